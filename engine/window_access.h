@@ -1,0 +1,48 @@
+#pragma once
+
+// What the engine sees of the window: text fields by name, the two swatches,
+// and the three picture slots. The window implements these over its widgets;
+// tests and the command-line program use plain objects.
+
+#include <string>
+
+#include "packed_color.h"
+#include "picture_slots.h"
+
+namespace unveil {
+
+// The window's text fields, Edit1 … Edit26.
+enum class Field {
+  Edit1 = 1, Edit2, Edit3, Edit4, Edit5, Edit6, Edit7, Edit8, Edit9, Edit10,
+  Edit11, Edit12, Edit13, Edit14, Edit15, Edit16, Edit17, Edit18, Edit19, Edit20,
+  Edit21, Edit22, Edit23, Edit24, Edit25, Edit26,
+};
+
+enum class Swatch { Shape1, Shape2 };
+
+class TextFields {
+ public:
+  virtual ~TextFields() = default;
+  // Texts are UTF-8.
+  virtual std::string text(Field field) const = 0;
+  // Replaces the whole text.
+  virtual void setText(Field field, const std::string& text) = 0;
+};
+
+class Swatches {
+ public:
+  virtual ~Swatches() = default;
+  virtual void setFillColor(Swatch swatch, PackedColor color) = 0;
+};
+
+// Everything one action may touch. The decimal separator is that of the
+// user's regional settings at the moment the action starts (UTF-8, one
+// character).
+struct ActionContext {
+  TextFields& fields;
+  Swatches& swatches;
+  PictureSlots& pictures;
+  std::string decimalSeparator = ".";
+};
+
+}  // namespace unveil

@@ -1,0 +1,74 @@
+#pragma once
+
+// A picture: width × height pixels, either direct colour (8 bits per channel,
+// any PackedColor stored exactly) or grey palette (one index per pixel into a
+// palette of at most 256 greys, R = G = B). Pixel (x, y) is column x from the
+// left and row y from the top.
+//
+// Memory is contiguous and row-major: direct colour as packed R, G, B bytes,
+// grey palette as one index byte per pixel, so the JPEG codec and the
+// inversions walk it in straight lines. Copies are independent values.
+
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+#include "packed_color.h"
+
+namespace unveil {
+
+enum class PictureKind { DirectColour, GreyPalette };
+
+class Picture {
+ public:
+  // A 1 × 1 black direct-colour picture.
+  Picture();
+
+  // All pixels black. Width and height at least 1; throws
+  // PictureTooLargeFailure past the limit of maximumPixelCount().
+  static Picture directColour(std::int32_t width, std::int32_t height);
+  // All pixels index 0. The palette holds 1 to 256 greys.
+  static Picture greyPalette(std::int32_t width, std::int32_t height,
+                             std::vector<PackedColor> palette);
+
+  std::int32_t width() const { return width_; }
+  std::int32_t height() const { return height_; }
+  PictureKind kind() const { return kind_; }
+  const std::vector<PackedColor>& palette() const { return palette_; }
+
+  // For a grey palette picture, the palette colour of the pixel.
+  PackedColor readPixel(std::int32_t x, std::int32_t y) const;
+  // A grey palette picture stores the closest grey of its palette (see
+  // closestGreyIndex).
+  void writePixel(std::int32_t x, std::int32_t y, PackedColor color);
+
+  // The palette index nearest to the colour: the grey g minimising the
+  // squared RGB distance (R−g)² + (G−g)² + (B−g)², which is the grey nearest
+  // to the mean (R+G+B)/3; on a tie the earlier palette entry.
+  std::uint8_t closestGreyIndex(PackedColor color) const;
+
+  // Row y: 3 × width bytes R, G, B (direct colour) or width palette indexes.
+  std::uint8_t* row(std::int32_t y);
+  const std::uint8_t* row(std::int32_t y) const;
+  std::size_t bytesPerPixel() const { return kind_ == PictureKind::DirectColour ? 3 : 1; }
+
+  friend bool operator==(const Picture&, const Picture&) = default;
+
+  // The largest pixel count a picture may have.
+  static std::int64_t maximumPixelCount();
+
+ private:
+  Picture(std::int32_t width, std::int32_t height, PictureKind kind,
+          std::vector<PackedColor> palette);
+  void buildGreyLookup();
+
+  std::int32_t width_ = 1;
+  std::int32_t height_ = 1;
+  PictureKind kind_ = PictureKind::DirectColour;
+  std::vector<PackedColor> palette_;
+  // Grey palette: the closest palette index for each channel sum 0..765.
+  std::vector<std::uint8_t> closestIndexBySum_;
+  std::vector<std::uint8_t> pixels_;
+};
+
+}  // namespace unveil

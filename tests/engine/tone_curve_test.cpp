@@ -1,0 +1,137 @@
+#include "tone_curve.h"
+
+#include <gtest/gtest.h>
+
+#include <array>
+#include <limits>
+#include <string>
+
+namespace unveil {
+namespace {
+
+// The measured curves of the window's initial gamma and luminance fields.
+const std::array<MeasuredCurve, 3> kInitialMeasuredCurves = {
+    MeasuredCurve{2.02334, 61.3}, MeasuredCurve{2.126775, 147.26}, MeasuredCurve{1.970057, 11.52}};
+
+std::string digits(double value) {
+  char text[64];
+  std::snprintf(text, sizeof text, "%.*g", std::numeric_limits<double>::max_digits10, value);
+  return text;
+}
+
+TEST(SrgbCurve, ToLinearToTheLastDigit) {
+  struct Case {
+    std::int32_t value;
+    double expected;
+  };
+  const Case cases[] = {
+      {0, 0.0},
+      {10, 0.003035269835488375},   // last value on the linear segment
+      {11, 0.0033465357638991586},  // first value on the power segment
+      {128, 0.21586050011389915},
+      {255, 1.0},
+      {-5, static_cast<double>(-5.0L / 3294.6L)},  // negative, no failure
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(digits(SrgbCurve{}.toLinear(c.value).value()), digits(c.expected)) << c.value;
+  }
+}
+
+TEST(SrgbCurve, ToValue) {
+  struct Case {
+    double linear;
+    std::int64_t expected;
+  };
+  const Case cases[] = {
+      {0.0, 0},
+      {0.0031308, 10},  // the threshold itself takes the linear segment: 10.3147…
+      {0.5, 188},       // 187.516…
+      {1.0, 255},
+      {4.0, 465},  // unclamped: 465.29…
+  };
+  for (const Case& c : cases) EXPECT_EQ(SrgbCurve{}.toValue(c.linear), c.expected) << c.linear;
+}
+
+TEST(ToneCurves, EveryChannelValueRoundTrips) {
+  for (std::int32_t value = 0; value <= 255; ++value) {
+    EXPECT_EQ(SrgbCurve{}.toValue(SrgbCurve{}.toLinear(value)), value) << "sRGB " << value;
+    for (std::size_t channel = 0; channel < 3; ++channel) {
+      const MeasuredCurve& curve = kInitialMeasuredCurves[channel];
+      EXPECT_EQ(curve.toValue(curve.toLinear(value)), value) << "channel " << channel << ", " << value;
+    }
+  }
+}
+
+TEST(MeasuredCurve, InitialRedChannel) {
+  const MeasuredCurve red = kInitialMeasuredCurves[0];
+  EXPECT_EQ(red.toLinear(0).value(), 0.0);
+  EXPECT_EQ(digits(red.toLinear(128).value()), digits(15.198953483016584));
+  EXPECT_EQ(red.toLinear(255).value(), 61.3);
+  EXPECT_EQ(red.toValue(61.3), 255);
+  EXPECT_EQ(red.toValue(100.0), 325);
+}
+
+// Which failure a call raises, or "" for none.
+template <typename Call>
+std::string failureOf(Call call) {
+  try {
+    call();
+  } catch (const EZeroDivide&) {
+    return "EZeroDivide";
+  } catch (const EInvalidOp&) {
+    return "EInvalidOp";
+  } catch (const EOverflow&) {
+    return "EOverflow";
+  }
+  return "";
+}
+
+TEST(MeasuredCurve, DegenerateParameters) {
+  struct Case {
+    const char* name;
+    MeasuredCurve curve;
+    bool linearDirection;  // toLinear(value) or toValue(linear)
+    std::int32_t value;
+    double linear;
+    const char* failure;
+    double expectedLinear;
+  };
+  const Case cases[] = {
+      {"gamma 0: any value gives M", {0.0, 61.3}, true, 0, 0, "", 61.3},
+      {"gamma 0: 200 gives M", {0.0, 61.3}, true, 200, 0, "", 61.3},
+      {"gamma 0: toValue divides by the gamma", {0.0, 61.3}, false, 0, 10, "EZeroDivide", 0},
+      {"gamma -2.2: zero base", {-2.2, 61.3}, true, 0, 0, "", 0},
+      {"gamma -1: zero base, whole exponent", {-1.0, 61.3}, true, 0, 0, "EZeroDivide", 0},
+      {"M 0: toLinear gives 0", {2.0, 0.0}, true, 200, 0, "", 0},
+      {"M 0: positive L", {2.0, 0.0}, false, 0, 5, "EZeroDivide", 0},
+      {"M 0: L 0", {2.0, 0.0}, false, 0, 0, "EInvalidOp", 0},
+      {"negative M, fractional reciprocal", {2.2, -61.3}, false, 0, 5, "EInvalidOp", 0},
+      {"negative value, fractional gamma", {2.2, 61.3}, true, -5, 0, "EInvalidOp", 0},
+      {"negative value, gamma 1", {1.0, 255.0}, true, -5, 0, "", -5},
+      {"negative value, gamma 2", {2.0, 255.0 * 255.0}, true, -5, 0, "", 25},
+  };
+  for (const Case& c : cases) {
+    double linear = -1;
+    const std::string failure = failureOf([&] {
+      if (c.linearDirection) {
+        linear = c.curve.toLinear(c.value).value();
+      } else {
+        c.curve.toValue(c.linear);
+      }
+    });
+    EXPECT_EQ(failure, c.failure) << c.name;
+    if (c.linearDirection && failure.empty()) {
+      EXPECT_DOUBLE_EQ(linear, c.expectedLinear) << c.name;
+    }
+  }
+}
+
+TEST(MeasuredCurve, WholeReciprocalTakesTheExactPath) {
+  // Gamma 0.5: 1 ÷ 0.5 = 2, a whole exponent; gamma 1 and M 255 is the
+  // identity.
+  EXPECT_EQ((MeasuredCurve{0.5, 1.0}.toValue(0.25)), 16);  // (0.25)² × 255 = 15.9375
+  EXPECT_EQ((MeasuredCurve{1.0, 255.0}.toValue(100.0)), 100);
+}
+
+}  // namespace
+}  // namespace unveil
