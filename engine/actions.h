@@ -5,6 +5,7 @@
 // known, and ends with a Failure at the step where something goes wrong,
 // leaving in place whatever it had written before.
 
+#include "pixel_inversion.h"
 #include "window_access.h"
 
 namespace unveil {
@@ -12,10 +13,13 @@ namespace unveil {
 enum class CurveKind { Srgb, Measured };
 
 // Button9 (sRGB) and Button6 (measured): remove an additive veil.
-void runAdditiveInversion(ActionContext& context, CurveKind curve);
+// The pixel path changes the time a press takes, never its result.
+void runAdditiveInversion(ActionContext& context, CurveKind curve,
+                          PixelPath path = PixelPath::Tables);
 
 // Button10 (sRGB) and Button7 (measured): remove a multiplicative filter.
-void runMultiplicativeInversion(ActionContext& context, CurveKind curve);
+void runMultiplicativeInversion(ActionContext& context, CurveKind curve,
+                                PixelPath path = PixelPath::Tables);
 
 enum class Panel { Additive, Multiplicative };
 

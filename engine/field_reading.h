@@ -1,0 +1,29 @@
+#pragma once
+
+// Reading numbers from the window's fields, in the order the actions need
+// them. Every read takes the field's current text and parses it afresh.
+
+#include <array>
+#include <cstdint>
+
+#include "extended.h"
+#include "tone_curve.h"
+#include "window_access.h"
+
+namespace unveil {
+
+// StrToInt of the field's text.
+std::int32_t readInteger(const ActionContext& context, Field field);
+
+// StrToFloat of the field's text, stored as a double.
+StoredDouble readReal(const ActionContext& context, Field field);
+
+// Three integer fields, in order.
+std::array<std::int32_t, 3> readIntegers(const ActionContext& context, Field first, Field second,
+                                         Field third);
+
+// Gammas from Edit21, Edit22, Edit23, then maximum luminances from Edit24,
+// Edit25, Edit26: one measured curve per channel R, G, B.
+std::array<MeasuredCurve, 3> readMeasuredCurves(const ActionContext& context);
+
+}  // namespace unveil

@@ -1,0 +1,229 @@
+#include "pixel_inversion.h"
+
+#include <algorithm>
+#include <array>
+#include <exception>
+#include <thread>
+#include <vector>
+
+#include "power.h"
+
+namespace unveil {
+
+namespace {
+
+// What one channel value becomes, or the failure its computation raises.
+struct ChannelTable {
+  std::array<std::uint8_t, 256> result{};
+  std::array<std::exception_ptr, 256> linearFailure;
+  std::array<std::exception_ptr, 256> solveFailure;
+  std::array<bool, 256> fails{};
+  bool anyFails = false;
+};
+
+using ChannelTables = std::array<ChannelTable, 3>;
+
+ChannelTables buildTables(const ChannelFormulas& formulas) {
+  ChannelTables tables;
+  for (int channel = 0; channel < 3; ++channel) {
+    ChannelTable& table = tables[channel];
+    for (std::int32_t value = 0; value < 256; ++value) {
+      try {
+        const StoredDouble linear = formulas.toLinear(channel, value);
+        try {
+          table.result[value] = static_cast<std::uint8_t>(clampByte(formulas.solve(channel, linear)));
+        } catch (...) {
+          table.solveFailure[value] = std::current_exception();
+        }
+      } catch (...) {
+        table.linearFailure[value] = std::current_exception();
+      }
+      table.fails[value] = table.linearFailure[value] || table.solveFailure[value];
+      table.anyFails = table.anyFails || table.fails[value];
+    }
+  }
+  return tables;
+}
+
+// The failure a pixel of these channel values raises first: its three
+// toLinear come before its three solves.
+std::exception_ptr failureOf(const ChannelTables& tables, const Channels& pixel) {
+  const std::int32_t values[3] = {pixel.R, pixel.G, pixel.B};
+  for (int channel = 0; channel < 3; ++channel) {
+    if (tables[channel].linearFailure[values[channel]]) return tables[channel].linearFailure[values[channel]];
+  }
+  for (int channel = 0; channel < 3; ++channel) {
+    if (tables[channel].solveFailure[values[channel]]) return tables[channel].solveFailure[values[channel]];
+  }
+  return nullptr;
+}
+
+// Runs body(firstRow, endRow) over bands of rows, on several threads for
+// large pictures. The bands write disjoint rows.
+template <typename Body>
+void forRowBands(std::int32_t height, std::int64_t pixelCount, Body body) {
+  constexpr std::int64_t kPixelsWorthAThread = 1 << 20;
+  const unsigned cores = std::max(1u, std::thread::hardware_concurrency());
+  const auto threads = static_cast<std::int32_t>(
+      std::min<std::int64_t>({cores, pixelCount / kPixelsWorthAThread + 1, height}));
+  if (threads <= 1) {
+    body(0, height);
+    return;
+  }
+  std::vector<std::thread> workers;
+  for (std::int32_t band = 1; band < threads; ++band) {
+    const std::int32_t first = static_cast<std::int32_t>(std::int64_t{height} * band / threads);
+    const std::int32_t end = static_cast<std::int32_t>(std::int64_t{height} * (band + 1) / threads);
+    workers.emplace_back([=] { body(first, end); });
+  }
+  body(0, static_cast<std::int32_t>(height / threads));
+  for (std::thread& worker : workers) worker.join();
+}
+
+// Maps input to output through mapPixel(in, out); pixelFails(in) tells
+// which input pixels raise a failure, pixelFailure(in) which one. Only the
+// pixels before the first failing one in column-outer, row-inner order are
+// written.
+template <typename MapPixel, typename PixelFails, typename PixelFailure>
+void mapPicture(const Picture& input, Picture& output, bool someValueFails, MapPixel mapPixel,
+                PixelFails pixelFails, PixelFailure pixelFailure) {
+  const std::int32_t width = input.width();
+  const std::int32_t height = input.height();
+  const std::size_t inStride = input.bytesPerPixel();
+  const std::size_t outStride = output.bytesPerPixel();
+
+  // The first failing pixel: the smallest column holding one, and in it the
+  // smallest row.
+  std::int32_t failingColumn = width;
+  std::int32_t failingRow = height;
+  if (someValueFails) {
+    std::vector<std::int32_t> firstFailingRow(static_cast<std::size_t>(width), height);
+    for (std::int32_t y = 0; y < height; ++y) {
+      const std::uint8_t* in = input.row(y);
+      for (std::int32_t x = 0; x < width; ++x) {
+        if (firstFailingRow[x] == height && pixelFails(in + x * inStride)) firstFailingRow[x] = y;
+      }
+    }
+    const auto found = std::find_if(firstFailingRow.begin(), firstFailingRow.end(),
+                                    [height](std::int32_t row) { return row < height; });
+    if (found != firstFailingRow.end()) {
+      failingColumn = static_cast<std::int32_t>(found - firstFailingRow.begin());
+      failingRow = *found;
+    }
+  }
+
+  forRowBands(height, std::int64_t{width} * height, [&](std::int32_t firstRow, std::int32_t endRow) {
+    for (std::int32_t y = firstRow; y < endRow; ++y) {
+      const std::uint8_t* in = input.row(y);
+      std::uint8_t* out = output.row(y);
+      const std::int32_t columns = failingColumn + (y < failingRow && failingColumn < width ? 1 : 0);
+      for (std::int32_t x = 0; x < columns; ++x) mapPixel(in + x * inStride, out + x * outStride);
+    }
+  });
+
+  if (failingColumn < width) {
+    std::rethrow_exception(pixelFailure(input.row(failingRow) + failingColumn * inStride));
+  }
+}
+
+// The output bytes of one result colour.
+void storeColor(const Picture& output, const Channels& color, std::uint8_t* out) {
+  if (output.kind() == PictureKind::DirectColour) {
+    out[0] = static_cast<std::uint8_t>(color.R);
+    out[1] = static_cast<std::uint8_t>(color.G);
+    out[2] = static_cast<std::uint8_t>(color.B);
+  } else {
+    out[0] = output.closestGreyIndex(packColor(color.R, color.G, color.B));
+  }
+}
+
+Channels resultOf(const ChannelTables& tables, const Channels& pixel) {
+  return {tables[0].result[pixel.R], tables[1].result[pixel.G], tables[2].result[pixel.B]};
+}
+
+void invertThroughTables(const Picture& input, Picture& output, const ChannelFormulas& formulas) {
+  const ChannelTables tables = buildTables(formulas);
+  const bool someValueFails = tables[0].anyFails || tables[1].anyFails || tables[2].anyFails;
+
+  if (input.kind() == PictureKind::GreyPalette) {
+    // Per palette entry: its result bytes and its failure.
+    const std::vector<PackedColor>& palette = input.palette();
+    struct Entry {
+      std::array<std::uint8_t, 3> bytes{};
+      std::exception_ptr failure;
+    };
+    std::array<Entry, 256> entries;
+    for (std::size_t index = 0; index < palette.size(); ++index) {
+      const Channels color = splitColor(palette[index]);
+      entries[index].failure = failureOf(tables, color);
+      if (!entries[index].failure) storeColor(output, resultOf(tables, color), entries[index].bytes.data());
+    }
+    const std::size_t outStride = output.bytesPerPixel();
+    mapPicture(
+        input, output, someValueFails,
+        [&](const std::uint8_t* in, std::uint8_t* out) {
+          std::copy_n(entries[*in].bytes.data(), outStride, out);
+        },
+        [&](const std::uint8_t* in) { return static_cast<bool>(entries[*in].failure); },
+        [&](const std::uint8_t* in) { return entries[*in].failure; });
+    return;
+  }
+
+  const auto& red = tables[0].result;
+  const auto& green = tables[1].result;
+  const auto& blue = tables[2].result;
+  const auto pixelFails = [&](const std::uint8_t* in) {
+    return tables[0].fails[in[0]] || tables[1].fails[in[1]] || tables[2].fails[in[2]];
+  };
+  const auto pixelFailure = [&](const std::uint8_t* in) {
+    return failureOf(tables, Channels{in[0], in[1], in[2]});
+  };
+  if (output.kind() == PictureKind::DirectColour) {
+    mapPicture(
+        input, output, someValueFails,
+        [&](const std::uint8_t* in, std::uint8_t* out) {
+          out[0] = red[in[0]];
+          out[1] = green[in[1]];
+          out[2] = blue[in[2]];
+        },
+        pixelFails, pixelFailure);
+  } else {
+    mapPicture(
+        input, output, someValueFails,
+        [&](const std::uint8_t* in, std::uint8_t* out) {
+          out[0] = output.closestGreyIndex(packColor(red[in[0]], green[in[1]], blue[in[2]]));
+        },
+        pixelFails, pixelFailure);
+  }
+}
+
+// Pixel by pixel, exactly as the arithmetic reads.
+void invertPixelByPixel(const Picture& input, Picture& output, const ChannelFormulas& formulas) {
+  const std::int32_t width = input.width();
+  const std::int32_t height = input.height();
+  for (std::int32_t i = 0; i < width; ++i) {
+    for (std::int32_t j = 0; j < height; ++j) {
+      const Channels pixel = splitColor(input.readPixel(i, j));
+      const StoredDouble lumR = formulas.toLinear(0, pixel.R);
+      const StoredDouble lumG = formulas.toLinear(1, pixel.G);
+      const StoredDouble lumB = formulas.toLinear(2, pixel.B);
+      const std::int64_t SOR = formulas.solve(0, lumR);
+      const std::int64_t SOG = formulas.solve(1, lumG);
+      const std::int64_t SOB = formulas.solve(2, lumB);
+      output.writePixel(i, j, packColor(clampByte(SOR), clampByte(SOG), clampByte(SOB)));
+    }
+  }
+}
+
+}  // namespace
+
+void invertPixels(const Picture& input, Picture& output, const ChannelFormulas& formulas,
+                  PixelPath path) {
+  if (path == PixelPath::Reference) {
+    invertPixelByPixel(input, output, formulas);
+  } else {
+    invertThroughTables(input, output, formulas);
+  }
+}
+
+}  // namespace unveil

@@ -1,0 +1,81 @@
+// The white and black point finder: per channel, the largest and the
+// smallest 8-bit value over the displayed picture. The extremes are taken per
+// channel independently, so neither point need be the colour of any pixel.
+
+#include <algorithm>
+#include <array>
+
+#include "actions.h"
+#include "number_text.h"
+
+namespace unveil {
+
+namespace {
+
+struct ChannelExtremes {
+  std::array<std::int32_t, 3> white{0, 0, 0};
+  std::array<std::int32_t, 3> black{255, 255, 255};
+
+  void include(const Channels& color) {
+    const std::int32_t values[3] = {color.R, color.G, color.B};
+    for (int channel = 0; channel < 3; ++channel) {
+      white[channel] = std::max(white[channel], values[channel]);
+      black[channel] = std::min(black[channel], values[channel]);
+    }
+  }
+};
+
+ChannelExtremes extremesOf(const Picture& picture) {
+  ChannelExtremes extremes;
+  const std::int32_t width = picture.width();
+  if (picture.kind() == PictureKind::GreyPalette) {
+    // Which palette entries occur, then their colours.
+    std::array<bool, 256> used{};
+    for (std::int32_t y = 0; y < picture.height(); ++y) {
+      const std::uint8_t* row = picture.row(y);
+      for (std::int32_t x = 0; x < width; ++x) used[row[x]] = true;
+    }
+    for (std::size_t index = 0; index < picture.palette().size(); ++index) {
+      if (used[index]) extremes.include(splitColor(picture.palette()[index]));
+    }
+    return extremes;
+  }
+  std::array<std::uint8_t, 3> high{0, 0, 0};
+  std::array<std::uint8_t, 3> low{255, 255, 255};
+  for (std::int32_t y = 0; y < picture.height(); ++y) {
+    const std::uint8_t* row = picture.row(y);
+    for (std::int32_t x = 0; x < width; ++x) {
+      for (int channel = 0; channel < 3; ++channel) {
+        high[channel] = std::max(high[channel], row[3 * x + channel]);
+        low[channel] = std::min(low[channel], row[3 * x + channel]);
+      }
+    }
+  }
+  extremes.include({high[0], high[1], high[2]});
+  extremes.include({low[0], low[1], low[2]});
+  return extremes;
+}
+
+}  // namespace
+
+void findWhiteAndBlackPoints(ActionContext& context, Panel panel) {
+  // After an inversion that failed inside its pixel loop this shows, and
+  // measures, the partly written work picture.
+  context.pictures.copy(Slot::Image1, Slot::Image3);
+  const ChannelExtremes extremes = extremesOf(context.pictures.picture(Slot::Image1));
+
+  const bool additive = panel == Panel::Additive;
+  const Field whiteFields[3] = {additive ? Field::Edit5 : Field::Edit14, additive ? Field::Edit6 : Field::Edit15,
+                                additive ? Field::Edit7 : Field::Edit16};
+  const Field blackFields[3] = {additive ? Field::Edit10 : Field::Edit17,
+                                additive ? Field::Edit11 : Field::Edit18,
+                                additive ? Field::Edit12 : Field::Edit19};
+  for (int channel = 0; channel < 3; ++channel) {
+    context.fields.setText(whiteFields[channel], IntToStr(extremes.white[channel]));
+  }
+  for (int channel = 0; channel < 3; ++channel) {
+    context.fields.setText(blackFields[channel], IntToStr(extremes.black[channel]));
+  }
+}
+
+}  // namespace unveil
