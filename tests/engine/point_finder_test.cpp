@@ -1,0 +1,86 @@
+#include <gtest/gtest.h>
+
+#include "engine_fixture.h"
+
+namespace unveil {
+namespace {
+
+using namespace unveil::testing;
+
+struct PointCase {
+  const char* name;
+  Picture picture;
+  const char* white[3];
+  const char* black[3];
+};
+
+Picture oneColour(std::int32_t width, std::int32_t height, Channels color) {
+  Picture picture = Picture::directColour(width, height);
+  for (std::int32_t x = 0; x < width; ++x) {
+    for (std::int32_t y = 0; y < height; ++y) picture.writePixel(x, y, packColor(color.R, color.G, color.B));
+  }
+  return picture;
+}
+
+Picture greyRamp() {
+  std::vector<PackedColor> palette;
+  for (std::int32_t grey = 0; grey < 256; grey += 5) palette.push_back(packColor(grey, grey, grey));
+  Picture picture = Picture::greyPalette(3, 2, palette);
+  picture.writePixel(0, 0, packColor(40, 40, 40));
+  picture.writePixel(2, 1, packColor(200, 200, 200));
+  picture.writePixel(1, 1, packColor(90, 90, 90));
+  picture.writePixel(2, 0, packColor(90, 90, 90));
+  picture.writePixel(0, 1, packColor(90, 90, 90));
+  picture.writePixel(1, 0, packColor(90, 90, 90));
+  return picture;
+}
+
+TEST(PointFinder, PerChannelExtremes) {
+  const PointCase cases[] = {
+      {"one colour", oneColour(3, 2, {17, 128, 240}), {"17", "128", "240"}, {"17", "128", "240"}},
+      {"extremes per channel", stripOf({{255, 0, 0}, {0, 0, 255}, {255, 0, 0}}), {"255", "0", "255"}, {"0", "0", "0"}},
+      {"grey palette", greyRamp(), {"200", "200", "200"}, {"40", "40", "40"}},
+  };
+  for (const PointCase& c : cases) {
+    for (Panel panel : {Panel::Additive, Panel::Multiplicative}) {
+      EngineFixture window(c.picture);
+      // Whatever was typed is overwritten without being read.
+      window.set(panel == Panel::Additive ? Field::Edit5 : Field::Edit14, "not a number");
+      ASSERT_EQ(window.press(finder(panel)), "") << c.name;
+      const Field white = panel == Panel::Additive ? Field::Edit5 : Field::Edit14;
+      const Field black = panel == Panel::Additive ? Field::Edit10 : Field::Edit17;
+      for (int channel = 0; channel < 3; ++channel) {
+        EXPECT_EQ(window.text(static_cast<Field>(static_cast<int>(white) + channel)), c.white[channel]) << c.name;
+        EXPECT_EQ(window.text(static_cast<Field>(static_cast<int>(black) + channel)), c.black[channel]) << c.name;
+      }
+      // The other panel's fields stay as they were.
+      const PlainTextFields initial;
+      const Field otherFirst = panel == Panel::Additive ? Field::Edit14 : Field::Edit5;
+      const Field otherBlack = panel == Panel::Additive ? Field::Edit17 : Field::Edit10;
+      for (int channel = 0; channel < 3; ++channel) {
+        const Field otherWhiteField = static_cast<Field>(static_cast<int>(otherFirst) + channel);
+        const Field otherBlackField = static_cast<Field>(static_cast<int>(otherBlack) + channel);
+        EXPECT_EQ(window.text(otherWhiteField), initial.text(otherWhiteField)) << c.name;
+        EXPECT_EQ(window.text(otherBlackField), initial.text(otherBlackField)) << c.name;
+      }
+      EXPECT_EQ(window.displayed(), c.picture) << c.name;
+    }
+  }
+}
+
+TEST(PointFinder, MeasuresTheDisplayedResultOfAnInversion) {
+  EngineFixture window(stripOf({{100, 100, 100}, {50, 120, 200}}));
+  window.setTriple(Field::Edit14, "200", "180", "150");
+  ASSERT_EQ(window.press(multiplicative(CurveKind::Srgb)), "");
+  ASSERT_EQ(window.press(finder(Panel::Multiplicative)), "");
+  // (129, 144, 173) and (66, 172, 255)
+  EXPECT_EQ(window.text(Field::Edit14), "129");
+  EXPECT_EQ(window.text(Field::Edit15), "172");
+  EXPECT_EQ(window.text(Field::Edit16), "255");
+  EXPECT_EQ(window.text(Field::Edit17), "66");
+  EXPECT_EQ(window.text(Field::Edit18), "144");
+  EXPECT_EQ(window.text(Field::Edit19), "173");
+}
+
+}  // namespace
+}  // namespace unveil
