@@ -3,10 +3,10 @@
 #include <algorithm>
 #include <array>
 #include <exception>
-#include <thread>
 #include <vector>
 
 #include "power.h"
+#include "row_bands.h"
 
 namespace unveil {
 
@@ -58,28 +58,6 @@ std::exception_ptr failureOf(const ChannelTables& tables, const Channels& pixel)
   return nullptr;
 }
 
-// Runs body(firstRow, endRow) over bands of rows, on several threads for
-// large pictures. The bands write disjoint rows.
-template <typename Body>
-void forRowBands(std::int32_t height, std::int64_t pixelCount, Body body) {
-  constexpr std::int64_t kPixelsWorthAThread = 1 << 20;
-  const unsigned cores = std::max(1u, std::thread::hardware_concurrency());
-  const auto threads = static_cast<std::int32_t>(
-      std::min<std::int64_t>({cores, pixelCount / kPixelsWorthAThread + 1, height}));
-  if (threads <= 1) {
-    body(0, height);
-    return;
-  }
-  std::vector<std::thread> workers;
-  for (std::int32_t band = 1; band < threads; ++band) {
-    const std::int32_t first = static_cast<std::int32_t>(std::int64_t{height} * band / threads);
-    const std::int32_t end = static_cast<std::int32_t>(std::int64_t{height} * (band + 1) / threads);
-    workers.emplace_back([=] { body(first, end); });
-  }
-  body(0, static_cast<std::int32_t>(height / threads));
-  for (std::thread& worker : workers) worker.join();
-}
-
 // Maps input to output through mapPixel(in, out); pixelFails(in) tells
 // which input pixels raise a failure, pixelFailure(in) which one. Only the
 // pixels before the first failing one in column-outer, row-inner order are
@@ -112,7 +90,7 @@ void mapPicture(const Picture& input, Picture& output, bool someValueFails, MapP
     }
   }
 
-  forRowBands(height, std::int64_t{width} * height, [&](std::int32_t firstRow, std::int32_t endRow) {
+  forRowBands(height, std::int64_t{width} * height, [&](std::int32_t firstRow, std::int32_t endRow, int) {
     for (std::int32_t y = firstRow; y < endRow; ++y) {
       const std::uint8_t* in = input.row(y);
       std::uint8_t* out = output.row(y);

@@ -4,9 +4,11 @@
 
 #include <algorithm>
 #include <array>
+#include <vector>
 
 #include "actions.h"
 #include "number_text.h"
+#include "row_bands.h"
 
 namespace unveil {
 
@@ -40,19 +42,47 @@ ChannelExtremes extremesOf(const Picture& picture) {
     }
     return extremes;
   }
-  std::array<std::uint8_t, 3> high{0, 0, 0};
-  std::array<std::uint8_t, 3> low{255, 255, 255};
-  for (std::int32_t y = 0; y < picture.height(); ++y) {
-    const std::uint8_t* row = picture.row(y);
-    for (std::int32_t x = 0; x < width; ++x) {
-      for (int channel = 0; channel < 3; ++channel) {
-        high[channel] = std::max(high[channel], row[3 * x + channel]);
-        low[channel] = std::min(low[channel], row[3 * x + channel]);
-      }
+  // Per band, running extremes over blocks of 48 bytes (16 whole pixels), a
+  // shape the compiler turns into vector instructions; folded into the three
+  // channels at the end.
+  constexpr std::size_t kBlock = 48;
+  struct BandExtremes {
+    std::array<std::uint8_t, kBlock> high;
+    std::array<std::uint8_t, kBlock> low;
+  };
+  std::vector<BandExtremes> bands(static_cast<std::size_t>(maximumRowBands()));
+  for (BandExtremes& band : bands) {
+    band.high.fill(0);
+    band.low.fill(255);
+  }
+  const std::size_t rowBytes = static_cast<std::size_t>(width) * 3;
+  const int used = forRowBands(
+      picture.height(), std::int64_t{width} * picture.height(),
+      [&](std::int32_t firstRow, std::int32_t endRow, int bandIndex) {
+        BandExtremes& band = bands[static_cast<std::size_t>(bandIndex)];
+        for (std::int32_t y = firstRow; y < endRow; ++y) {
+          const std::uint8_t* row = picture.row(y);
+          std::size_t offset = 0;
+          for (; offset + kBlock <= rowBytes; offset += kBlock) {
+            for (std::size_t k = 0; k < kBlock; ++k) {
+              band.high[k] = std::max(band.high[k], row[offset + k]);
+              band.low[k] = std::min(band.low[k], row[offset + k]);
+            }
+          }
+          for (std::size_t k = 0; offset + k < rowBytes; ++k) {
+            band.high[k] = std::max(band.high[k], row[offset + k]);
+            band.low[k] = std::min(band.low[k], row[offset + k]);
+          }
+        }
+      });
+  for (int bandIndex = 0; bandIndex < used; ++bandIndex) {
+    const BandExtremes& band = bands[static_cast<std::size_t>(bandIndex)];
+    for (std::size_t k = 0; k < kBlock; ++k) {
+      const std::size_t channel = k % 3;
+      extremes.white[channel] = std::max<std::int32_t>(extremes.white[channel], band.high[k]);
+      extremes.black[channel] = std::min<std::int32_t>(extremes.black[channel], band.low[k]);
     }
   }
-  extremes.include({high[0], high[1], high[2]});
-  extremes.include({low[0], low[1], low[2]});
   return extremes;
 }
 

@@ -68,6 +68,44 @@ TEST(PointFinder, PerChannelExtremes) {
   }
 }
 
+// Against a plain loop over readPixel, on pictures of many widths so that
+// every position of an extreme within a row is met.
+TEST(PointFinder, MatchesAPlainScanOnRandomPictures) {
+  std::uint32_t seed = 7;
+  const auto next = [&seed]() {
+    seed = seed * 1664525u + 1013904223u;
+    return static_cast<std::int32_t>((seed >> 8) % 256);
+  };
+  for (std::int32_t width = 1; width <= 70; width += 3) {
+    Picture picture = Picture::directColour(width, 1 + width % 4);
+    for (std::int32_t x = 0; x < width; ++x) {
+      for (std::int32_t y = 0; y < picture.height(); ++y) {
+        // A narrow middle range with rare extremes.
+        const auto channel = [&]() { return next() < 8 ? next() : 100 + next() % 50; };
+        picture.writePixel(x, y, packColor(channel(), channel(), channel()));
+      }
+    }
+    std::int32_t white[3] = {0, 0, 0};
+    std::int32_t black[3] = {255, 255, 255};
+    for (std::int32_t x = 0; x < width; ++x) {
+      for (std::int32_t y = 0; y < picture.height(); ++y) {
+        const Channels c = pixelAt(picture, x, y);
+        const std::int32_t values[3] = {c.R, c.G, c.B};
+        for (int channel = 0; channel < 3; ++channel) {
+          white[channel] = std::max(white[channel], values[channel]);
+          black[channel] = std::min(black[channel], values[channel]);
+        }
+      }
+    }
+    EngineFixture window(picture);
+    ASSERT_EQ(window.press(finder(Panel::Additive)), "");
+    for (int channel = 0; channel < 3; ++channel) {
+      EXPECT_EQ(window.text(static_cast<Field>(5 + channel)), std::to_string(white[channel])) << "width " << width;
+      EXPECT_EQ(window.text(static_cast<Field>(10 + channel)), std::to_string(black[channel])) << "width " << width;
+    }
+  }
+}
+
 TEST(PointFinder, MeasuresTheDisplayedResultOfAnInversion) {
   EngineFixture window(stripOf({{100, 100, 100}, {50, 120, 200}}));
   window.setTriple(Field::Edit14, "200", "180", "150");

@@ -1,0 +1,38 @@
+#pragma once
+
+// Splitting a picture's rows into bands processed on several threads. Used
+// for whole-picture passes where every row is independent; pictures below a
+// megapixel stay on the calling thread.
+
+#include <algorithm>
+#include <cstdint>
+#include <thread>
+#include <vector>
+
+namespace unveil {
+
+// Calls body(firstRow, endRow, band) for consecutive bands covering
+// [0, height), each on its own thread, and returns the number of bands.
+// Bands must touch disjoint data.
+template <typename Body>
+int forRowBands(std::int32_t height, std::int64_t pixelCount, Body body) {
+  constexpr std::int64_t kPixelsWorthAThread = 1 << 20;
+  const unsigned cores = std::max(1u, std::thread::hardware_concurrency());
+  const auto bands = static_cast<int>(std::max<std::int64_t>(
+      1, std::min<std::int64_t>({cores, pixelCount / kPixelsWorthAThread + 1, height})));
+  const auto bandStart = [&](int band) {
+    return static_cast<std::int32_t>(std::int64_t{height} * band / bands);
+  };
+  std::vector<std::thread> workers;
+  for (int band = 1; band < bands; ++band) {
+    workers.emplace_back([&, band] { body(bandStart(band), bandStart(band + 1), band); });
+  }
+  body(bandStart(0), bandStart(1), 0);
+  for (std::thread& worker : workers) worker.join();
+  return bands;
+}
+
+// The most bands forRowBands makes.
+inline int maximumRowBands() { return static_cast<int>(std::max(1u, std::thread::hardware_concurrency())); }
+
+}  // namespace unveil
