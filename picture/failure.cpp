@@ -2,7 +2,6 @@
 
 namespace unveil {
 
-JpegFailure::JpegFailure(int code)
-    : Failure("JPEG エラー #" + std::to_string(code)), code_(code) {}
+JpegFailure::JpegFailure(int code) : Failure("JPEG エラー #" + std::to_string(code)), code_(code) {}
 
 }  // namespace unveil

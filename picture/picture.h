@@ -56,6 +56,10 @@ class Picture {
 
   // The largest pixel count a picture may have.
   static std::int64_t maximumPixelCount();
+  // Throws PictureTooLargeFailure, saying what to do, when a width × height
+  // picture would pass maximumPixelCount(). The JPEG decoder asks this of a
+  // file's header before it allocates anything.
+  static void requireWithinLimit(std::int64_t width, std::int64_t height);
 
  private:
   Picture(std::int32_t width, std::int32_t height, PictureKind kind,
@@ -70,5 +74,41 @@ class Picture {
   std::vector<std::uint8_t> closestIndexBySum_;
   std::vector<std::uint8_t> pixels_;
 };
+
+// The pixel accessors sit in every inner loop of the engine: no allocation,
+// no branch beyond the kind.
+
+inline const std::uint8_t* Picture::row(std::int32_t y) const {
+  return pixels_.data() +
+         static_cast<std::size_t>(y) * static_cast<std::size_t>(width_) * bytesPerPixel();
+}
+
+inline std::uint8_t* Picture::row(std::int32_t y) {
+  return pixels_.data() +
+         static_cast<std::size_t>(y) * static_cast<std::size_t>(width_) * bytesPerPixel();
+}
+
+inline std::uint8_t Picture::closestGreyIndex(PackedColor color) const {
+  const Channels channels = splitColor(color);
+  return closestIndexBySum_[static_cast<std::size_t>(channels.R + channels.G + channels.B)];
+}
+
+inline PackedColor Picture::readPixel(std::int32_t x, std::int32_t y) const {
+  if (kind_ == PictureKind::GreyPalette) return palette_[row(y)[x]];
+  const std::uint8_t* pixel = row(y) + static_cast<std::size_t>(x) * 3;
+  return packColor(pixel[0], pixel[1], pixel[2]);
+}
+
+inline void Picture::writePixel(std::int32_t x, std::int32_t y, PackedColor color) {
+  if (kind_ == PictureKind::GreyPalette) {
+    row(y)[x] = closestGreyIndex(color);
+    return;
+  }
+  const Channels channels = splitColor(color);
+  std::uint8_t* pixel = row(y) + static_cast<std::size_t>(x) * 3;
+  pixel[0] = static_cast<std::uint8_t>(channels.R);
+  pixel[1] = static_cast<std::uint8_t>(channels.G);
+  pixel[2] = static_cast<std::uint8_t>(channels.B);
+}
 
 }  // namespace unveil

@@ -31,7 +31,9 @@ class PictureSlots {
   void assign(Slot slot, Picture picture);
 
   // Called after every change of Image1's picture through copy or assign.
-  void setDisplayListener(std::function<void()> listener) { displayListener_ = std::move(listener); }
+  void setDisplayListener(std::function<void()> listener) {
+    displayListener_ = std::move(listener);
+  }
 
  private:
   static std::size_t index(Slot slot) { return static_cast<std::size_t>(slot); }

@@ -1,0 +1,51 @@
+#pragma once
+
+// JPEG files the encoder under test cannot make (greyscale, CMYK, YCCK,
+// progressive), compressed with libjpeg directly, and a reader of a
+// datastream's marker segments.
+
+#include <cstdint>
+#include <vector>
+
+#include "picture.h"
+
+namespace unveil::testing {
+
+enum class FixtureColour { Grey, Rgb, Cmyk, Ycck, TwoComponents };
+
+struct FixtureImage {
+  int width;
+  int height;
+  FixtureColour colour;
+  // Interleaved samples, rows top to bottom: 1 per pixel for Grey, 2 for
+  // TwoComponents, 3 for Rgb, 4 (C, M, Y, K) for Cmyk and Ycck.
+  std::vector<std::uint8_t> samples;
+};
+
+int componentsOf(FixtureColour colour);
+
+std::vector<std::uint8_t> compressFixture(const FixtureImage& image, bool progressive = false,
+                                          int quality = 100);
+
+// The picture's pixels as interleaved R, G, B samples.
+FixtureImage rgbFixtureOf(const Picture& picture);
+
+// A smooth test picture that exercises every channel.
+Picture gradientPicture(int width, int height);
+
+struct MarkerSegment {
+  std::uint8_t marker;                // the byte after 0xFF
+  std::vector<std::uint8_t> payload;  // after the length field; empty for SOI, EOI
+  std::size_t entropyBytes = 0;       // for SOS: coded bytes up to the next marker
+};
+
+// Splits a whole datastream into its marker segments, in order. Entropy-coded
+// data after an SOS is skipped over, counting any restart marker inside it as
+// a segment of its own; anything after EOI is a segment with marker 0.
+std::vector<MarkerSegment> splitMarkers(const std::vector<std::uint8_t>& jpeg);
+
+// The offset of the first byte of entropy-coded data (just after the SOS
+// segment).
+std::size_t firstScanDataOffset(const std::vector<std::uint8_t>& jpeg);
+
+}  // namespace unveil::testing
