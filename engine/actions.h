@@ -5,12 +5,11 @@
 // known, and ends with a Failure at the step where something goes wrong,
 // leaving in place whatever it had written before.
 
+#include "inversion_estimate.h"
 #include "pixel_inversion.h"
 #include "window_access.h"
 
 namespace unveil {
-
-enum class CurveKind { Srgb, Measured };
 
 // Button9 (sRGB) and Button6 (measured): remove an additive veil.
 // The pixel path changes the time a press takes, never its result.

@@ -12,6 +12,7 @@
 //   lumSO  = (lum × 100 − (100 − T) × lumST) ÷ T, at least 0
 
 #include <array>
+#include <memory>
 
 #include "actions.h"
 #include "field_reading.h"
@@ -51,19 +52,20 @@ class AdditiveFormulas final : public ChannelFormulas {
 
 }  // namespace
 
-void runAdditiveInversion(ActionContext& context, CurveKind curve, PixelPath path) {
+std::unique_ptr<ChannelFormulas> estimateAdditiveInversion(TextFields& fields, Swatches& swatches,
+                                                           const std::string& decimalSeparator,
+                                                           CurveKind curve) {
   std::array<ToneCurve, 3> curves = {SrgbCurve{}, SrgbCurve{}, SrgbCurve{}};
   std::array<StoredDouble, 3> maxLuminance{};
   if (curve == CurveKind::Measured) {
-    const std::array<MeasuredCurve, 3> measured = readMeasuredCurves(context);
+    const std::array<MeasuredCurve, 3> measured = readMeasuredCurves(fields, decimalSeparator);
     for (int channel = 0; channel < 3; ++channel) {
       curves[channel] = measured[channel];
       maxLuminance[channel] = measured[channel].maxLuminance;
     }
   }
-  const std::array<std::int32_t, 3> white = readIntegers(context, Field::Edit5, Field::Edit6, Field::Edit7);
-  const std::array<std::int32_t, 3> black =
-      readIntegers(context, Field::Edit10, Field::Edit11, Field::Edit12);
+  const std::array<std::int32_t, 3> white = readIntegers(fields, Field::Edit5, Field::Edit6, Field::Edit7);
+  const std::array<std::int32_t, 3> black = readIntegers(fields, Field::Edit10, Field::Edit11, Field::Edit12);
 
   std::array<StoredDouble, 3> lumB0{};
   std::array<StoredDouble, 3> lumD0{};
@@ -79,7 +81,7 @@ void runAdditiveInversion(ActionContext& context, CurveKind curve, PixelPath pat
     if (span > T) T = span;
   }
   // Shown before the cap, so it may read above 100.
-  context.fields.setText(Field::Edit4, IntToStr(Round(T)));
+  fields.setText(Field::Edit4, IntToStr(Round(T)));
   // Keeps 100 − T above 0.
   if (T >= 100) T = kTransparencyCap;
 
@@ -91,12 +93,16 @@ void runAdditiveInversion(ActionContext& context, CurveKind curve, PixelPath pat
     lumST[channel] = lumD0[channel] * 100 / (100 - T);
     if (lumST[channel] < 0) lumST[channel] = 0.0;
     ST[channel] = clampByte(curves[channel].toValue(lumST[channel]));
-    context.fields.setText(colorFields[channel], IntToStr(ST[channel]));
+    fields.setText(colorFields[channel], IntToStr(ST[channel]));
   }
-  context.swatches.setFillColor(Swatch::Shape1, packColor(ST[0], ST[1], ST[2]));
+  swatches.setFillColor(Swatch::Shape1, packColor(ST[0], ST[1], ST[2]));
+  return std::make_unique<AdditiveFormulas>(curves, T, lumST);
+}
 
-  const AdditiveFormulas formulas(curves, T, lumST);
-  invertPixels(context.pictures.picture(Slot::Image1), context.pictures.picture(Slot::Image3), formulas,
+void runAdditiveInversion(ActionContext& context, CurveKind curve, PixelPath path) {
+  const std::unique_ptr<ChannelFormulas> formulas =
+      estimateAdditiveInversion(context.fields, context.swatches, context.decimalSeparator, curve);
+  invertPixels(context.pictures.picture(Slot::Image1), context.pictures.picture(Slot::Image3), *formulas,
                path);
   context.pictures.copy(Slot::Image1, Slot::Image3);
 }

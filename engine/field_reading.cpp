@@ -4,29 +4,28 @@
 
 namespace unveil {
 
-std::int32_t readInteger(const ActionContext& context, Field field) {
-  return StrToInt(context.fields.text(field));
+std::int32_t readInteger(const TextFields& fields, Field field) { return StrToInt(fields.text(field)); }
+
+StoredDouble readReal(const TextFields& fields, Field field, const std::string& decimalSeparator) {
+  return StrToFloat(fields.text(field), decimalSeparator);
 }
 
-StoredDouble readReal(const ActionContext& context, Field field) {
-  return StrToFloat(context.fields.text(field), context.decimalSeparator);
-}
-
-std::array<std::int32_t, 3> readIntegers(const ActionContext& context, Field first, Field second,
+std::array<std::int32_t, 3> readIntegers(const TextFields& fields, Field first, Field second,
                                          Field third) {
-  const std::int32_t a = readInteger(context, first);
-  const std::int32_t b = readInteger(context, second);
-  const std::int32_t c = readInteger(context, third);
+  const std::int32_t a = readInteger(fields, first);
+  const std::int32_t b = readInteger(fields, second);
+  const std::int32_t c = readInteger(fields, third);
   return {a, b, c};
 }
 
-std::array<MeasuredCurve, 3> readMeasuredCurves(const ActionContext& context) {
-  const StoredDouble gammaR = readReal(context, Field::Edit21);
-  const StoredDouble gammaG = readReal(context, Field::Edit22);
-  const StoredDouble gammaB = readReal(context, Field::Edit23);
-  const StoredDouble maxR = readReal(context, Field::Edit24);
-  const StoredDouble maxG = readReal(context, Field::Edit25);
-  const StoredDouble maxB = readReal(context, Field::Edit26);
+std::array<MeasuredCurve, 3> readMeasuredCurves(const TextFields& fields,
+                                                const std::string& decimalSeparator) {
+  const StoredDouble gammaR = readReal(fields, Field::Edit21, decimalSeparator);
+  const StoredDouble gammaG = readReal(fields, Field::Edit22, decimalSeparator);
+  const StoredDouble gammaB = readReal(fields, Field::Edit23, decimalSeparator);
+  const StoredDouble maxR = readReal(fields, Field::Edit24, decimalSeparator);
+  const StoredDouble maxG = readReal(fields, Field::Edit25, decimalSeparator);
+  const StoredDouble maxB = readReal(fields, Field::Edit26, decimalSeparator);
   return {MeasuredCurve{gammaR, maxR}, MeasuredCurve{gammaG, maxG}, MeasuredCurve{gammaB, maxB}};
 }
 

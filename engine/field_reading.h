@@ -5,6 +5,7 @@
 
 #include <array>
 #include <cstdint>
+#include <string>
 
 #include "extended.h"
 #include "tone_curve.h"
@@ -13,17 +14,18 @@
 namespace unveil {
 
 // StrToInt of the field's text.
-std::int32_t readInteger(const ActionContext& context, Field field);
+std::int32_t readInteger(const TextFields& fields, Field field);
 
 // StrToFloat of the field's text, stored as a double.
-StoredDouble readReal(const ActionContext& context, Field field);
+StoredDouble readReal(const TextFields& fields, Field field, const std::string& decimalSeparator);
 
 // Three integer fields, in order.
-std::array<std::int32_t, 3> readIntegers(const ActionContext& context, Field first, Field second,
+std::array<std::int32_t, 3> readIntegers(const TextFields& fields, Field first, Field second,
                                          Field third);
 
 // Gammas from Edit21, Edit22, Edit23, then maximum luminances from Edit24,
 // Edit25, Edit26: one measured curve per channel R, G, B.
-std::array<MeasuredCurve, 3> readMeasuredCurves(const ActionContext& context);
+std::array<MeasuredCurve, 3> readMeasuredCurves(const TextFields& fields,
+                                                const std::string& decimalSeparator);
 
 }  // namespace unveil

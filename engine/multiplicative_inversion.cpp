@@ -15,6 +15,7 @@
 // The black point fields are read and must hold integers, but take no part.
 
 #include <array>
+#include <memory>
 
 #include "actions.h"
 #include "field_reading.h"
@@ -58,19 +59,22 @@ class MultiplicativeFormulas final : public ChannelFormulas {
 
 }  // namespace
 
-void runMultiplicativeInversion(ActionContext& context, CurveKind curve, PixelPath path) {
+std::unique_ptr<ChannelFormulas> estimateMultiplicativeInversion(TextFields& fields,
+                                                                 Swatches& swatches,
+                                                                 const std::string& decimalSeparator,
+                                                                 CurveKind curve) {
   std::array<ToneCurve, 3> curves = {SrgbCurve{}, SrgbCurve{}, SrgbCurve{}};
   std::array<StoredDouble, 3> maxLuminance{};
   if (curve == CurveKind::Measured) {
-    const std::array<MeasuredCurve, 3> measured = readMeasuredCurves(context);
+    const std::array<MeasuredCurve, 3> measured = readMeasuredCurves(fields, decimalSeparator);
     for (int channel = 0; channel < 3; ++channel) {
       curves[channel] = measured[channel];
       maxLuminance[channel] = measured[channel].maxLuminance;
     }
   }
   const std::array<std::int32_t, 3> white =
-      readIntegers(context, Field::Edit14, Field::Edit15, Field::Edit16);
-  readIntegers(context, Field::Edit17, Field::Edit18, Field::Edit19);
+      readIntegers(fields, Field::Edit14, Field::Edit15, Field::Edit16);
+  readIntegers(fields, Field::Edit17, Field::Edit18, Field::Edit19);
 
   std::array<StoredDouble, 3> lumB0{};
   for (int channel = 0; channel < 3; ++channel) lumB0[channel] = curves[channel].toLinear(white[channel]);
@@ -84,7 +88,7 @@ void runMultiplicativeInversion(ActionContext& context, CurveKind curve, PixelPa
   }
   StoredDouble T = leastProportion * 100;
   // Shown before the limits.
-  context.fields.setText(Field::Edit20, IntToStr(Round(T)));
+  fields.setText(Field::Edit20, IntToStr(Round(T)));
   // Keep 100 − T above 0.0001 and T at least 0.
   if (T >= 100) T = kTransparencyCap;
   if (T < 0) T = 0.0;
@@ -103,12 +107,17 @@ void runMultiplicativeInversion(ActionContext& context, CurveKind curve, PixelPa
     }
     if (lumST[channel] < 0) lumST[channel] = 0.0;
     ST[channel] = clampByte(curves[channel].toValue(lumST[channel]));
-    context.fields.setText(colorFields[channel], IntToStr(ST[channel]));
+    fields.setText(colorFields[channel], IntToStr(ST[channel]));
   }
-  context.swatches.setFillColor(Swatch::Shape2, packColor(ST[0], ST[1], ST[2]));
+  swatches.setFillColor(Swatch::Shape2, packColor(ST[0], ST[1], ST[2]));
 
-  const MultiplicativeFormulas formulas(curve, curves, maxLuminance, T, lumST);
-  invertPixels(context.pictures.picture(Slot::Image1), context.pictures.picture(Slot::Image3), formulas,
+  return std::make_unique<MultiplicativeFormulas>(curve, curves, maxLuminance, T, lumST);
+}
+
+void runMultiplicativeInversion(ActionContext& context, CurveKind curve, PixelPath path) {
+  const std::unique_ptr<ChannelFormulas> formulas =
+      estimateMultiplicativeInversion(context.fields, context.swatches, context.decimalSeparator, curve);
+  invertPixels(context.pictures.picture(Slot::Image1), context.pictures.picture(Slot::Image3), *formulas,
                path);
   context.pictures.copy(Slot::Image1, Slot::Image3);
 }

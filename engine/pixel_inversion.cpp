@@ -5,58 +5,13 @@
 #include <exception>
 #include <vector>
 
+#include "channel_tables.h"
 #include "power.h"
 #include "row_bands.h"
 
 namespace unveil {
 
 namespace {
-
-// What one channel value becomes, or the failure its computation raises.
-struct ChannelTable {
-  std::array<std::uint8_t, 256> result{};
-  std::array<std::exception_ptr, 256> linearFailure;
-  std::array<std::exception_ptr, 256> solveFailure;
-  std::array<bool, 256> fails{};
-  bool anyFails = false;
-};
-
-using ChannelTables = std::array<ChannelTable, 3>;
-
-ChannelTables buildTables(const ChannelFormulas& formulas) {
-  ChannelTables tables;
-  for (int channel = 0; channel < 3; ++channel) {
-    ChannelTable& table = tables[channel];
-    for (std::int32_t value = 0; value < 256; ++value) {
-      try {
-        const StoredDouble linear = formulas.toLinear(channel, value);
-        try {
-          table.result[value] = static_cast<std::uint8_t>(clampByte(formulas.solve(channel, linear)));
-        } catch (...) {
-          table.solveFailure[value] = std::current_exception();
-        }
-      } catch (...) {
-        table.linearFailure[value] = std::current_exception();
-      }
-      table.fails[value] = table.linearFailure[value] || table.solveFailure[value];
-      table.anyFails = table.anyFails || table.fails[value];
-    }
-  }
-  return tables;
-}
-
-// The failure a pixel of these channel values raises first: its three
-// toLinear come before its three solves.
-std::exception_ptr failureOf(const ChannelTables& tables, const Channels& pixel) {
-  const std::int32_t values[3] = {pixel.R, pixel.G, pixel.B};
-  for (int channel = 0; channel < 3; ++channel) {
-    if (tables[channel].linearFailure[values[channel]]) return tables[channel].linearFailure[values[channel]];
-  }
-  for (int channel = 0; channel < 3; ++channel) {
-    if (tables[channel].solveFailure[values[channel]]) return tables[channel].solveFailure[values[channel]];
-  }
-  return nullptr;
-}
 
 // Maps input to output through mapPixel(in, out); pixelFails(in) tells
 // which input pixels raise a failure, pixelFailure(in) which one. Only the
@@ -115,13 +70,9 @@ void storeColor(const Picture& output, const Channels& color, std::uint8_t* out)
   }
 }
 
-Channels resultOf(const ChannelTables& tables, const Channels& pixel) {
-  return {tables[0].result[pixel.R], tables[1].result[pixel.G], tables[2].result[pixel.B]};
-}
-
 void invertThroughTables(const Picture& input, Picture& output, const ChannelFormulas& formulas) {
-  const ChannelTables tables = buildTables(formulas);
-  const bool someValueFails = tables[0].anyFails || tables[1].anyFails || tables[2].anyFails;
+  const ChannelTables tables = ChannelTables::build(formulas);
+  const bool someValueFails = tables.anyFails();
 
   if (input.kind() == PictureKind::GreyPalette) {
     // Per palette entry: its result bytes and its failure.
@@ -133,8 +84,8 @@ void invertThroughTables(const Picture& input, Picture& output, const ChannelFor
     std::array<Entry, 256> entries;
     for (std::size_t index = 0; index < palette.size(); ++index) {
       const Channels color = splitColor(palette[index]);
-      entries[index].failure = failureOf(tables, color);
-      if (!entries[index].failure) storeColor(output, resultOf(tables, color), entries[index].bytes.data());
+      entries[index].failure = tables.failureOf(color);
+      if (!entries[index].failure) storeColor(output, tables.resultOf(color), entries[index].bytes.data());
     }
     const std::size_t outStride = output.bytesPerPixel();
     mapPicture(
@@ -147,15 +98,11 @@ void invertThroughTables(const Picture& input, Picture& output, const ChannelFor
     return;
   }
 
-  const auto& red = tables[0].result;
-  const auto& green = tables[1].result;
-  const auto& blue = tables[2].result;
-  const auto pixelFails = [&](const std::uint8_t* in) {
-    return tables[0].fails[in[0]] || tables[1].fails[in[1]] || tables[2].fails[in[2]];
-  };
-  const auto pixelFailure = [&](const std::uint8_t* in) {
-    return failureOf(tables, Channels{in[0], in[1], in[2]});
-  };
+  const auto& red = tables.channels[0].result;
+  const auto& green = tables.channels[1].result;
+  const auto& blue = tables.channels[2].result;
+  const auto pixelFails = [&](const std::uint8_t* in) { return tables.fails(Channels{in[0], in[1], in[2]}); };
+  const auto pixelFailure = [&](const std::uint8_t* in) { return tables.failureOf(Channels{in[0], in[1], in[2]}); };
   if (output.kind() == PictureKind::DirectColour) {
     mapPicture(
         input, output, someValueFails,

@@ -1,0 +1,40 @@
+#include "channel_tables.h"
+
+#include "power.h"
+
+namespace unveil {
+
+ChannelTables ChannelTables::build(const ChannelFormulas& formulas) {
+  ChannelTables tables;
+  for (int channel = 0; channel < 3; ++channel) {
+    ChannelTable& table = tables.channels[channel];
+    for (std::int32_t value = 0; value < 256; ++value) {
+      try {
+        const StoredDouble linear = formulas.toLinear(channel, value);
+        try {
+          table.result[value] = static_cast<std::uint8_t>(clampByte(formulas.solve(channel, linear)));
+        } catch (...) {
+          table.solveFailure[value] = std::current_exception();
+        }
+      } catch (...) {
+        table.linearFailure[value] = std::current_exception();
+      }
+      table.fails[value] = table.linearFailure[value] || table.solveFailure[value];
+      table.anyFails = table.anyFails || table.fails[value];
+    }
+  }
+  return tables;
+}
+
+std::exception_ptr ChannelTables::failureOf(const Channels& pixel) const {
+  const std::int32_t values[3] = {pixel.R, pixel.G, pixel.B};
+  for (int channel = 0; channel < 3; ++channel) {
+    if (channels[channel].linearFailure[values[channel]]) return channels[channel].linearFailure[values[channel]];
+  }
+  for (int channel = 0; channel < 3; ++channel) {
+    if (channels[channel].solveFailure[values[channel]]) return channels[channel].solveFailure[values[channel]];
+  }
+  return nullptr;
+}
+
+}  // namespace unveil
