@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "engine_fixture.h"
+#include "sample_picture.h"
 
 namespace unveil {
 namespace {
@@ -40,6 +41,7 @@ TEST(PointFinder, PerChannelExtremes) {
       {"one colour", oneColour(3, 2, {17, 128, 240}), {"17", "128", "240"}, {"17", "128", "240"}},
       {"extremes per channel", stripOf({{255, 0, 0}, {0, 0, 255}, {255, 0, 0}}), {"255", "0", "255"}, {"0", "0", "0"}},
       {"grey palette", greyRamp(), {"200", "200", "200"}, {"40", "40", "40"}},
+      {"the sample picture", samplePicture(), {"181", "128", "193"}, {"5", "72", "179"}},
   };
   for (const PointCase& c : cases) {
     for (Panel panel : {Panel::Additive, Panel::Multiplicative}) {
