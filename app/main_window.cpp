@@ -1,0 +1,351 @@
+#include "main_window.h"
+
+#include <QButtonGroup>
+#include <QCoreApplication>
+#include <QEvent>
+#include <QFile>
+#include <QFontMetrics>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QLocale>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QScrollArea>
+#include <QVBoxLayout>
+#include <algorithm>
+#include <array>
+#include <limits>
+#include <map>
+#include <new>
+#include <string_view>
+
+#include "actions.h"
+#include "control_table.h"
+#include "error_box.h"
+#include "extended.h"
+#include "file_io.h"
+#include "jpeg_decoder.h"
+#include "jpeg_encoder.h"
+#include "picture_view.h"
+#include "qt_user_dialogs.h"
+#include "sample_picture.h"
+#include "window_font.h"
+
+namespace unveil {
+
+namespace {
+
+const char* const outOfMemoryMessage =
+    "メモリが足りないため処理を中止しました。ほかのプログラムを閉じるか、小さい画像で試してくださ"
+    "い";
+
+QString fromUtf8(const char* text) {
+  return QString::fromUtf8(text);
+}
+
+// The file system takes names in the local 8-bit encoding.
+std::string fileSystemName(const QString& path) {
+  return QFile::encodeName(path).toStdString();
+}
+
+// The first character of the user's decimal separator, read afresh for each
+// action so that a change of the regional settings applies at once.
+std::string currentDecimalSeparator() {
+  const QList<uint> separator = QLocale::system().decimalPoint().toUcs4();
+  if (separator.isEmpty()) return ".";
+  const char32_t first = separator.first();
+  return QString::fromUcs4(&first, 1).toStdString();
+}
+
+// The table's label sizes were measured with Tahoma's Japanese fallback,
+// which is narrower than the CJK fonts found elsewhere; a wider text would
+// run under the next control (Label30 under Edit21, Label24 under Image1).
+// Such a label's font is condensed until the text fits; where the font
+// cannot be condensed, the label grows instead.
+void fitLabelToWidth(QLabel* label, int width) {
+  QFont font = label->font();
+  for (int stretch = 100; stretch >= 75; --stretch) {
+    font.setStretch(stretch);
+    if (QFontMetrics(font).horizontalAdvance(label->text()) <= width) break;
+  }
+  label->setFont(font);
+}
+
+QWidget* createControl(const ControlSpec& spec, QWidget* canvas) {
+  switch (spec.kind) {
+    case ControlKind::Label: {
+      auto* label = new QLabel(fromUtf8(spec.text), canvas);
+      label->setFocusPolicy(Qt::NoFocus);
+      return label;
+    }
+    case ControlKind::TextField: {
+      auto* edit = new QLineEdit(fromUtf8(spec.text), canvas);
+      edit->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+      // No length limit: QLineEdit's default would cut at 32767 characters.
+      edit->setMaxLength(std::numeric_limits<int>::max());
+      return edit;
+    }
+    case ControlKind::Button: {
+      auto* button = new QPushButton(fromUtf8(spec.text), canvas);
+      button->setFocusPolicy(Qt::StrongFocus);
+      // Enter clicks the focused button, as Space does.
+      button->setAutoDefault(true);
+      return button;
+    }
+    case ControlKind::Swatch:
+      return new SwatchWidget(canvas);
+    case ControlKind::RadioGroup: {
+      auto* group = new QGroupBox(fromUtf8(spec.text), canvas);
+      auto* layout = new QVBoxLayout(group);
+      for (const char* item : radioGroup1Items) layout->addWidget(new QRadioButton(fromUtf8(item)));
+      return group;
+    }
+    case ControlKind::Picture:
+      return new PictureView(canvas);
+  }
+  return nullptr;
+}
+
+}  // namespace
+
+TForm1::TForm1(std::unique_ptr<UserDialogs> dialogs, QWidget* parent)
+    : QMainWindow(parent), dialogs_(std::move(dialogs)), pictures_(samplePicture()) {
+  if (!dialogs_) dialogs_ = std::make_unique<QtUserDialogs>(this);
+  setObjectName(QStringLiteral("Form1"));
+  setWindowTitle(fromUtf8(windowCaption));
+
+  scrollArea_ = new QScrollArea(this);
+  scrollArea_->setFrameShape(QFrame::NoFrame);
+  scrollArea_->setWidgetResizable(false);
+  scrollArea_->setFocusPolicy(Qt::NoFocus);
+  scrollArea_->viewport()->setBackgroundRole(QPalette::Button);
+  scrollArea_->viewport()->setAutoFillBackground(true);
+  canvas_ = new QWidget;
+  canvas_->setBackgroundRole(QPalette::Button);
+  canvas_->setAutoFillBackground(true);
+  canvas_->setFont(windowFont(windowFontPixelHeight));
+  scrollArea_->setWidget(canvas_);
+  setCentralWidget(scrollArea_);
+
+  buildControls();
+  connectHandlers();
+
+  pictures_.setDisplayListener([this] { image1_->showPicture(pictures_.picture(Slot::Image1)); });
+  image1_->showPicture(pictures_.picture(Slot::Image1));
+
+  // Where the platform draws a frame, it is part of the outer size; event()
+  // corrects the client size once the frame is known.
+  resize(windowOuterWidth, windowOuterHeight);
+  control("Button2")->setFocus();
+}
+
+TForm1::~TForm1() = default;
+
+void TForm1::buildControls() {
+  std::array<QLineEdit*, 26> edits{};
+  std::vector<std::pair<int, QWidget*>> tabStops;
+  for (const ControlSpec& spec : controlTable()) {
+    QWidget* widget = createControl(spec, canvas_);
+    widget->setObjectName(fromUtf8(spec.name));
+    if (spec.fontPixelHeight != 0) widget->setFont(windowFont(spec.fontPixelHeight));
+    int width = spec.width;
+    if (spec.kind == ControlKind::Label) {
+      fitLabelToWidth(static_cast<QLabel*>(widget), spec.width);
+      width = std::max(width, widget->sizeHint().width());
+    }
+    widget->setGeometry(spec.left, spec.top, width, spec.height);
+    widget->setEnabled(spec.enabled);
+    widget->setVisible(spec.visible);
+    controls_.push_back(widget);
+    if (spec.tabIndex >= 0) tabStops.emplace_back(spec.tabIndex, widget);
+    if (spec.kind == ControlKind::TextField) {
+      const int number = QString::fromUtf8(spec.name).mid(4).toInt();
+      edits[static_cast<std::size_t>(number - 1)] = static_cast<QLineEdit*>(widget);
+    }
+  }
+
+  auto* group = static_cast<QGroupBox*>(control("RadioGroup1"));
+  radioGroup1Items_ = new QButtonGroup(this);
+  const QList<QRadioButton*> items = group->findChildren<QRadioButton*>();
+  for (int index = 0; index < items.size(); ++index)
+    radioGroup1Items_->addButton(items[index], index);
+  radioGroup1Items_->button(radioGroup1InitialIndex)->setChecked(true);
+
+  std::sort(tabStops.begin(), tabStops.end(),
+            [](const auto& a, const auto& b) { return a.first < b.first; });
+  for (std::size_t index = 1; index < tabStops.size(); ++index) {
+    QWidget::setTabOrder(tabStops[index - 1].second, tabStops[index].second);
+  }
+
+  image1_ = static_cast<PictureView*>(control("Image1"));
+  fields_ = std::make_unique<LineEditFields>(edits);
+  swatches_ = std::make_unique<SwatchWidgets>(static_cast<SwatchWidget*>(control("Shape1")),
+                                              static_cast<SwatchWidget*>(control("Shape2")));
+  resizeCanvasToControls();
+}
+
+void TForm1::connectHandlers() {
+  const std::pair<const char*, void (TForm1::*)()> handlers[] = {
+      {"Button1", &TForm1::Button1Click}, {"Button2", &TForm1::Button2Click},
+      {"Button3", &TForm1::Button3Click}, {"Button4", &TForm1::Button4Click},
+      {"Button5", &TForm1::Button5Click}, {"Button6", &TForm1::Button6Click},
+      {"Button7", &TForm1::Button7Click}, {"Button8", &TForm1::Button8Click},
+      {"Button9", &TForm1::Button9Click}, {"Button10", &TForm1::Button10Click},
+  };
+  for (const auto& [name, handler] : handlers) {
+    connect(static_cast<QPushButton*>(control(name)), &QPushButton::clicked, this, handler);
+  }
+  connect(radioGroup1Items_, &QButtonGroup::idToggled, this, [this](int, bool checked) {
+    if (checked) RadioGroup1Click();
+  });
+}
+
+QWidget* TForm1::control(const char* name) const {
+  const auto table = controlTable();
+  for (std::size_t index = 0; index < table.size(); ++index) {
+    if (std::string_view(table[index].name) == name) return controls_[index];
+  }
+  return nullptr;
+}
+
+// The scroll range is the extent of the visible controls, so scroll bars
+// appear exactly when the client area is smaller than that.
+void TForm1::resizeCanvasToControls() {
+  QRect extent;
+  for (QWidget* widget : controls_) {
+    if (!widget->isHidden()) extent = extent.united(widget->geometry());
+  }
+  canvas_->resize(extent.right() + 1, extent.bottom() + 1);
+}
+
+bool TForm1::event(QEvent* event) {
+  const bool handled = QMainWindow::event(event);
+  const QEvent::Type type = event->type();
+  if (!outerSizeSettled_ && isVisible() &&
+      (type == QEvent::Show || type == QEvent::Move || type == QEvent::Resize)) {
+    const QSize frameExtra = frameGeometry().size() - geometry().size();
+    if (frameExtra.width() > 0 || frameExtra.height() > 0) {
+      outerSizeSettled_ = true;
+      resize(QSize(windowOuterWidth, windowOuterHeight) - frameExtra);
+    }
+  }
+  return handled;
+}
+
+void TForm1::runAction(const std::function<void()>& action) {
+  QString message;
+  try {
+    action();
+    return;
+  } catch (const ArithmeticFailure& failure) {
+    // A floating-point fault may leave the unit's state changed; the next
+    // action must start from the state the engine expects.
+    establishNumericEnvironment();
+    message = QString::fromUtf8(failure.what());
+  } catch (const Failure& failure) {
+    message = QString::fromUtf8(failure.what());
+  } catch (const std::bad_alloc&) {
+    message = fromUtf8(outOfMemoryMessage);
+  } catch (const std::exception& failure) {
+    message = QString::fromUtf8(failure.what());
+  }
+  dialogs_->showError(errorBoxTitle(QCoreApplication::applicationFilePath()),
+                      errorBoxText(message));
+}
+
+void TForm1::runEngineAction(const std::function<void(ActionContext&)>& action) {
+  runAction([&] {
+    ActionContext context{*fields_, *swatches_, pictures_, currentDecimalSeparator()};
+    action(context);
+  });
+}
+
+void TForm1::loadPicture() {
+  const std::optional<QString> chosen = dialogs_->chooseFileToOpen(lastOpenedName_);
+  if (!chosen) return;
+  lastOpenedName_ = *chosen;
+  // The caption shows the chosen name even when the file then fails to load.
+  setWindowTitle(*chosen);
+  const std::vector<std::uint8_t> bytes = readWholeFile(fileSystemName(*chosen));
+  Picture loaded = decodeJpeg(bytes);
+  const QSize size(loaded.width(), loaded.height());
+  pictures_.assign(Slot::Image1, std::move(loaded));
+  image1_->resize(size);
+  resizeCanvasToControls();
+  pictures_.copy(Slot::Image2, Slot::Image1);
+  pictures_.copy(Slot::Image3, Slot::Image1);
+}
+
+void TForm1::savePicture() {
+  // The picture saved is the one on display when the button was clicked.
+  const Picture displayed = pictures_.picture(Slot::Image1);
+  const std::optional<QString> chosen = dialogs_->chooseFileToSave(lastSavedName_);
+  if (!chosen) return;
+  lastSavedName_ = *chosen;
+  setWindowTitle(*chosen);
+  const std::vector<std::uint8_t> bytes = encodeJpeg(displayed);
+  replaceFile(fileSystemName(*chosen), bytes);
+}
+
+void TForm1::restorePicture() {
+  pictures_.copy(Slot::Image1, Slot::Image2);
+  pictures_.copy(Slot::Image3, Slot::Image2);
+}
+
+void TForm1::Button1Click() {
+  runAction([this] { savePicture(); });
+}
+
+void TForm1::Button2Click() {
+  runAction([this] { loadPicture(); });
+}
+
+void TForm1::Button3Click() {
+  runEngineAction(
+      [](ActionContext& context) { findWhiteAndBlackPoints(context, Panel::Additive); });
+}
+
+void TForm1::Button4Click() {
+  close();
+}
+
+void TForm1::Button5Click() {
+  runAction([this] { restorePicture(); });
+}
+
+void TForm1::Button6Click() {
+  runEngineAction(
+      [](ActionContext& context) { runAdditiveInversion(context, CurveKind::Measured); });
+}
+
+void TForm1::Button7Click() {
+  runEngineAction(
+      [](ActionContext& context) { runMultiplicativeInversion(context, CurveKind::Measured); });
+}
+
+void TForm1::Button8Click() {
+  runEngineAction(
+      [](ActionContext& context) { findWhiteAndBlackPoints(context, Panel::Multiplicative); });
+}
+
+void TForm1::Button9Click() {
+  runEngineAction([](ActionContext& context) { runAdditiveInversion(context, CurveKind::Srgb); });
+}
+
+void TForm1::Button10Click() {
+  runEngineAction(
+      [](ActionContext& context) { runMultiplicativeInversion(context, CurveKind::Srgb); });
+}
+
+void TForm1::RadioGroup1Click() {
+  const int selected = radioGroup1Items_->checkedId();
+  if (selected != 0 && selected != 1) return;
+  const bool srgb = selected == 1;
+  control("Button9")->setEnabled(srgb);
+  control("Button10")->setEnabled(srgb);
+  control("Button6")->setEnabled(!srgb);
+  control("Button7")->setEnabled(!srgb);
+}
+
+}  // namespace unveil

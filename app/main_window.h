@@ -1,0 +1,80 @@
+#pragma once
+
+// Form1, the one window of the program. Each click handler carries one whole
+// action from its first step to its last; a failure ends the action and is
+// shown in the error box, and nothing the action wrote before is undone.
+
+#include <QMainWindow>
+#include <QString>
+#include <functional>
+#include <memory>
+#include <vector>
+
+#include "picture_slots.h"
+#include "user_dialogs.h"
+#include "widget_access.h"
+
+class QButtonGroup;
+class QScrollArea;
+
+namespace unveil {
+
+struct ActionContext;
+class PictureView;
+
+class TForm1 : public QMainWindow {
+  Q_OBJECT
+
+ public:
+  // Without dialogs the window uses Qt's standard ones.
+  explicit TForm1(std::unique_ptr<UserDialogs> dialogs = nullptr, QWidget* parent = nullptr);
+  ~TForm1() override;
+
+  const PictureSlots& pictures() const { return pictures_; }
+
+ public slots:
+  void Button1Click();      // save the displayed picture as JPEG
+  void Button2Click();      // load a JPEG file
+  void Button3Click();      // additive white and black points from the picture
+  void Button4Click();      // close
+  void Button5Click();      // restore the loaded picture
+  void Button6Click();      // additive inversion, measured curves
+  void Button7Click();      // multiplicative inversion, measured curves
+  void Button8Click();      // multiplicative white and black points from the picture
+  void Button9Click();      // additive inversion, sRGB curve
+  void Button10Click();     // multiplicative inversion, sRGB curve
+  void RadioGroup1Click();  // enable the inversion buttons of the selected gamma mode
+
+ protected:
+  bool event(QEvent* event) override;
+
+ private:
+  void buildControls();
+  void connectHandlers();
+  QWidget* control(const char* name) const;
+  void resizeCanvasToControls();
+
+  void loadPicture();
+  void savePicture();
+  void restorePicture();
+
+  // The one place where a failure that ends an action is caught and shown.
+  void runAction(const std::function<void()>& action);
+  void runEngineAction(const std::function<void(ActionContext&)>& action);
+
+  std::unique_ptr<UserDialogs> dialogs_;
+  PictureSlots pictures_;
+  QScrollArea* scrollArea_ = nullptr;
+  QWidget* canvas_ = nullptr;
+  // In the order of the control table.
+  std::vector<QWidget*> controls_;
+  QButtonGroup* radioGroup1Items_ = nullptr;
+  PictureView* image1_ = nullptr;
+  std::unique_ptr<LineEditFields> fields_;
+  std::unique_ptr<SwatchWidgets> swatches_;
+  QString lastOpenedName_;
+  QString lastSavedName_;
+  bool outerSizeSettled_ = false;
+};
+
+}  // namespace unveil

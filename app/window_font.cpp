@@ -1,0 +1,14 @@
+#include "window_font.h"
+
+#include <QStringList>
+
+namespace unveil {
+
+QFont windowFont(int pixelHeight) {
+  QFont font;
+  font.setFamilies({QStringLiteral("Tahoma"), QStringLiteral("Noto Sans CJK JP")});
+  font.setPixelSize(pixelHeight);
+  return font;
+}
+
+}  // namespace unveil
