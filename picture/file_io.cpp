@@ -172,6 +172,9 @@ void replaceFile(const std::string& path, std::span<const std::uint8_t> bytes) {
     writeInPlace(path, target, bytes);
     return;
   }
+  // A file the user may not write stays as it is, as opening it for writing
+  // would refuse, although the folder would allow renaming over it.
+  if (exists && ::access(target.c_str(), W_OK) != 0) failToCreate(path, errno);
 
   std::string temporaryPath;
   Descriptor file(createTemporaryBeside(target, temporaryPath));

@@ -159,6 +159,20 @@ TEST_F(FileIo, FailedSavesReportTheReasonAndLeaveNoFile) {
   }
 }
 
+TEST_F(FileIo, AReadOnlyFileIsNotReplaced) {
+  if (geteuid() == 0) GTEST_SKIP() << "permission bits do not stop root";
+  const fs::path path = folder_ / "kept.jpg";
+  replaceFile(path, patternBytes(10, 1));
+  ASSERT_EQ(chmod(path.c_str(), 0444), 0);
+  try {
+    replaceFile(path, patternBytes(20, 2));
+    ADD_FAILURE() << "a read-only file was replaced";
+  } catch (const FileFailure& failure) {
+    EXPECT_EQ(std::string(failure.what()), cannotCreate(path.string(), EACCES));
+  }
+  EXPECT_EQ(contentsOf(path), patternBytes(10, 1));
+}
+
 // A write that fails part way (the disk full) must leave the earlier file as
 // it was. The process's file-size limit makes the write fail with EFBIG,
 // which holds also for root, whom permission bits would not stop.
