@@ -27,7 +27,8 @@ class Picture {
   // All pixels black. Width and height at least 1; throws
   // PictureTooLargeFailure past the limit of maximumPixelCount().
   static Picture directColour(std::int32_t width, std::int32_t height);
-  // All pixels index 0. The palette holds 1 to 256 greys.
+  // All pixels index 0. The palette holds 1 to 256 greys (std::invalid_argument
+  // otherwise).
   static Picture greyPalette(std::int32_t width, std::int32_t height,
                              std::vector<PackedColor> palette);
 
@@ -44,7 +45,8 @@ class Picture {
 
   // The palette index nearest to the colour: the grey g minimising the
   // squared RGB distance (R−g)² + (G−g)² + (B−g)², which is the grey nearest
-  // to the mean (R+G+B)/3; on a tie the earlier palette entry.
+  // to the mean (R+G+B)/3; on a tie the earlier palette entry. Grey palette
+  // pictures only.
   std::uint8_t closestGreyIndex(PackedColor color) const;
 
   // Row y: 3 × width bytes R, G, B (direct colour) or width palette indexes.
@@ -57,8 +59,9 @@ class Picture {
   // The largest pixel count a picture may have.
   static std::int64_t maximumPixelCount();
   // Throws PictureTooLargeFailure, saying what to do, when a width × height
-  // picture would pass maximumPixelCount(). The JPEG decoder asks this of a
-  // file's header before it allocates anything.
+  // picture would pass maximumPixelCount(), and std::invalid_argument for a
+  // side below 1. The JPEG decoder asks this of a file's header before it
+  // allocates anything.
   static void requireWithinLimit(std::int64_t width, std::int64_t height);
 
  private:
