@@ -1,0 +1,56 @@
+#include "batch.h"
+
+#include <algorithm>
+#include <atomic>
+#include <condition_variable>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+namespace unveil {
+
+void runInOrder(std::size_t count, unsigned jobs, const std::function<void(std::size_t)>& work,
+                const std::function<void(std::size_t)>& deliver,
+                const std::function<void(std::size_t)>& finished) {
+  std::mutex mutex;
+  std::condition_variable changed;
+  std::vector<bool> complete(count, false);
+  std::size_t completedCount = 0;
+  std::atomic<std::size_t> nextItem{0};
+
+  const std::size_t threadCount = std::clamp<std::size_t>(jobs, 1, std::max<std::size_t>(count, 1));
+  std::vector<std::jthread> workers;
+  workers.reserve(threadCount);
+  for (std::size_t t = 0; t < threadCount; ++t) {
+    workers.emplace_back([&] {
+      for (std::size_t item = nextItem++; item < count; item = nextItem++) {
+        work(item);
+        const std::lock_guard lock(mutex);
+        complete[item] = true;
+        ++completedCount;
+        changed.notify_one();
+      }
+    });
+  }
+
+  // If deliver or finished throws, the workers still finish their items
+  // before the jthreads join, so nothing they use goes out of scope early.
+  std::size_t reportedCount = 0;
+  std::size_t delivered = 0;
+  std::unique_lock lock(mutex);
+  while (delivered < count) {
+    changed.wait(lock, [&] { return completedCount > reportedCount; });
+    reportedCount = completedCount;
+    lock.unlock();
+    finished(reportedCount);
+    lock.lock();
+    while (delivered < count && complete[delivered]) {
+      lock.unlock();
+      deliver(delivered);
+      lock.lock();
+      ++delivered;
+    }
+  }
+}
+
+}  // namespace unveil

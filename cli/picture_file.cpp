@@ -1,0 +1,45 @@
+#include "picture_file.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cstdint>
+#include <vector>
+
+#include "file_io.h"
+#include "jpeg_decoder.h"
+#include "jpeg_encoder.h"
+#include "png_codec.h"
+
+namespace unveil {
+namespace {
+
+bool endsWithIgnoringCase(const std::string& text, const std::string& lowerSuffix) {
+  if (text.size() < lowerSuffix.size()) return false;
+  return std::equal(
+      lowerSuffix.rbegin(), lowerSuffix.rend(), text.rbegin(),
+      [](char suffix, char c) { return suffix == std::tolower(static_cast<unsigned char>(c)); });
+}
+
+}  // namespace
+
+std::optional<OutputFormat> outputFormatFor(const std::string& path) {
+  if (endsWithIgnoringCase(path, ".jpg") || endsWithIgnoringCase(path, ".jpeg")) {
+    return OutputFormat::Jpeg;
+  }
+  if (endsWithIgnoringCase(path, ".png")) return OutputFormat::Png;
+  return std::nullopt;
+}
+
+Picture readPictureFile(const std::string& path) {
+  const std::vector<std::uint8_t> data = readWholeFile(path);
+  if (isPng(data)) return decodePng(data);
+  return decodeJpeg(data);
+}
+
+void writePictureFile(const std::string& path, OutputFormat format, const Picture& picture) {
+  const std::vector<std::uint8_t> bytes =
+      format == OutputFormat::Jpeg ? encodeJpeg(picture) : encodePng(picture);
+  replaceFile(path, bytes);
+}
+
+}  // namespace unveil

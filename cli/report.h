@@ -1,0 +1,29 @@
+#pragma once
+
+// What unveil-cli prints for each file: one JSON object or one readable line
+// on standard output for a file that succeeded, one message line on standard
+// error for a file that failed. Lines carry no newline.
+
+#include <string>
+
+#include "file_processing.h"
+#include "plan.h"
+
+namespace unveil {
+
+// find: {"input", "white", "black"}; the inversions: {"input", "output", "op",
+// "curve", "white", "black", "transparency", "colour", "passes"}, keys in
+// that order. Names that are not valid UTF-8 have their bad bytes replaced
+// by U+FFFD instead of failing.
+std::string jsonLine(const FileTask& task, const Settings& settings, const PanelReading& reading);
+
+// "in.jpg: white 181,128,193, black 5,72,179" for find;
+// "in.jpg -> out.jpg: transparency 77, colour 86,104,123 (additive, srgb,
+// white …, black …, passes 1)" for the inversions.
+std::string readableLine(const FileTask& task, const Settings& settings,
+                         const PanelReading& reading);
+
+// "unveil-cli: <input>: <failure text>".
+std::string failureLine(const FileTask& task, const std::string& failureText);
+
+}  // namespace unveil

@@ -1,0 +1,73 @@
+#include "run_plan.h"
+
+#include <string>
+#include <vector>
+
+#include "batch.h"
+#include "file_processing.h"
+#include "report.h"
+
+namespace unveil {
+namespace {
+
+// A line redrawn in place with a carriage return; anything else printed to
+// the terminal first erases it, so it never mixes with a result.
+class ProgressLine {
+ public:
+  ProgressLine(std::ostream& terminal, std::size_t total, bool enabled)
+      : terminal_(terminal), total_(total), enabled_(enabled && total > 1) {}
+
+  void show(std::size_t done) {
+    if (!enabled_) return;
+    done_ = done;
+    terminal_ << "\runveil-cli: " << done_ << "/" << total_ << " files" << std::flush;
+    shown_ = true;
+  }
+  void erase() {
+    if (!shown_) return;
+    terminal_ << "\r\x1b[K" << std::flush;
+    shown_ = false;
+  }
+  void showAgain() {
+    if (enabled_ && done_ < total_) show(done_);
+  }
+
+ private:
+  std::ostream& terminal_;
+  std::size_t total_;
+  bool enabled_;
+  bool shown_ = false;
+  std::size_t done_ = 0;
+};
+
+}  // namespace
+
+int runPlan(const Plan& plan, std::ostream& out, std::ostream& err, bool showProgress) {
+  std::vector<FileOutcome> outcomes(plan.files.size());
+  ProgressLine progress(err, plan.files.size(), showProgress);
+  bool anyFailed = false;
+
+  runInOrder(
+      plan.files.size(), plan.jobs,
+      [&](std::size_t index) { outcomes[index] = processFile(plan.files[index], plan.settings); },
+      [&](std::size_t index) {
+        const FileTask& file = plan.files[index];
+        const FileOutcome& outcome = outcomes[index];
+        progress.erase();
+        if (outcome.succeeded) {
+          out << (plan.json ? jsonLine(file, plan.settings, outcome.reading)
+                            : readableLine(file, plan.settings, outcome.reading))
+              << std::endl;
+        } else {
+          anyFailed = true;
+          err << failureLine(file, outcome.failureText) << std::endl;
+        }
+        progress.showAgain();
+      },
+      [&](std::size_t done) { progress.show(done); });
+
+  progress.erase();
+  return anyFailed ? 1 : 0;
+}
+
+}  // namespace unveil

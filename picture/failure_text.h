@@ -1,0 +1,18 @@
+#pragma once
+
+// The text a user is shown for a failure, the same in the window's error box
+// and in the command-line program's messages.
+
+#include <string>
+
+namespace unveil {
+
+// The message (UTF-8), with "." appended when its last character's code
+// point is above that of "." (U+002E): a message ending in a digit, a letter
+// or "。" gets a full stop, one ending in ".", ")" or a blank does not.
+std::string errorBoxText(const std::string& message);
+
+// Shown when memory runs out in the middle of an action.
+std::string outOfMemoryMessage();
+
+}  // namespace unveil

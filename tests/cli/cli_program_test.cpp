@@ -1,0 +1,132 @@
+// The built unveil-cli run as a user runs it: arguments, standard output,
+// standard error and exit status.
+
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+
+#include <filesystem>
+#include <nlohmann/json.hpp>
+#include <sstream>
+
+#include "cli_test_support.h"
+#include "jpeg_encoder.h"
+#include "png_codec.h"
+
+namespace unveil {
+namespace {
+
+using namespace unveil::testing;
+
+struct ProgramRun {
+  int status;
+  std::string out;
+  std::string err;
+};
+
+std::string shellQuoted(const std::string& text) {
+  std::string quoted = "'";
+  for (char c : text) quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
+  return quoted + "'";
+}
+
+std::string textOf(const std::string& path) {
+  const std::vector<std::uint8_t> bytes = bytesOf(path);
+  return std::string(bytes.begin(), bytes.end());
+}
+
+ProgramRun runCli(const TemporaryFolder& folder, const std::vector<std::string>& arguments) {
+  std::string command = shellQuoted(UNVEIL_CLI_PATH);
+  for (const std::string& argument : arguments) command.append(" ").append(shellQuoted(argument));
+  command.append(" >").append(shellQuoted(folder / "stdout.txt"));
+  command.append(" 2>").append(shellQuoted(folder / "stderr.txt"));
+  const int status = std::system(command.c_str());
+  return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, textOf(folder / "stdout.txt"),
+          textOf(folder / "stderr.txt")};
+}
+
+std::vector<std::string> linesOf(const std::string& text) {
+  std::istringstream stream(text);
+  std::vector<std::string> lines;
+  for (std::string line; std::getline(stream, line);) lines.push_back(line);
+  return lines;
+}
+
+TEST(CliProgram, AFailingFileInABatchLeavesTheOthersDone) {
+  TemporaryFolder folder;
+  std::filesystem::create_directory(folder.path() / "out");
+  const std::string first = folder / "写真 \"1\".png";
+  const std::string bad = folder / "bad.jpg";
+  const std::string last = folder / "last.jpg";
+  writeBytes(first, encodePng(gradient(30, 20)));
+  writeText(bad, "not a picture");
+  writeBytes(last, encodeJpeg(gradient(20, 30)));
+
+  const ProgramRun run = runCli(folder, {"multiplicative", "--json", "--jobs", "3", "--out-dir",
+                                         folder / "out", first, bad, last});
+  EXPECT_EQ(run.status, 1);
+  EXPECT_EQ(run.err, "unveil-cli: " + bad + ": JPEG エラー #53.\n");
+  const std::vector<std::string> lines = linesOf(run.out);
+  ASSERT_EQ(lines.size(), 2u) << run.out;
+  const nlohmann::json firstReport = nlohmann::json::parse(lines[0]);
+  const nlohmann::json lastReport = nlohmann::json::parse(lines[1]);
+  EXPECT_EQ(firstReport["input"], first);
+  EXPECT_EQ(firstReport["output"], folder / "out/写真 \"1\".png");
+  EXPECT_EQ(firstReport["op"], "multiplicative");
+  EXPECT_EQ(lastReport["input"], last);
+  EXPECT_TRUE(std::filesystem::exists(folder / "out/写真 \"1\".png"));
+  EXPECT_TRUE(std::filesystem::exists(folder / "out/last.jpg"));
+  EXPECT_FALSE(std::filesystem::exists(folder / "out/bad.jpg"));
+}
+
+TEST(CliProgram, FindPrintsOneReadableLinePerFile) {
+  TemporaryFolder folder;
+  Picture picture = gradient(2, 1);
+  picture.writePixel(0, 0, packColor(10, 200, 30));
+  picture.writePixel(1, 0, packColor(250, 20, 40));
+  writeBytes(folder / "in.png", encodePng(picture));
+  const ProgramRun run = runCli(folder, {"find", folder / "in.png"});
+  EXPECT_EQ(run.status, 0) << run.err;
+  EXPECT_EQ(run.out, folder / "in.png" + ": white 250,200,40, black 10,20,30\n");
+  EXPECT_EQ(run.err, "");
+}
+
+TEST(CliProgram, BadUsageStopsBeforeAnyFileWithStatusTwo) {
+  TemporaryFolder folder;
+  writeBytes(folder / "in.png", encodePng(gradient(4, 4)));
+  const std::string out = folder / "out.png";
+  const std::vector<std::string> cases[] = {
+      {},
+      {"additive", "--sharpen", folder / "in.png", out},
+      {"additive", folder / "in.png", out, "--white"},
+      {"additive", "--passes", "0", folder / "in.png", out},
+      {"additive", folder / "in.png", out, folder / "out.tif"},
+      {"multiplicative", folder / "in.png", folder / "out.gif"},
+  };
+  for (const auto& arguments : cases) {
+    const std::string name = arguments.empty() ? "no arguments" : arguments[1];
+    const ProgramRun run = runCli(folder, arguments);
+    EXPECT_EQ(run.status, 2) << name;
+    EXPECT_EQ(run.out, "") << name;
+    EXPECT_EQ(run.err.rfind("unveil-cli: ", 0), 0u) << name << ": " << run.err;
+    EXPECT_NE(run.err.find("Usage:"), std::string::npos) << name;
+    EXPECT_FALSE(std::filesystem::exists(out)) << name;
+  }
+}
+
+TEST(CliProgram, HelpIsTheReadmesUsageBlockAndVersionIsOneZeroZeroZero) {
+  TemporaryFolder folder;
+  const ProgramRun help = runCli(folder, {"--help"});
+  EXPECT_EQ(help.status, 0);
+  ASSERT_NE(help.out.find("Usage:"), std::string::npos);
+  const std::string readme = textOf(UNVEIL_README_PATH);
+  EXPECT_NE(readme.find("```\n" + help.out + "```\n"), std::string::npos)
+      << "README.md's unveil-cli usage block differs from --help:\n"
+      << help.out;
+
+  const ProgramRun version = runCli(folder, {"--version"});
+  EXPECT_EQ(version.status, 0);
+  EXPECT_EQ(version.out, "1.0.0.0\n");
+}
+
+}  // namespace
+}  // namespace unveil

@@ -1,0 +1,118 @@
+#include "command_line.h"
+
+#include <gtest/gtest.h>
+
+#include <sstream>
+
+namespace unveil {
+namespace {
+
+std::vector<std::string> split(const std::string& line) {
+  std::istringstream words(line);
+  std::vector<std::string> arguments;
+  for (std::string word; words >> word;) arguments.push_back(word);
+  return arguments;
+}
+
+Plan planOf(const std::string& line) {
+  const CommandLine commandLine = parseCommandLine(split(line), 6);
+  EXPECT_EQ(commandLine.request, CommandLine::Request::Run) << line;
+  return commandLine.plan;
+}
+
+TEST(CommandLine, DefaultsLeaveTheFieldsToTheWindowAndTheFinder) {
+  const Plan plan = planOf("additive in.jpg out.png");
+  EXPECT_EQ(plan.settings.operation, Operation::Additive);
+  EXPECT_EQ(plan.settings.curve, CurveKind::Srgb);
+  EXPECT_FALSE(plan.settings.white || plan.settings.black || plan.settings.gamma ||
+               plan.settings.maxLuminance);
+  EXPECT_EQ(plan.settings.passes, 1);
+  EXPECT_FALSE(plan.json);
+  EXPECT_EQ(plan.jobs, 6u);
+  ASSERT_EQ(plan.files.size(), 1u);
+  EXPECT_EQ(plan.files[0].input, "in.jpg");
+  EXPECT_EQ(plan.files[0].output, "out.png");
+  // No core count known: one file at a time.
+  EXPECT_EQ(parseCommandLine(split("find a.jpg"), 0).plan.jobs, 1u);
+}
+
+TEST(CommandLine, OptionsBecomeFieldTextsUnchanged) {
+  const CommandLine commandLine =
+      parseCommandLine({"multiplicative", "--curve", "measured", "--white", "$FF, 0x1F,007",
+                        "--black=-5,,x", "--gamma", "2.2,1e0, .5", "--max-luminance", "1,2,3",
+                        "--passes", "3", "--jobs", "2", "--json", "in.png", "out.jpeg"},
+                       4);
+  const Settings& settings = commandLine.plan.settings;
+  EXPECT_EQ(settings.operation, Operation::Multiplicative);
+  EXPECT_EQ(settings.curve, CurveKind::Measured);
+  EXPECT_EQ(settings.white, (FieldTexts{"$FF", " 0x1F", "007"}));
+  EXPECT_EQ(settings.black, (FieldTexts{"-5", "", "x"}));
+  EXPECT_EQ(settings.gamma, (FieldTexts{"2.2", "1e0", " .5"}));
+  EXPECT_EQ(settings.maxLuminance, (FieldTexts{"1", "2", "3"}));
+  EXPECT_EQ(settings.passes, 3);
+  EXPECT_EQ(commandLine.plan.jobs, 2u);
+  EXPECT_TRUE(commandLine.plan.json);
+}
+
+TEST(CommandLine, OutDirKeepsEachInputsFileName) {
+  const Plan plan = planOf("additive --out-dir results a/one.jpg b/two.PNG three.jpeg");
+  ASSERT_EQ(plan.files.size(), 3u);
+  EXPECT_EQ(plan.files[0].output, "results/one.jpg");
+  EXPECT_EQ(plan.files[1].output, "results/two.PNG");
+  EXPECT_EQ(plan.files[2].output, "results/three.jpeg");
+  EXPECT_EQ(plan.files[1].input, "b/two.PNG");
+
+  const Plan find = planOf("find --json x.jpg y.jpg");
+  ASSERT_EQ(find.files.size(), 2u);
+  EXPECT_EQ(find.settings.operation, Operation::Find);
+  EXPECT_TRUE(find.json);
+}
+
+TEST(CommandLine, HelpAndVersionAreRequestsAnywhere) {
+  for (const char* line :
+       {"--help", "-h", "additive -h", "find --help", "multiplicative in.jpg --help"}) {
+    EXPECT_EQ(parseCommandLine(split(line), 1).request, CommandLine::Request::Help) << line;
+  }
+  EXPECT_EQ(parseCommandLine({"--version"}, 1).request, CommandLine::Request::Version);
+  EXPECT_EQ(versionText(), "1.0.0.0");
+}
+
+TEST(CommandLine, BadUsageIsAUsageErrorNamingTheCulprit) {
+  const struct {
+    const char* line;
+    const char* mentions;
+  } cases[] = {
+      {"", "no command"},
+      {"--json find a.jpg", "--json"},
+      {"convert a.jpg b.jpg", "convert"},
+      {"additive --bogus a.jpg b.jpg", "--bogus"},
+      {"additive a.jpg b.jpg --white", "--white"},
+      {"additive --curve linear a.jpg b.jpg", "--curve"},
+      {"additive --white 1,2 a.jpg b.jpg", "--white"},
+      {"additive --gamma 1,2,3,4 a.jpg b.jpg", "--gamma"},
+      {"multiplicative --max-luminance 5 a.jpg b.jpg", "--max-luminance"},
+      {"additive --passes 0 a.jpg b.jpg", "--passes"},
+      {"additive --passes two a.jpg b.jpg", "--passes"},
+      {"find --jobs -1 a.jpg", "--jobs"},
+      {"additive a.jpg", "got 1 names"},
+      {"additive a.jpg b.jpg c.jpg", "got 3 names"},
+      {"additive a.jpg b.tif", "b.tif"},
+      {"additive a.jpg b", "'b'"},
+      {"additive --out-dir out a.jpg b.bmp", "'b.bmp': with --out-dir"},
+      {"multiplicative --out-dir out x/a.jpg y/a.jpg", "out/a.jpg"},
+      {"find --white 1,2,3 a.jpg", "--white"},
+      {"find", "INPUT"},
+  };
+  for (const auto& c : cases) {
+    try {
+      parseCommandLine(split(c.line), 1);
+      ADD_FAILURE() << "'" << c.line << "' was accepted";
+    } catch (const UsageError& error) {
+      EXPECT_NE(std::string(error.what()).find(c.mentions), std::string::npos)
+          << "'" << c.line << "': " << error.what();
+    }
+  }
+}
+
+}  // namespace
+}  // namespace unveil

@@ -1,0 +1,276 @@
+#include "file_processing.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <optional>
+
+#include "actions.h"
+#include "cli_test_support.h"
+#include "jpeg_decoder.h"
+#include "jpeg_encoder.h"
+#include "number_text.h"
+#include "plain_window.h"
+#include "png_codec.h"
+#include "sample_picture.h"
+
+namespace unveil {
+namespace {
+
+using namespace unveil::testing;
+
+struct InversionCase {
+  const char* name;
+  Operation operation;
+  CurveKind curve;
+  std::optional<FieldTexts> white;
+  std::optional<FieldTexts> black;
+  int passes;
+};
+
+// The window's panel after one user's work on a loaded picture: the finder
+// unless the points are typed, then the presses, all through plain objects.
+struct WindowByHand {
+  WindowByHand(const Picture& loaded, const InversionCase& c) : pictures(loaded) {
+    const bool additive = c.operation == Operation::Additive;
+    const Field firstWhite = additive ? Field::Edit5 : Field::Edit14;
+    const Field firstBlack = additive ? Field::Edit10 : Field::Edit17;
+    if (!c.white || !c.black) {
+      findWhiteAndBlackPoints(context, additive ? Panel::Additive : Panel::Multiplicative);
+    }
+    for (int channel = 0; channel < 3; ++channel) {
+      if (c.white) fields.setText(nth(firstWhite, channel), (*c.white)[channel]);
+      if (c.black) fields.setText(nth(firstBlack, channel), (*c.black)[channel]);
+    }
+    for (int press = 0; press < c.passes; ++press) {
+      if (additive) {
+        runAdditiveInversion(context, c.curve);
+      } else {
+        runMultiplicativeInversion(context, c.curve);
+      }
+    }
+  }
+  static Field nth(Field first, int channel) {
+    return static_cast<Field>(static_cast<int>(first) + channel);
+  }
+  const Picture& displayed() const { return pictures.picture(Slot::Image1); }
+
+  PlainTextFields fields;
+  PlainSwatches swatches;
+  PictureSlots pictures;
+  ActionContext context{fields, swatches, pictures, "."};
+};
+
+Settings settingsOf(const InversionCase& c) {
+  Settings settings;
+  settings.operation = c.operation;
+  settings.curve = c.curve;
+  settings.white = c.white;
+  settings.black = c.black;
+  settings.passes = c.passes;
+  return settings;
+}
+
+void expectSamePanel(const FileOutcome& outcome, const WindowByHand& window,
+                     const InversionCase& c) {
+  ASSERT_TRUE(outcome.succeeded) << c.name << ": " << outcome.failureText;
+  const bool additive = c.operation == Operation::Additive;
+  const PanelReading& reading = outcome.reading;
+  EXPECT_EQ(reading.transparency, window.fields.text(additive ? Field::Edit4 : Field::Edit20))
+      << c.name;
+  const Field colour[3] = {additive ? Field::Edit1 : Field::Edit8,
+                           additive ? Field::Edit2 : Field::Edit9,
+                           additive ? Field::Edit3 : Field::Edit13};
+  for (int channel = 0; channel < 3; ++channel) {
+    EXPECT_EQ(IntToStr(reading.colour[channel]), window.fields.text(colour[channel])) << c.name;
+    EXPECT_EQ(reading.white[channel], StrToInt(window.fields.text(WindowByHand::nth(
+                                          additive ? Field::Edit5 : Field::Edit14, channel))))
+        << c.name;
+    EXPECT_EQ(reading.black[channel], StrToInt(window.fields.text(WindowByHand::nth(
+                                          additive ? Field::Edit10 : Field::Edit17, channel))))
+        << c.name;
+  }
+}
+
+const InversionCase kInversions[] = {
+    {"additive sRGB", Operation::Additive, CurveKind::Srgb, std::nullopt, std::nullopt, 1},
+    {"additive measured", Operation::Additive, CurveKind::Measured, std::nullopt, std::nullopt, 1},
+    {"multiplicative sRGB", Operation::Multiplicative, CurveKind::Srgb, std::nullopt, std::nullopt,
+     1},
+    {"multiplicative measured", Operation::Multiplicative, CurveKind::Measured, std::nullopt,
+     std::nullopt, 1},
+    {"additive measured, typed points, two passes", Operation::Additive, CurveKind::Measured,
+     FieldTexts{"170", " 120", "$C0"}, FieldTexts{"10", "75", "0x0B0"}, 2},
+    {"multiplicative sRGB, typed white, three passes", Operation::Multiplicative, CurveKind::Srgb,
+     FieldTexts{"181", "128", "193"}, std::nullopt, 3},
+};
+
+TEST(FileProcessing, GivesTheWindowsPixelsAndTextsThroughPng) {
+  TemporaryFolder folder;
+  const Picture sample = samplePicture();
+  writeBytes(folder / "sample.png", encodePng(sample));
+  for (const InversionCase& c : kInversions) {
+    const WindowByHand window(sample, c);
+    const FileOutcome outcome =
+        processFile({folder / "sample.png", folder / "result.png"}, settingsOf(c));
+    expectSamePanel(outcome, window, c);
+    EXPECT_TRUE(samePixels(decodePng(bytesOf(folder / "result.png")), window.displayed()))
+        << c.name;
+  }
+}
+
+TEST(FileProcessing, LoadsAndSavesJpegExactlyAsTheWindow) {
+  TemporaryFolder folder;
+  const std::vector<std::uint8_t> input = encodeJpeg(samplePicture());
+  writeBytes(folder / "sample.jpg", input);
+  const Picture loaded = decodeJpeg(input);
+  for (const InversionCase& c : kInversions) {
+    const WindowByHand window(loaded, c);
+    const FileOutcome outcome =
+        processFile({folder / "sample.jpg", folder / "result.jpeg"}, settingsOf(c));
+    expectSamePanel(outcome, window, c);
+    EXPECT_EQ(bytesOf(folder / "result.jpeg"), encodeJpeg(window.displayed())) << c.name;
+  }
+}
+
+TEST(FileProcessing, PointsNotGivenAreTheFindersOnes) {
+  TemporaryFolder folder;
+  writeBytes(folder / "sample.png", encodePng(samplePicture()));
+  const std::array<std::int32_t, 3> white = {181, 128, 193};
+  const std::array<std::int32_t, 3> black = {5, 72, 179};
+
+  Settings find;
+  const FileOutcome found = processFile({folder / "sample.png", ""}, find);
+  ASSERT_TRUE(found.succeeded) << found.failureText;
+  EXPECT_EQ(found.reading.white, white);
+  EXPECT_EQ(found.reading.black, black);
+
+  // One point given: the other is still found.
+  Settings additive;
+  additive.operation = Operation::Additive;
+  additive.white = FieldTexts{"200", "200", "200"};
+  const FileOutcome typedWhite = processFile({folder / "sample.png", folder / "out.png"}, additive);
+  ASSERT_TRUE(typedWhite.succeeded) << typedWhite.failureText;
+  EXPECT_EQ(typedWhite.reading.white, (std::array<std::int32_t, 3>{200, 200, 200}));
+  EXPECT_EQ(typedWhite.reading.black, black);
+}
+
+TEST(FileProcessing, MeasuredCurvesDefaultToTheWindowsInitialTexts) {
+  TemporaryFolder folder;
+  writeBytes(folder / "in.png", encodePng(gradient(40, 30)));
+  const auto run = [&](const std::optional<FieldTexts>& gamma,
+                       const std::optional<FieldTexts>& luminance, const std::string& output) {
+    Settings settings;
+    settings.operation = Operation::Multiplicative;
+    settings.curve = CurveKind::Measured;
+    settings.white = FieldTexts{"200", "180", "150"};
+    settings.gamma = gamma;
+    settings.maxLuminance = luminance;
+    const FileOutcome outcome = processFile({folder / "in.png", folder / output}, settings);
+    EXPECT_TRUE(outcome.succeeded) << outcome.failureText;
+    return std::make_pair(outcome.reading.transparency, bytesOf(folder / output));
+  };
+  const FieldTexts initialGamma = {initialText(Field::Edit21), initialText(Field::Edit22),
+                                   initialText(Field::Edit23)};
+  const FieldTexts initialLuminance = {initialText(Field::Edit24), initialText(Field::Edit25),
+                                       initialText(Field::Edit26)};
+  const auto byDefault = run(std::nullopt, std::nullopt, "default.png");
+  EXPECT_EQ(byDefault.first, "35");
+  EXPECT_EQ(byDefault, run(initialGamma, initialLuminance, "initial.png"));
+  // The options do reach the fields.
+  EXPECT_NE(byDefault.second,
+            run(FieldTexts{"1.5", "1.5", "1.5"}, std::nullopt, "gamma.png").second);
+  // The luminances cancel out of the results; only a zero one shows.
+  Settings zeroLuminance;
+  zeroLuminance.operation = Operation::Multiplicative;
+  zeroLuminance.curve = CurveKind::Measured;
+  zeroLuminance.maxLuminance = FieldTexts{"61.3", "0", "11.52"};
+  EXPECT_EQ(processFile({folder / "in.png", folder / "zero.png"}, zeroLuminance).failureText,
+            "不正な浮動小数点数演算命令.");
+}
+
+TEST(FileProcessing, GreyPicturesStayGrey) {
+  TemporaryFolder folder;
+  Picture grey = Picture::greyPalette(16, 4, [] {
+    std::vector<PackedColor> palette;
+    for (std::int32_t g = 0; g < 256; ++g) palette.push_back(packColor(g, g, g));
+    return palette;
+  }());
+  for (std::int32_t x = 0; x < 16; ++x) {
+    for (std::int32_t y = 0; y < 4; ++y)
+      grey.writePixel(x, y, packColor(x * 16 + y, x * 16 + y, x * 16 + y));
+  }
+  writeBytes(folder / "grey.png", encodePng(grey));
+  Settings settings;
+  settings.operation = Operation::Additive;
+  settings.curve = CurveKind::Measured;  // the three channels' curves differ
+  settings.white = FieldTexts{"230", "220", "200"};
+  settings.black = FieldTexts{"40", "50", "60"};
+  const FileOutcome outcome = processFile({folder / "grey.png", folder / "out.png"}, settings);
+  ASSERT_TRUE(outcome.succeeded) << outcome.failureText;
+  const Picture result = decodePng(bytesOf(folder / "out.png"));
+  EXPECT_EQ(result.kind(), PictureKind::GreyPalette);
+  bool changed = false;
+  for (std::int32_t x = 0; x < 16; ++x) {
+    for (std::int32_t y = 0; y < 4; ++y) changed |= result.readPixel(x, y) != grey.readPixel(x, y);
+  }
+  EXPECT_TRUE(changed);
+}
+
+TEST(FileProcessing, FailuresGiveTheErrorBoxTextAndNoOutput) {
+  TemporaryFolder folder;
+  writeBytes(folder / "in.png", encodePng(gradient(8, 8)));
+  writeText(folder / "text.jpg", "not a picture");
+  Settings badPoint;
+  badPoint.operation = Operation::Additive;
+  badPoint.white = FieldTexts{"255", "abc", "255"};
+  Settings zeroGamma;
+  zeroGamma.operation = Operation::Multiplicative;
+  zeroGamma.curve = CurveKind::Measured;
+  zeroGamma.gamma = FieldTexts{"2", "0", "2"};
+  zeroGamma.white = FieldTexts{"200", "200", "200"};
+  Settings badLuminance = zeroGamma;
+  badLuminance.gamma.reset();
+  badLuminance.maxLuminance = FieldTexts{"61,3", "1", "1"};
+  Settings plain;
+  plain.operation = Operation::Additive;
+
+  const struct {
+    const char* name;
+    FileTask task;
+    Settings settings;
+    std::string text;
+  } cases[] = {
+      {"integer field",
+       {folder / "in.png", folder / "a.png"},
+       badPoint,
+       "''abc'' は整数ではありません."},
+      {"real field",
+       {folder / "in.png", folder / "b.png"},
+       badLuminance,
+       "'61,3' は浮動小数点数ではありません."},
+      {"zero gamma", {folder / "in.png", folder / "c.png"}, zeroGamma, "0 による浮動小数点数除算."},
+      {"not a picture", {folder / "text.jpg", folder / "d.png"}, plain, "JPEG エラー #53."},
+      {"missing input",
+       {folder / "missing.png", folder / "e.png"},
+       plain,
+       "ファイル " + (folder / "missing.png") + " は開けません。 No such file or directory "},
+  };
+  for (const auto& c : cases) {
+    const FileOutcome outcome = processFile(c.task, c.settings);
+    EXPECT_FALSE(outcome.succeeded) << c.name;
+    EXPECT_EQ(outcome.failureText, c.text) << c.name;
+    EXPECT_FALSE(std::filesystem::exists(c.task.output)) << c.name;
+  }
+
+  const FileOutcome unwritable =
+      processFile({folder / "in.png", folder / "no-folder/out.png"}, plain);
+  EXPECT_FALSE(unwritable.succeeded);
+  EXPECT_EQ(unwritable.failureText.rfind(
+                "ファイル \"" + (folder / "no-folder/out.png") + "\" を作成できません。", 0),
+            0u)
+      << unwritable.failureText;
+}
+
+}  // namespace
+}  // namespace unveil

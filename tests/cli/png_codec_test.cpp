@@ -1,0 +1,211 @@
+#include "png_codec.h"
+
+#include <gtest/gtest.h>
+#include <png.h>
+
+#include <csetjmp>
+#include <string>
+#include <vector>
+
+#include "cli_test_support.h"
+#include "failure.h"
+
+namespace unveil {
+namespace {
+
+using namespace unveil::testing;
+
+// A PNG file as another program could write it: any colour type, depth and
+// interlacing, rows given as raw packed bytes.
+struct PngSpec {
+  png_uint_32 width;
+  png_uint_32 height;
+  int colourType;
+  int bitDepth;
+  std::vector<std::uint8_t> rows;  // height rows of equal length
+  std::vector<png_color> palette = {};
+  std::vector<png_byte> transparency = {};
+  int interlace = PNG_INTERLACE_NONE;
+  // Only the header and an empty first data chunk, for sizes too large to
+  // write.
+  bool headerOnly = false;
+};
+
+void appendTo(png_structp png, png_bytep data, png_size_t length) {
+  auto* bytes = static_cast<std::vector<std::uint8_t>*>(png_get_io_ptr(png));
+  bytes->insert(bytes->end(), data, data + length);
+}
+
+void flushNothing(png_structp) {}
+
+bool writePng(const PngSpec& spec, std::vector<std::uint8_t>* bytes,
+              std::vector<png_bytep>* rowPointers) {
+  png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+  png_infop info = png_create_info_struct(png);
+  if (setjmp(png_jmpbuf(png))) {
+    png_destroy_write_struct(&png, &info);
+    return false;
+  }
+  png_set_write_fn(png, bytes, appendTo, flushNothing);
+  png_set_IHDR(png, info, spec.width, spec.height, spec.bitDepth, spec.colourType, spec.interlace,
+               PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+  if (!spec.palette.empty()) {
+    png_set_PLTE(png, info, spec.palette.data(), static_cast<int>(spec.palette.size()));
+  }
+  if (!spec.transparency.empty()) {
+    png_set_tRNS(png, info, spec.transparency.data(), static_cast<int>(spec.transparency.size()),
+                 nullptr);
+  }
+  png_write_info(png, info);
+  if (spec.headerOnly) {
+    png_write_chunk(png, reinterpret_cast<png_const_bytep>("IDAT"), nullptr, 0);
+  } else {
+    png_write_image(png, rowPointers->data());
+    png_write_end(png, nullptr);
+  }
+  png_destroy_write_struct(&png, &info);
+  return true;
+}
+
+std::vector<std::uint8_t> pngFile(const PngSpec& spec) {
+  std::vector<std::uint8_t> rows = spec.rows;
+  std::vector<png_bytep> rowPointers;
+  if (!spec.headerOnly) {
+    const std::size_t rowBytes = rows.size() / spec.height;
+    for (png_uint_32 y = 0; y < spec.height; ++y) rowPointers.push_back(rows.data() + y * rowBytes);
+  }
+  std::vector<std::uint8_t> bytes;
+  EXPECT_TRUE(writePng(spec, &bytes, &rowPointers)) << "the test's PNG writer failed";
+  return bytes;
+}
+
+struct DecodeCase {
+  const char* name;
+  PngSpec spec;
+  PictureKind kind;
+  std::vector<Channels> firstRow;
+};
+
+TEST(PngDecoder, EveryColourTypeGivesEightBitColoursWithoutAlpha) {
+  const DecodeCase cases[] = {
+      {"8-bit RGB",
+       {2, 1, PNG_COLOR_TYPE_RGB, 8, {10, 20, 30, 200, 100, 0}},
+       PictureKind::DirectColour,
+       {{10, 20, 30}, {200, 100, 0}}},
+      // 0x12FF is 18.92 in 8 bits: rounding gives 19 where truncation gives 18.
+      // A fully transparent pixel keeps its colour.
+      {"16-bit RGBA",
+       {2,
+        1,
+        PNG_COLOR_TYPE_RGB_ALPHA,
+        16,
+        {0x12, 0xFF, 0xFF, 0xFF, 0x00, 0x00, 0x00, 0x00, 0x80, 0x7F, 0x00, 0x80, 0xFF, 0xFF, 0xFF,
+         0xFF}},
+       PictureKind::DirectColour,
+       {{19, 255, 0}, {128, 0, 255}}},
+      {"8-bit grey",
+       {3, 1, PNG_COLOR_TYPE_GRAY, 8, {0, 77, 255}},
+       PictureKind::GreyPalette,
+       {{0, 0, 0}, {77, 77, 77}, {255, 255, 255}}},
+      {"8-bit grey with alpha",
+       {2, 1, PNG_COLOR_TYPE_GRAY_ALPHA, 8, {77, 0, 200, 255}},
+       PictureKind::GreyPalette,
+       {{77, 77, 77}, {200, 200, 200}}},
+      {"16-bit grey",
+       {2, 1, PNG_COLOR_TYPE_GRAY, 16, {0x12, 0xFF, 0xFF, 0xFF}},
+       PictureKind::GreyPalette,
+       {{19, 19, 19}, {255, 255, 255}}},
+      {"1-bit grey",
+       {3, 1, PNG_COLOR_TYPE_GRAY, 1, {0b10100000}},
+       PictureKind::GreyPalette,
+       {{255, 255, 255}, {0, 0, 0}, {255, 255, 255}}},
+      {"4-bit palette with transparency",
+       {3,
+        1,
+        PNG_COLOR_TYPE_PALETTE,
+        4,
+        {0x10, 0x20},
+        {{1, 2, 3}, {250, 251, 252}, {9, 8, 7}},
+        {0, 128}},
+       PictureKind::DirectColour,
+       {{250, 251, 252}, {1, 2, 3}, {9, 8, 7}}},
+  };
+  for (const DecodeCase& c : cases) {
+    const Picture picture = decodePng(pngFile(c.spec));
+    EXPECT_EQ(picture.kind(), c.kind) << c.name;
+    ASSERT_EQ(picture.width(), static_cast<std::int32_t>(c.firstRow.size())) << c.name;
+    ASSERT_EQ(picture.height(), 1) << c.name;
+    for (std::int32_t x = 0; x < picture.width(); ++x) {
+      const Channels got = splitColor(picture.readPixel(x, 0));
+      const Channels& want = c.firstRow[x];
+      EXPECT_TRUE(got.R == want.R && got.G == want.G && got.B == want.B)
+          << c.name << ", pixel " << x << ": got " << got.R << "," << got.G << "," << got.B;
+    }
+  }
+}
+
+TEST(PngDecoder, ReadsInterlacedFiles) {
+  const Picture expected = gradient(9, 7);
+  PngSpec spec{9, 7, PNG_COLOR_TYPE_RGB, 8, {}};
+  spec.interlace = PNG_INTERLACE_ADAM7;
+  for (std::int32_t y = 0; y < 7; ++y) {
+    spec.rows.insert(spec.rows.end(), expected.row(y), expected.row(y) + 9 * 3);
+  }
+  EXPECT_TRUE(samePixels(decodePng(pngFile(spec)), expected));
+}
+
+TEST(PngCodec, WrittenFilesReadBackPixelForPixel) {
+  const Picture colour = gradient(37, 23);
+  const Picture colourAgain = decodePng(encodePng(colour));
+  EXPECT_EQ(colourAgain.kind(), PictureKind::DirectColour);
+  EXPECT_TRUE(samePixels(colourAgain, colour));
+
+  // A palette whose indexes are not its greys, like a greyscale JPEG's.
+  std::vector<PackedColor> greys;
+  for (std::int32_t grey = 3; grey < 256; grey += 7) greys.push_back(packColor(grey, grey, grey));
+  Picture grey = Picture::greyPalette(11, 5, greys);
+  for (std::int32_t x = 0; x < 11; ++x) {
+    for (std::int32_t y = 0; y < 5; ++y) grey.writePixel(x, y, packColor(x * 23, x * 23, x * 23));
+  }
+  const Picture greyAgain = decodePng(encodePng(grey));
+  EXPECT_EQ(greyAgain.kind(), PictureKind::GreyPalette);
+  EXPECT_TRUE(samePixels(greyAgain, grey));
+}
+
+TEST(PngCodec, RecognisesTheSignatureOnly) {
+  EXPECT_TRUE(isPng(encodePng(gradient(2, 2))));
+  const std::vector<std::uint8_t> jpegStart = {0xFF, 0xD8, 0xFF, 0xE0, 0, 16, 'J', 'F', 'I', 'F'};
+  EXPECT_FALSE(isPng(jpegStart));
+  const std::vector<std::uint8_t> shortSignature = {0x89, 'P', 'N', 'G'};
+  EXPECT_FALSE(isPng(shortSignature));
+}
+
+TEST(PngDecoder, DamagedFilesFailWithLibpngsReason) {
+  const std::vector<std::uint8_t> whole = encodePng(gradient(40, 40));
+  std::vector<std::uint8_t> truncated(whole.begin(), whole.begin() + whole.size() / 2);
+  std::vector<std::uint8_t> badHeaderCrc = whole;
+  badHeaderCrc[8 + 8 + 13] ^= 0xFF;  // the IHDR chunk's CRC
+  const struct {
+    const char* name;
+    std::vector<std::uint8_t> bytes;
+  } cases[] = {{"truncated", truncated}, {"header CRC", badHeaderCrc}};
+  for (const auto& c : cases) {
+    try {
+      decodePng(c.bytes);
+      ADD_FAILURE() << c.name << ": decoded";
+    } catch (const PngFailure& failure) {
+      const std::string message = failure.what();
+      EXPECT_EQ(message.rfind("PNG エラー: ", 0), 0u) << c.name << ": " << message;
+      EXPECT_GT(message.size(), std::string("PNG エラー: ").size()) << c.name << ": no reason";
+    }
+  }
+}
+
+TEST(PngDecoder, RefusesAPictureTooLargeBeforeReadingItsPixels) {
+  PngSpec spec{100000, 100000, PNG_COLOR_TYPE_RGB, 8, {}};
+  spec.headerOnly = true;
+  EXPECT_THROW(decodePng(pngFile(spec)), PictureTooLargeFailure);
+}
+
+}  // namespace
+}  // namespace unveil

@@ -1,0 +1,79 @@
+#include "report.h"
+
+#include <gtest/gtest.h>
+
+#include <nlohmann/json.hpp>
+
+namespace unveil {
+namespace {
+
+PanelReading aReading() {
+  PanelReading reading;
+  reading.white = {230, 220, 200};
+  reading.black = {40, 50, 60};
+  reading.transparency = "77";
+  reading.colour = {86, 104, 123};
+  return reading;
+}
+
+TEST(Report, InversionJsonHasEveryKeyInOrder) {
+  Settings settings;
+  settings.operation = Operation::Multiplicative;
+  settings.curve = CurveKind::Measured;
+  settings.passes = 2;
+  const std::string line = jsonLine({"in.jpg", "out.png"}, settings, aReading());
+  EXPECT_EQ(line.find('\n'), std::string::npos);
+  const nlohmann::ordered_json object = nlohmann::ordered_json::parse(line);
+  std::vector<std::string> keys;
+  for (const auto& item : object.items()) keys.push_back(item.key());
+  EXPECT_EQ(keys, (std::vector<std::string>{"input", "output", "op", "curve", "white", "black",
+                                            "transparency", "colour", "passes"}));
+  EXPECT_EQ(object["input"], "in.jpg");
+  EXPECT_EQ(object["output"], "out.png");
+  EXPECT_EQ(object["op"], "multiplicative");
+  EXPECT_EQ(object["curve"], "measured");
+  EXPECT_EQ(object["white"], nlohmann::json::parse("[230,220,200]"));
+  EXPECT_EQ(object["black"], nlohmann::json::parse("[40,50,60]"));
+  // The field's text, a string, not a number.
+  EXPECT_EQ(object["transparency"], "77");
+  EXPECT_EQ(object["colour"], nlohmann::json::parse("[86,104,123]"));
+  EXPECT_EQ(object["passes"], 2);
+}
+
+TEST(Report, FindJsonHasThePointsOnly) {
+  const nlohmann::json object =
+      nlohmann::json::parse(jsonLine({"in.jpg", ""}, Settings{}, aReading()));
+  EXPECT_EQ(object, nlohmann::json::parse(
+                        R"({"input":"in.jpg","white":[230,220,200],"black":[40,50,60]})"));
+}
+
+TEST(Report, NamesWithQuotesAndJapaneseSurviveTheJson) {
+  Settings settings;
+  settings.operation = Operation::Additive;
+  const std::string input = "写真 \"夕焼け\" \\ 1.jpg";
+  const std::string output = "出力/'結果'.png";
+  const nlohmann::json object =
+      nlohmann::json::parse(jsonLine({input, output}, settings, aReading()));
+  EXPECT_EQ(object["input"], input);
+  EXPECT_EQ(object["output"], output);
+  // Bytes that are not UTF-8 (a Linux name may hold any) are replaced, not fatal.
+  const std::string broken = "bad\xff.jpg";
+  const nlohmann::json replaced =
+      nlohmann::json::parse(jsonLine({broken, ""}, Settings{}, aReading()));
+  EXPECT_EQ(replaced["input"], "bad\xEF\xBF\xBD.jpg");
+}
+
+TEST(Report, ReadableLinesAndFailureLines) {
+  Settings settings;
+  settings.operation = Operation::Additive;
+  EXPECT_EQ(readableLine({"in.jpg", "out.jpg"}, settings, aReading()),
+            "in.jpg -> out.jpg: transparency 77, colour 86,104,123 (additive, srgb, white "
+            "230,220,200, black 40,50,60, passes 1)");
+  EXPECT_EQ(readableLine({"in.jpg", ""}, Settings{}, aReading()),
+            "in.jpg: white 230,220,200, black 40,50,60");
+  EXPECT_EQ(failureLine({"a b.jpg", "x.png"}, "JPEG エラー #53."),
+            "unveil-cli: a b.jpg: JPEG エラー #53.");
+}
+
+}  // namespace
+}  // namespace unveil
