@@ -9,20 +9,22 @@
 #include <climits>
 #include <cstdlib>
 #include <cstring>
+#include <functional>
 #include <random>
+#include <stdexcept>
+#include <thread>
 
-#include "failure.h"
 #include "memory_size.h"
 
 namespace unveil {
 namespace {
 
 [[noreturn]] void failToOpen(const std::string& path, int error) {
-  throw FileFailure("ファイル " + path + " は開けません。 " + std::strerror(error) + " ");
+  throw cannotOpenFailure(path, error);
 }
 
 [[noreturn]] void failToCreate(const std::string& path, int error) {
-  throw FileFailure("ファイル \"" + path + "\" を作成できません。" + std::strerror(error));
+  throw cannotCreateFailure(path, error);
 }
 
 // A file is read whole into memory; past a quarter of the memory there is
@@ -43,6 +45,8 @@ class Descriptor {
   Descriptor& operator=(const Descriptor&) = delete;
 
   int get() const { return descriptor_; }
+  // Hands the descriptor over to an owner that closes it, such as a stream.
+  void release() { descriptor_ = -1; }
   // Closes now, for the error that close itself may report; 0 or errno.
   int close() {
     const int result = ::close(descriptor_);
@@ -53,20 +57,6 @@ class Descriptor {
  private:
   int descriptor_;
 };
-
-// 0 or errno.
-int writeAll(int descriptor, std::span<const std::uint8_t> bytes) {
-  std::size_t written = 0;
-  while (written < bytes.size()) {
-    const ssize_t result = ::write(descriptor, bytes.data() + written, bytes.size() - written);
-    if (result < 0) {
-      if (errno == EINTR) continue;
-      return errno;
-    }
-    written += static_cast<std::size_t>(result);
-  }
-  return 0;
-}
 
 std::string folderOf(const std::string& path) {
   const std::size_t slash = path.rfind('/');
@@ -91,9 +81,12 @@ std::string followLink(const std::string& path) {
   return target;
 }
 
+// Each thread draws its own names, so outputs may be created on several
+// threads at once.
 std::string randomSuffix() {
-  static std::minstd_rand generator(static_cast<unsigned>(
-      std::chrono::steady_clock::now().time_since_epoch().count() ^ (::getpid() << 16)));
+  thread_local std::minstd_rand generator(static_cast<unsigned>(
+      std::chrono::steady_clock::now().time_since_epoch().count() ^ (::getpid() << 16) ^
+      std::hash<std::thread::id>{}(std::this_thread::get_id())));
   static const char kLetters[] = "abcdefghijklmnopqrstuvwxyz0123456789";
   std::string suffix(8, 'a');
   for (char& letter : suffix) letter = kLetters[generator() % (sizeof kLetters - 1)];
@@ -123,17 +116,20 @@ void keepOwnerAndPermissions(int descriptor, const struct stat& existing) {
   [[maybe_unused]] const int modeResult = ::fchmod(descriptor, existing.st_mode & 07777);
 }
 
-// Devices and pipes cannot be replaced by renaming; they take the bytes
-// directly, as from any program writing to them.
-void writeInPlace(const std::string& path, const std::string& target,
-                  std::span<const std::uint8_t> bytes) {
-  Descriptor file(::open(target.c_str(), O_WRONLY | O_TRUNC | O_CLOEXEC));
-  if (file.get() < 0) failToCreate(path, errno);
-  if (const int error = writeAll(file.get(), bytes)) failToCreate(path, error);
-  if (const int error = file.close()) failToCreate(path, error);
+// The errno of a stream that failed; a stream can fail without one.
+int streamError() {
+  return errno != 0 ? errno : EIO;
 }
 
 }  // namespace
+
+FileFailure cannotOpenFailure(const std::string& path, int error) {
+  return FileFailure("ファイル " + path + " は開けません。 " + std::strerror(error) + " ");
+}
+
+FileFailure cannotCreateFailure(const std::string& path, int error) {
+  return FileFailure("ファイル \"" + path + "\" を作成できません。" + std::strerror(error));
+}
 
 std::vector<std::uint8_t> readWholeFile(const std::string& path) {
   Descriptor file(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
@@ -162,37 +158,102 @@ std::vector<std::uint8_t> readWholeFile(const std::string& path) {
   return bytes;
 }
 
-void replaceFile(const std::string& path, std::span<const std::uint8_t> bytes) {
-  const std::string target = followLink(path);
+StdioFile openFileForReading(const std::string& path) {
+  Descriptor file(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
+  if (file.get() < 0) failToOpen(path, errno);
+  struct stat status {};
+  if (::fstat(file.get(), &status) != 0) failToOpen(path, errno);
+  if (S_ISDIR(status.st_mode)) failToOpen(path, EISDIR);
+  StdioFile stream(::fdopen(file.get(), "rb"));
+  if (!stream) failToOpen(path, errno);
+  file.release();
+  return stream;
+}
 
+void replaceFile(const std::string& path, std::span<const std::uint8_t> bytes) {
+  FileReplacement replacement(path);
+  replacement.write(bytes);
+  replacement.commit();
+}
+
+FileReplacement::FileReplacement(const std::string& path) : path_(path), target_(followLink(path)) {
   struct stat existing {};
-  const bool exists = ::stat(target.c_str(), &existing) == 0;
-  if (exists && S_ISDIR(existing.st_mode)) failToCreate(path, EISDIR);
+  const bool exists = ::stat(target_.c_str(), &existing) == 0;
+  if (exists && S_ISDIR(existing.st_mode)) failToCreate(path_, EISDIR);
+
+  int descriptor = -1;
   if (exists && !S_ISREG(existing.st_mode)) {
-    writeInPlace(path, target, bytes);
+    // Devices and pipes cannot be replaced by renaming; they take the bytes
+    // directly, as from any program writing to them.
+    descriptor = ::open(target_.c_str(), O_WRONLY | O_TRUNC | O_CLOEXEC);
+    if (descriptor < 0) failToCreate(path_, errno);
+  } else {
+    // A file the user may not write stays as it is, as opening it for writing
+    // would refuse, although the folder would allow renaming over it.
+    if (exists && ::access(target_.c_str(), W_OK) != 0) failToCreate(path_, errno);
+    descriptor = createTemporaryBeside(target_, temporaryPath_);
+    if (descriptor < 0) {
+      temporaryPath_.clear();
+      failToCreate(path_, errno);
+    }
+    if (exists) keepOwnerAndPermissions(descriptor, existing);
+  }
+
+  Descriptor file(descriptor);
+  stream_ = ::fdopen(file.get(), "wb");
+  if (stream_ == nullptr) {
+    const int error = errno;
+    file.close();
+    discard();
+    failToCreate(path_, error);
+  }
+  file.release();
+}
+
+FileReplacement::~FileReplacement() {
+  discard();
+}
+
+void FileReplacement::discard() {
+  if (stream_ != nullptr) std::fclose(stream_);
+  stream_ = nullptr;
+  if (!temporaryPath_.empty()) ::unlink(temporaryPath_.c_str());
+  temporaryPath_.clear();
+}
+
+void FileReplacement::write(std::span<const std::uint8_t> bytes) {
+  if (stream_ == nullptr) throw std::logic_error("write after commit");
+  errno = 0;
+  if (std::fwrite(bytes.data(), 1, bytes.size(), stream_) != bytes.size()) {
+    failToCreate(path_, streamError());
+  }
+}
+
+void FileReplacement::commit() {
+  if (stream_ == nullptr) throw std::logic_error("commit after commit");
+  const auto failAndDiscard = [&](int error) {
+    discard();
+    failToCreate(path_, error);
+  };
+  errno = 0;
+  if (std::fflush(stream_) != 0 || std::ferror(stream_)) failAndDiscard(streamError());
+  // A pipe or device has taken the bytes once they are flushed.
+  if (temporaryPath_.empty()) {
+    std::FILE* stream = stream_;
+    stream_ = nullptr;
+    if (std::fclose(stream) != 0) failToCreate(path_, errno);
     return;
   }
-  // A file the user may not write stays as it is, as opening it for writing
-  // would refuse, although the folder would allow renaming over it.
-  if (exists && ::access(target.c_str(), W_OK) != 0) failToCreate(path, errno);
-
-  std::string temporaryPath;
-  Descriptor file(createTemporaryBeside(target, temporaryPath));
-  if (file.get() < 0) failToCreate(path, errno);
-  const auto failAndRemove = [&](int error) {
-    ::unlink(temporaryPath.c_str());
-    failToCreate(path, error);
-  };
-
-  if (exists) keepOwnerAndPermissions(file.get(), existing);
-  if (const int error = writeAll(file.get(), bytes)) failAndRemove(error);
-  if (::fsync(file.get()) != 0) failAndRemove(errno);
-  if (const int error = file.close()) failAndRemove(error);
-  if (::rename(temporaryPath.c_str(), target.c_str()) != 0) failAndRemove(errno);
+  if (::fsync(::fileno(stream_)) != 0) failAndDiscard(errno);
+  std::FILE* stream = stream_;
+  stream_ = nullptr;
+  if (std::fclose(stream) != 0) failAndDiscard(errno);
+  if (::rename(temporaryPath_.c_str(), target_.c_str()) != 0) failAndDiscard(errno);
+  temporaryPath_.clear();
 
   // The rename itself lasts once the folder is on disk; a folder that cannot
   // be synced still holds the complete file.
-  Descriptor folder(::open(folderOf(target).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  Descriptor folder(::open(folderOf(target_).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
   if (folder.get() >= 0) ::fsync(folder.get());
 }
 

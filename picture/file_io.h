@@ -3,18 +3,77 @@
 // Whole-file reading and safe replacing of files, with the window's messages.
 
 #include <cstdint>
+#include <cstdio>
+#include <memory>
 #include <span>
 #include <string>
 #include <vector>
 
+#include "failure.h"
+
 namespace unveil {
 
-// Throws FileFailure "ファイル <path> は開けません。 <reason> ".
+// "ファイル <path> は開けません。 <reason> ": a file that cannot be opened or
+// read, with the system's reason for the errno value.
+FileFailure cannotOpenFailure(const std::string& path, int error);
+
+// "ファイル "<path>" を作成できません。<reason>": a file that cannot be
+// created or written.
+FileFailure cannotCreateFailure(const std::string& path, int error);
+
+// Throws cannotOpenFailure.
 std::vector<std::uint8_t> readWholeFile(const std::string& path);
 
+struct StdioFileCloser {
+  void operator()(std::FILE* file) const { std::fclose(file); }
+};
+using StdioFile = std::unique_ptr<std::FILE, StdioFileCloser>;
+
+// The file as a stdio stream for reading from its start, for decoders that
+// take it in pieces. Fails as readWholeFile does; a folder fails with EISDIR
+// here rather than at the first read.
+StdioFile openFileForReading(const std::string& path);
+
 // Writes the bytes to a temporary file in the same folder and renames it over
-// path, so an existing file survives any failure. Throws FileFailure
-// "ファイル "<path>" を作成できません。<reason>".
+// path, so an existing file survives any failure. Throws cannotCreateFailure.
 void replaceFile(const std::string& path, std::span<const std::uint8_t> bytes);
+
+// replaceFile in pieces: the bytes go to a new hidden file beside the target,
+// through write() or through stream() (for jpeg_stdio_dest), and only
+// commit() flushes it to disk and renames it over the target. Destroyed
+// without a successful commit(), it removes the new file, so an abandoned or
+// failed output leaves an earlier file exactly as it was and no partial file.
+//
+// Saving to a symbolic link replaces the file it names; a replaced file keeps
+// its owner (where allowed) and permissions, a new one gets the umask's. A
+// pipe or device cannot be renamed over: it is opened at construction and
+// takes the bytes as they are written, so there an abandoned output has
+// already delivered what was written.
+//
+// Every failure is cannotCreateFailure with the path as given.
+class FileReplacement {
+ public:
+  explicit FileReplacement(const std::string& path);
+  ~FileReplacement();
+  FileReplacement(const FileReplacement&) = delete;
+  FileReplacement& operator=(const FileReplacement&) = delete;
+
+  // The path as given, for messages.
+  const std::string& path() const { return path_; }
+  // Open until commit() or destruction; null after commit().
+  std::FILE* stream() const { return stream_; }
+
+  void write(std::span<const std::uint8_t> bytes);
+  // After a failure the new file is already removed.
+  void commit();
+
+ private:
+  void discard();
+
+  std::string path_;
+  std::string temporaryPath_;  // empty when writing in place or once renamed
+  std::string target_;
+  std::FILE* stream_ = nullptr;
+};
 
 }  // namespace unveil

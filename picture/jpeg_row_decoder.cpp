@@ -1,0 +1,211 @@
+#include "jpeg_row_decoder.h"
+
+#include <cerrno>
+#include <cstring>
+#include <exception>
+#include <stdexcept>
+
+#include "failure.h"
+#include "file_io.h"
+#include "jpeg_error_manager.h"
+
+namespace unveil {
+namespace {
+
+// The libjpeg side of one decompression. The stages below run libjpeg under
+// setjmp and return 0 or libjpeg's message code; each keeps only trivially
+// destructible locals, since the longjmp skips destructors.
+struct Decompression {
+  jpeg_decompress_struct info;
+  JpegErrorManager errors;
+  // Four-component output passes through this libjpeg-owned row on its way
+  // to R, G, B.
+  JSAMPARRAY cmykRow = nullptr;
+
+  Decompression() {
+    std::memset(&info, 0, sizeof info);
+    info.err = installJpegErrorManager(errors);
+  }
+  ~Decompression() { jpeg_destroy_decompress(&info); }
+  Decompression(const Decompression&) = delete;
+  Decompression& operator=(const Decompression&) = delete;
+};
+
+// From the file when there is one, else from the bytes.
+int readHeader(Decompression* decompression, std::FILE* file, const unsigned char* data,
+               unsigned long size) {
+  jpeg_decompress_struct* info = &decompression->info;
+  if (setjmp(decompression->errors.jump)) return decompression->errors.code;
+  jpeg_create_decompress(info);
+  // Empty input fails with JERR_INPUT_EMPTY: the memory source at once, the
+  // stdio source at its first read.
+  if (file != nullptr) {
+    jpeg_stdio_src(info, file);
+  } else {
+    jpeg_mem_src(info, data, size);
+  }
+  jpeg_read_header(info, TRUE);
+
+  info->scale_num = 1;
+  info->scale_denom = 1;
+  info->dct_method = JDCT_FLOAT;
+  info->do_fancy_upsampling = TRUE;
+  info->do_block_smoothing = TRUE;
+  // The output colour space stays libjpeg's default for the file: RGB for
+  // three components, greyscale for one, CMYK for four (YCCK converted).
+  if (info->out_color_space == JCS_GRAYSCALE) {
+    // With one output component libjpeg always takes its one-pass quantiser.
+    info->quantize_colors = TRUE;
+    info->desired_number_of_colors = 236;
+    info->dither_mode = JDITHER_FS;
+  }
+  return 0;
+}
+
+// A multi-scan file is read whole into libjpeg's coefficient buffer here.
+int startDecompression(Decompression* decompression) {
+  jpeg_decompress_struct* info = &decompression->info;
+  if (setjmp(decompression->errors.jump)) return decompression->errors.code;
+  jpeg_start_decompress(info);
+  if (info->out_color_space == JCS_CMYK) {
+    decompression->cmykRow = (*info->mem->alloc_sarray)(reinterpret_cast<j_common_ptr>(info),
+                                                        JPOOL_IMAGE, info->output_width * 4, 1);
+  }
+  return 0;
+}
+
+// Up to maximumRows rows into destination, rowBytes apart; *rowsRead counts
+// them as they come, also when libjpeg stops with an error.
+int readScanlines(Decompression* decompression, std::uint8_t* destination, std::size_t rowBytes,
+                  std::int32_t maximumRows, std::int32_t* rowsRead) {
+  jpeg_decompress_struct* info = &decompression->info;
+  if (setjmp(decompression->errors.jump)) return decompression->errors.code;
+  const bool cmyk = info->out_color_space == JCS_CMYK;
+  while (*rowsRead < maximumRows && info->output_scanline < info->output_height) {
+    std::uint8_t* target = destination + static_cast<std::size_t>(*rowsRead) * rowBytes;
+    JSAMPROW row = cmyk ? decompression->cmykRow[0] : target;
+    if (jpeg_read_scanlines(info, &row, 1) != 1) break;  // only a suspending source stops
+    ++*rowsRead;
+    if (!cmyk) continue;
+    // R = C × K div 255 and so on, the bytes as stored (no Adobe inversion).
+    for (JDIMENSION x = 0; x < info->output_width; ++x) {
+      const unsigned key = row[4 * x + 3];
+      target[3 * x] = static_cast<std::uint8_t>(row[4 * x] * key / 255);
+      target[3 * x + 1] = static_cast<std::uint8_t>(row[4 * x + 1] * key / 255);
+      target[3 * x + 2] = static_cast<std::uint8_t>(row[4 * x + 2] * key / 255);
+    }
+  }
+  return 0;
+}
+
+int finishDecompression(Decompression* decompression) {
+  if (setjmp(decompression->errors.jump)) return decompression->errors.code;
+  jpeg_finish_decompress(&decompression->info);
+  return 0;
+}
+
+}  // namespace
+
+struct JpegRowDecoder::State {
+  // Declared before the decompression, so libjpeg lets go of it first.
+  StdioFile file;
+  std::string path;
+  Decompression decompression;
+  PictureKind kind = PictureKind::DirectColour;
+  std::vector<PackedColor> palette;
+  bool finished = false;
+  std::exception_ptr failure;
+
+  // Throws for what a stage met: a read error of the file (which libjpeg's
+  // stdio source cannot tell from the end of the file) before libjpeg's own.
+  void check(int code) const {
+    if (file && std::ferror(file.get())) throw cannotOpenFailure(path, errno != 0 ? errno : EIO);
+    if (code != 0) throw JpegFailure(code);
+  }
+
+  void start(const unsigned char* data, unsigned long size) {
+    jpeg_decompress_struct& info = decompression.info;
+    errno = 0;
+    check(readHeader(&decompression, file.get(), data, size));
+    // Before libjpeg allocates its buffers for the picture.
+    Picture::requireWithinLimit(info.image_width, info.image_height);
+    // Two components, or more than four, have no colour interpretation here;
+    // libjpeg itself gives this code when asked to convert them.
+    const J_COLOR_SPACE space = info.out_color_space;
+    if (space != JCS_RGB && space != JCS_GRAYSCALE && space != JCS_CMYK) {
+      throw JpegFailure(JERR_CONVERSION_NOTIMPL);
+    }
+    errno = 0;
+    check(startDecompression(&decompression));
+
+    if (space == JCS_GRAYSCALE) {
+      kind = PictureKind::GreyPalette;
+      for (int index = 0; index < info.actual_number_of_colors; ++index) {
+        const std::int32_t grey = info.colormap[0][index];
+        palette.push_back(packColor(grey, grey, grey));
+      }
+    }
+  }
+};
+
+JpegRowDecoder::JpegRowDecoder(std::span<const std::uint8_t> data)
+    : state_(std::make_unique<State>()) {
+  state_->start(data.data(), static_cast<unsigned long>(data.size()));
+}
+
+JpegRowDecoder::JpegRowDecoder(const std::string& path) : state_(std::make_unique<State>()) {
+  state_->path = path;
+  state_->file = openFileForReading(path);
+  state_->start(nullptr, 0);
+}
+
+JpegRowDecoder::~JpegRowDecoder() = default;
+JpegRowDecoder::JpegRowDecoder(JpegRowDecoder&&) noexcept = default;
+JpegRowDecoder& JpegRowDecoder::operator=(JpegRowDecoder&&) noexcept = default;
+
+std::int32_t JpegRowDecoder::width() const {
+  return static_cast<std::int32_t>(state_->decompression.info.output_width);
+}
+
+std::int32_t JpegRowDecoder::height() const {
+  return static_cast<std::int32_t>(state_->decompression.info.output_height);
+}
+
+PictureKind JpegRowDecoder::kind() const {
+  return state_->kind;
+}
+
+const std::vector<PackedColor>& JpegRowDecoder::palette() const {
+  return state_->palette;
+}
+
+std::size_t JpegRowDecoder::bytesPerPixel() const {
+  return state_->kind == PictureKind::DirectColour ? 3 : 1;
+}
+
+std::int32_t JpegRowDecoder::rowsRead() const {
+  return static_cast<std::int32_t>(state_->decompression.info.output_scanline);
+}
+
+std::int32_t JpegRowDecoder::readRows(std::uint8_t* destination, std::int32_t maximumRows) {
+  if (maximumRows < 1) throw std::invalid_argument("readRows needs room for at least one row");
+  State& state = *state_;
+  if (state.failure) std::rethrow_exception(state.failure);
+  if (state.finished) return 0;
+  std::int32_t rows = 0;
+  try {
+    errno = 0;
+    state.check(readScanlines(&state.decompression, destination, rowBytes(), maximumRows, &rows));
+    if (rowsRead() == height()) {
+      errno = 0;
+      state.check(finishDecompression(&state.decompression));
+      state.finished = true;
+    }
+  } catch (...) {
+    state.failure = std::current_exception();
+    throw;
+  }
+  return rows;
+}
+
+}  // namespace unveil
