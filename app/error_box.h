@@ -1,15 +1,11 @@
 #pragma once
 
-// The texts of the box that shows a failure which ended an action.
+// The title of the box that shows a failure which ended an action. Its text
+// follows the rule shared with the command-line program (failure_text.h).
 
 #include <QString>
 
 namespace unveil {
-
-// The message, with "." appended when its last character's code is above
-// that of "." (so a message ending in a digit, a letter or "。" gets a full
-// stop, one ending in "." or a blank does not).
-QString errorBoxText(const QString& message);
 
 // The program file's name up to its first ".", the first character as it is
 // and every other in lower case.

@@ -24,6 +24,7 @@
 #include "control_table.h"
 #include "error_box.h"
 #include "extended.h"
+#include "failure_text.h"
 #include "file_io.h"
 #include "jpeg_decoder.h"
 #include "jpeg_encoder.h"
@@ -35,10 +36,6 @@
 namespace unveil {
 
 namespace {
-
-const char* const outOfMemoryMessage =
-    "メモリが足りないため処理を中止しました。ほかのプログラムを閉じるか、小さい画像で試してくださ"
-    "い";
 
 QString fromUtf8(const char* text) {
   return QString::fromUtf8(text);
@@ -234,7 +231,7 @@ bool TForm1::event(QEvent* event) {
 }
 
 void TForm1::runAction(const std::function<void()>& action) {
-  QString message;
+  std::string message;
   try {
     action();
     return;
@@ -242,16 +239,18 @@ void TForm1::runAction(const std::function<void()>& action) {
     // A floating-point fault may leave the unit's state changed; the next
     // action must start from the state the engine expects.
     establishNumericEnvironment();
-    message = QString::fromUtf8(failure.what());
+    message = failure.what();
   } catch (const Failure& failure) {
-    message = QString::fromUtf8(failure.what());
+    message = failure.what();
   } catch (const std::bad_alloc&) {
-    message = fromUtf8(outOfMemoryMessage);
+    message = outOfMemoryMessage();
   } catch (const std::exception& failure) {
-    message = QString::fromUtf8(failure.what());
+    message = failure.what();
   }
+  // Shown outside the handlers, so the box's event loop runs with no
+  // exception in flight.
   dialogs_->showError(errorBoxTitle(QCoreApplication::applicationFilePath()),
-                      errorBoxText(message));
+                      QString::fromStdString(errorBoxText(message)));
 }
 
 void TForm1::runEngineAction(const std::function<void(ActionContext&)>& action) {

@@ -1,4 +1,4 @@
-// The texts of the error box.
+// The title of the error box.
 
 #include "error_box.h"
 
@@ -8,36 +8,6 @@ class ErrorBoxTest : public QObject {
   Q_OBJECT
 
  private slots:
-  void fullStopFollowsCharactersAboveIt_data() {
-    QTest::addColumn<QString>("message");
-    QTest::addColumn<QString>("shown");
-    QTest::newRow("digit") << "JPEG エラー #53"
-                           << "JPEG エラー #53.";
-    QTest::newRow("Japanese full stop") << "ファイル \"/x\" を作成できません。"
-                                        << "ファイル \"/x\" を作成できません。.";
-    QTest::newRow("kana") << "''abc'' は整数ではありません"
-                          << "''abc'' は整数ではありません.";
-    QTest::newRow("letter") << "abc"
-                            << "abc.";
-    QTest::newRow("slash, just above") << "a/"
-                                       << "a/.";
-    QTest::newRow("full stop itself") << "done."
-                                      << "done.";
-    QTest::newRow("hyphen, just below") << "a-"
-                                        << "a-";
-    QTest::newRow("blank") << "ファイル /x は開けません。 reason "
-                           << "ファイル /x は開けません。 reason ";
-    QTest::newRow("character beyond the basic plane") << "a\U0001F600"
-                                                      << "a\U0001F600.";
-    QTest::newRow("empty") << ""
-                           << "";
-  }
-  void fullStopFollowsCharactersAboveIt() {
-    QFETCH(QString, message);
-    QFETCH(QString, shown);
-    QCOMPARE(unveil::errorBoxText(message), shown);
-  }
-
   void titleIsTheProgramNameUpToItsFirstDot_data() {
     QTest::addColumn<QString>("programFilePath");
     QTest::addColumn<QString>("title");

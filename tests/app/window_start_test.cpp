@@ -10,6 +10,7 @@
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QTest>
+#include <QTimer>
 
 #include "picture_view.h"
 #include "sample_picture.h"
@@ -268,12 +269,14 @@ class WindowStartTest : public QObject {
     QCOMPARE(window->dialogs->openPrefills.size(), 1);
   }
 
-  void button4ClosesTheWindow() {
-    window->click(4);
+  void button4EndsTheEventLoopWithExitCodeZero() {
+    QTimer::singleShot(0, window->form.get(), [this] { window->click(4); });
+    // Should the click not end the loop, the test fails instead of hanging.
+    QTimer watchdog;
+    watchdog.callOnTimeout([] { QApplication::exit(1); });
+    watchdog.start(10000);
+    QCOMPARE(QApplication::exec(), 0);
     QVERIFY(!window->form->isVisible());
-    // With no window left, Qt ends the event loop and main returns 0.
-    QVERIFY(QApplication::quitOnLastWindowClosed());
-    for (QWidget* topLevel : QApplication::topLevelWidgets()) QVERIFY(!topLevel->isVisible());
   }
 
   void scrollBarsAppearWhenTheClientIsSmallerThanTheControls() {
