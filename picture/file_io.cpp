@@ -223,6 +223,7 @@ void FileReplacement::discard() {
 
 void FileReplacement::write(std::span<const std::uint8_t> bytes) {
   if (stream_ == nullptr) throw std::logic_error("write after commit");
+  if (bytes.empty()) return;  // fwrite may not be given the null pointer of an empty span
   errno = 0;
   if (std::fwrite(bytes.data(), 1, bytes.size(), stream_) != bytes.size()) {
     failToCreate(path_, streamError());

@@ -2,24 +2,24 @@
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
-#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
-#include <csignal>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
-#include <iterator>
+#include <optional>
 #include <string>
 
 #include "failure.h"
+#include "test_files.h"
 
 namespace unveil {
 namespace {
 
 namespace fs = std::filesystem;
+using testing::contentsOf;
 
 std::vector<std::uint8_t> patternBytes(std::size_t count, std::uint8_t seed) {
   std::vector<std::uint8_t> bytes(count);
@@ -29,43 +29,24 @@ std::vector<std::uint8_t> patternBytes(std::size_t count, std::uint8_t seed) {
   return bytes;
 }
 
-std::vector<std::uint8_t> contentsOf(const fs::path& path) {
-  std::ifstream file(path, std::ios::binary);
-  return std::vector<std::uint8_t>(std::istreambuf_iterator<char>(file), {});
-}
-
 std::string cannotCreate(const std::string& path, int error) {
   return "ファイル \"" + path + "\" を作成できません。" + std::strerror(error);
 }
 
 class FileIo : public ::testing::Test {
  protected:
-  void SetUp() override {
-    std::string pattern = (fs::temp_directory_path() / "unveil-file-io-XXXXXX").string();
-    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-    folder_ = pattern;
-  }
-  void TearDown() override { fs::remove_all(folder_); }
-
   // The names in the folder: a failed or finished save leaves no temporary
   // file behind.
-  std::vector<std::string> namesInFolder() const {
-    std::vector<std::string> names;
-    for (const auto& entry : fs::directory_iterator(folder_))
-      names.push_back(entry.path().filename());
-    std::sort(names.begin(), names.end());
-    return names;
-  }
+  std::vector<std::string> namesInFolder() const { return temporary_.names(); }
 
-  fs::path folder_;
+  testing::TemporaryFolder temporary_;
+  const fs::path& folder_ = temporary_.path();
 };
 
 TEST_F(FileIo, ReadsTheWholeFile) {
   const fs::path path = folder_ / "picture.jpg";
   const std::vector<std::uint8_t> bytes = patternBytes(200000, 7);
-  std::ofstream(path, std::ios::binary)
-      .write(reinterpret_cast<const char*>(bytes.data()),
-             static_cast<std::streamsize>(bytes.size()));
+  testing::writeFile(path, bytes);
   EXPECT_EQ(readWholeFile(path), bytes);
 
   std::ofstream(folder_ / "empty", std::ios::binary);
@@ -174,27 +155,19 @@ TEST_F(FileIo, AReadOnlyFileIsNotReplaced) {
 }
 
 // A write that fails part way (the disk full) must leave the earlier file as
-// it was. The process's file-size limit makes the write fail with EFBIG,
-// which holds also for root, whom permission bits would not stop.
+// it was.
 TEST_F(FileIo, AFailedWriteLeavesTheEarlierFileIntact) {
   const fs::path path = folder_ / "result.jpg";
   const std::vector<std::uint8_t> earlier = patternBytes(3000, 9);
   replaceFile(path, earlier);
 
-  struct rlimit previous {};
-  ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &previous), 0);
-  const auto previousHandler = std::signal(SIGXFSZ, SIG_IGN);
-  struct rlimit small = previous;
-  small.rlim_cur = 1024;
-  ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
   std::string message;
   try {
+    const testing::FileSizeLimit limit(1024);
     replaceFile(path, patternBytes(4096, 4));
   } catch (const FileFailure& failure) {
     message = failure.what();
   }
-  setrlimit(RLIMIT_FSIZE, &previous);
-  std::signal(SIGXFSZ, previousHandler);
 
   EXPECT_EQ(message, cannotCreate(path.string(), EFBIG));
   EXPECT_EQ(contentsOf(path), earlier);
@@ -217,6 +190,78 @@ TEST_F(FileIo, APipeTakesTheBytesInPlace) {
   EXPECT_EQ(received, patternBytes(100, 5));
   EXPECT_TRUE(fs::is_fifo(pipe));
   EXPECT_EQ(namesInFolder(), std::vector<std::string>{"pipe"});
+}
+
+// Pieces through write() and through the stream land in order, and only
+// commit() puts them under the name.
+TEST_F(FileIo, ACommittedReplacementReplacesTheFile) {
+  const fs::path path = folder_ / "result.jpg";
+  replaceFile(path, patternBytes(5000, 1));
+  FileReplacement replacement(path);
+  replacement.write(patternBytes(100, 2));
+  ASSERT_EQ(std::fwrite("stream", 1, 6, replacement.stream()), 6u);
+  replacement.write(patternBytes(50, 3));
+  EXPECT_EQ(contentsOf(path), patternBytes(5000, 1)) << "replaced before commit";
+
+  replacement.commit();
+  std::vector<std::uint8_t> expected = patternBytes(100, 2);
+  expected.insert(expected.end(), {'s', 't', 'r', 'e', 'a', 'm'});
+  const std::vector<std::uint8_t> last = patternBytes(50, 3);
+  expected.insert(expected.end(), last.begin(), last.end());
+  EXPECT_EQ(contentsOf(path), expected);
+  EXPECT_EQ(namesInFolder(), std::vector<std::string>{"result.jpg"});
+}
+
+TEST_F(FileIo, AnAbandonedReplacementLeavesNoTrace) {
+  struct Case {
+    const char* name;
+    std::optional<std::vector<std::uint8_t>> earlier;
+    std::size_t written;
+  };
+  const Case cases[] = {
+      {"earlier file, nothing written", patternBytes(700, 1), 0},
+      {"earlier file, more than a buffer written", patternBytes(700, 1), 100000},
+      {"no earlier file", std::nullopt, 100000},
+  };
+  for (const Case& c : cases) {
+    const fs::path path = folder_ / "result.jpg";
+    fs::remove(path);
+    if (c.earlier) testing::writeFile(path, *c.earlier);
+    try {
+      FileReplacement replacement(path);
+      replacement.write(patternBytes(c.written, 5));
+      std::fflush(replacement.stream());
+      throw std::runtime_error("the encoder stopped");
+    } catch (const std::runtime_error&) {
+    }
+    if (c.earlier) {
+      EXPECT_EQ(contentsOf(path), *c.earlier) << c.name;
+      EXPECT_EQ(namesInFolder(), std::vector<std::string>{"result.jpg"}) << c.name;
+    } else {
+      EXPECT_TRUE(namesInFolder().empty()) << c.name;
+    }
+  }
+}
+
+// The write fits the stream's buffer and fails only when commit() flushes
+// it; the new file is gone at once, not only when the replacement is.
+TEST_F(FileIo, AFailedCommitRemovesTheNewFileAtOnce) {
+  const fs::path path = folder_ / "result.jpg";
+  const std::vector<std::uint8_t> earlier = patternBytes(3000, 9);
+  replaceFile(path, earlier);
+
+  FileReplacement replacement(path);
+  replacement.write(patternBytes(2000, 4));
+  std::string message;
+  try {
+    const testing::FileSizeLimit limit(1024);
+    replacement.commit();
+  } catch (const FileFailure& failure) {
+    message = failure.what();
+  }
+  EXPECT_EQ(message, cannotCreate(path.string(), EFBIG));
+  EXPECT_EQ(contentsOf(path), earlier);
+  EXPECT_EQ(namesInFolder(), std::vector<std::string>{"result.jpg"});
 }
 
 }  // namespace

@@ -16,6 +16,7 @@ namespace {
 using testing::compressFixture;
 using testing::FixtureColour;
 using testing::FixtureImage;
+using testing::markerOffset;
 
 // The largest difference of any channel of any pixel.
 int largestDifference(const Picture& a, const Picture& b) {
@@ -168,15 +169,6 @@ TEST(DecodeJpeg, CutOrDamagedDataStillDecodes) {
       progressive.begin(),
       progressive.begin() + static_cast<std::ptrdiff_t>(progressive.size() * 2 / 3)));
   EXPECT_EQ(fromCutProgressive.height(), 64);
-}
-
-// Where the first marker of this kind begins. The encoder's tables hold no
-// 0xFF byte, so the first match is the marker.
-std::size_t markerOffset(const std::vector<std::uint8_t>& jpeg, std::uint8_t marker) {
-  for (std::size_t at = 0; at + 1 < jpeg.size(); ++at) {
-    if (jpeg[at] == 0xFF && jpeg[at + 1] == marker) return at;
-  }
-  throw std::runtime_error("marker missing");
 }
 
 std::vector<std::uint8_t> bytesOf(const std::string& text) {

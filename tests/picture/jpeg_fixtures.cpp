@@ -77,6 +77,21 @@ std::vector<std::uint8_t> compressFixture(const FixtureImage& image, bool progre
   return jpeg;
 }
 
+FixtureImage patternFixture(FixtureColour colour, int width, int height) {
+  const int components = componentsOf(colour);
+  FixtureImage image{width, height, colour, {}};
+  for (int y = 0; y < height; ++y) {
+    for (int x = 0; x < width; ++x) {
+      for (int component = 0; component < components; ++component) {
+        image.samples.push_back(
+            static_cast<std::uint8_t>(x * (5 + 2 * component) + y * (3 + component) * 11 +
+                                      (((x / 4) ^ (y / 4)) & 1) * 64 + component * 50));
+      }
+    }
+  }
+  return image;
+}
+
 FixtureImage rgbFixtureOf(const Picture& picture) {
   FixtureImage image{picture.width(), picture.height(), FixtureColour::Rgb, {}};
   for (std::int32_t y = 0; y < picture.height(); ++y) {
@@ -135,6 +150,13 @@ std::vector<MarkerSegment> splitMarkers(const std::vector<std::uint8_t>& jpeg) {
     }
   }
   return segments;
+}
+
+std::size_t markerOffset(const std::vector<std::uint8_t>& jpeg, std::uint8_t marker) {
+  for (std::size_t at = 0; at + 1 < jpeg.size(); ++at) {
+    if (jpeg[at] == 0xFF && jpeg[at + 1] == marker) return at;
+  }
+  throw std::runtime_error("marker missing");
 }
 
 std::size_t firstScanDataOffset(const std::vector<std::uint8_t>& jpeg) {

@@ -27,6 +27,10 @@ int componentsOf(FixtureColour colour);
 std::vector<std::uint8_t> compressFixture(const FixtureImage& image, bool progressive = false,
                                           int quality = 100);
 
+// Every sample different from its neighbours in each component, so that a
+// row out of place or a channel mixed up shows.
+FixtureImage patternFixture(FixtureColour colour, int width, int height);
+
 // The picture's pixels as interleaved R, G, B samples.
 FixtureImage rgbFixtureOf(const Picture& picture);
 
@@ -43,6 +47,10 @@ struct MarkerSegment {
 // data after an SOS is skipped over, counting any restart marker inside it as
 // a segment of its own; anything after EOI is a segment with marker 0.
 std::vector<MarkerSegment> splitMarkers(const std::vector<std::uint8_t>& jpeg);
+
+// Where the first marker of this kind begins; for datastreams whose tables
+// hold no 0xFF byte, such as the encoder's.
+std::size_t markerOffset(const std::vector<std::uint8_t>& jpeg, std::uint8_t marker);
 
 // The offset of the first byte of entropy-coded data (just after the SOS
 // segment).

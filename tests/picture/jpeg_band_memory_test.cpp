@@ -1,0 +1,83 @@
+// Decoding and encoding a 24-megapixel baseline picture band by band must
+// hold only a few rows at a time: the whole picture would be 72 MB.
+
+#include <gtest/gtest.h>
+#include <malloc.h>
+
+#include <cstring>
+#include <fstream>
+#include <string>
+
+#include "file_io.h"
+#include "jpeg_row_decoder.h"
+#include "jpeg_row_encoder.h"
+#include "test_files.h"
+
+namespace unveil {
+namespace {
+
+constexpr std::int32_t kWidth = 6000;
+constexpr std::int32_t kHeight = 4000;
+constexpr std::int32_t kBand = 16;
+// Far below the 72 MB of the whole picture or the 48 MB of a whole
+// coefficient buffer, and well above libjpeg's few rows.
+constexpr long kMostGrowthKiB = 16 * 1024;
+
+long statusKiB(const char* field) {
+  std::ifstream status("/proc/self/status");
+  for (std::string line; std::getline(status, line);) {
+    if (line.rfind(field, 0) == 0) return std::stol(line.substr(std::strlen(field)));
+  }
+  return -1;
+}
+
+// The resident memory now, after restarting the kernel's peak record from it.
+long restartPeak() {
+  malloc_trim(0);
+  std::ofstream("/proc/self/clear_refs") << "5";
+  return statusKiB("VmRSS:");
+}
+
+bool peakCanBeMeasured() {
+  std::ofstream clear("/proc/self/clear_refs");
+  return clear && (clear << "5").flush() && statusKiB("VmHWM:") > 0;
+}
+
+void fillBand(std::vector<std::uint8_t>& band, std::int32_t firstRow) {
+  for (std::size_t at = 0; at < band.size(); ++at) {
+    band[at] = static_cast<std::uint8_t>(at * 7 + static_cast<std::size_t>(firstRow) * 3);
+  }
+}
+
+TEST(JpegBandMemory, ABaseline24MegapixelPictureNeverLiesWholeInMemory) {
+  if (!peakCanBeMeasured()) GTEST_SKIP() << "the system keeps no resettable peak memory record";
+  testing::TemporaryFolder folder;
+  const std::string path = folder / "large.jpg";
+  std::vector<std::uint8_t> band(static_cast<std::size_t>(kWidth) * 3 * kBand);
+
+  long before = restartPeak();
+  {
+    FileReplacement replacement(path);
+    JpegRowEncoder encoder(kWidth, kHeight, replacement);
+    for (std::int32_t y = 0; y < kHeight; y += kBand) {
+      fillBand(band, y);
+      encoder.writeRows(band.data(), kBand);
+    }
+    encoder.finish();
+    replacement.commit();
+  }
+  EXPECT_LT(statusKiB("VmHWM:") - before, kMostGrowthKiB) << "encoding";
+
+  before = restartPeak();
+  {
+    JpegRowDecoder decoder(path);
+    ASSERT_EQ(decoder.width(), kWidth);
+    while (decoder.readRows(band.data(), kBand) > 0) {
+    }
+    EXPECT_EQ(decoder.rowsRead(), kHeight);
+  }
+  EXPECT_LT(statusKiB("VmHWM:") - before, kMostGrowthKiB) << "decoding";
+}
+
+}  // namespace
+}  // namespace unveil
