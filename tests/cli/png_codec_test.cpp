@@ -17,7 +17,7 @@ using namespace unveil::testing;
 
 // A PNG file as another program could write it: any colour type, depth and
 // interlacing, rows given as raw packed bytes.
-struct PngSpec {
+struct PngContent {
   png_uint_32 width;
   png_uint_32 height;
   int colourType;
@@ -38,7 +38,7 @@ void appendTo(png_structp png, png_bytep data, png_size_t length) {
 
 void flushNothing(png_structp) {}
 
-bool writePng(const PngSpec& spec, std::vector<std::uint8_t>* bytes,
+bool writePng(const PngContent& content, std::vector<std::uint8_t>* bytes,
               std::vector<png_bytep>* rowPointers) {
   png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
   png_infop info = png_create_info_struct(png);
@@ -47,17 +47,17 @@ bool writePng(const PngSpec& spec, std::vector<std::uint8_t>* bytes,
     return false;
   }
   png_set_write_fn(png, bytes, appendTo, flushNothing);
-  png_set_IHDR(png, info, spec.width, spec.height, spec.bitDepth, spec.colourType, spec.interlace,
-               PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
-  if (!spec.palette.empty()) {
-    png_set_PLTE(png, info, spec.palette.data(), static_cast<int>(spec.palette.size()));
+  png_set_IHDR(png, info, content.width, content.height, content.bitDepth, content.colourType,
+               content.interlace, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+  if (!content.palette.empty()) {
+    png_set_PLTE(png, info, content.palette.data(), static_cast<int>(content.palette.size()));
   }
-  if (!spec.transparency.empty()) {
-    png_set_tRNS(png, info, spec.transparency.data(), static_cast<int>(spec.transparency.size()),
-                 nullptr);
+  if (!content.transparency.empty()) {
+    png_set_tRNS(png, info, content.transparency.data(),
+                 static_cast<int>(content.transparency.size()), nullptr);
   }
   png_write_info(png, info);
-  if (spec.headerOnly) {
+  if (content.headerOnly) {
     png_write_chunk(png, reinterpret_cast<png_const_bytep>("IDAT"), nullptr, 0);
   } else {
     png_write_image(png, rowPointers->data());
@@ -67,21 +67,22 @@ bool writePng(const PngSpec& spec, std::vector<std::uint8_t>* bytes,
   return true;
 }
 
-std::vector<std::uint8_t> pngFile(const PngSpec& spec) {
-  std::vector<std::uint8_t> rows = spec.rows;
+std::vector<std::uint8_t> pngFile(const PngContent& content) {
+  std::vector<std::uint8_t> rows = content.rows;
   std::vector<png_bytep> rowPointers;
-  if (!spec.headerOnly) {
-    const std::size_t rowBytes = rows.size() / spec.height;
-    for (png_uint_32 y = 0; y < spec.height; ++y) rowPointers.push_back(rows.data() + y * rowBytes);
+  if (!content.headerOnly) {
+    const std::size_t rowBytes = rows.size() / content.height;
+    for (png_uint_32 y = 0; y < content.height; ++y)
+      rowPointers.push_back(rows.data() + y * rowBytes);
   }
   std::vector<std::uint8_t> bytes;
-  EXPECT_TRUE(writePng(spec, &bytes, &rowPointers)) << "the test's PNG writer failed";
+  EXPECT_TRUE(writePng(content, &bytes, &rowPointers)) << "the test's PNG writer failed";
   return bytes;
 }
 
 struct DecodeCase {
   const char* name;
-  PngSpec spec;
+  PngContent content;
   PictureKind kind;
   std::vector<Channels> firstRow;
 };
@@ -131,7 +132,7 @@ TEST(PngDecoder, EveryColourTypeGivesEightBitColoursWithoutAlpha) {
        {{250, 251, 252}, {1, 2, 3}, {9, 8, 7}}},
   };
   for (const DecodeCase& c : cases) {
-    const Picture picture = decodePng(pngFile(c.spec));
+    const Picture picture = decodePng(pngFile(c.content));
     EXPECT_EQ(picture.kind(), c.kind) << c.name;
     ASSERT_EQ(picture.width(), static_cast<std::int32_t>(c.firstRow.size())) << c.name;
     ASSERT_EQ(picture.height(), 1) << c.name;
@@ -146,12 +147,12 @@ TEST(PngDecoder, EveryColourTypeGivesEightBitColoursWithoutAlpha) {
 
 TEST(PngDecoder, ReadsInterlacedFiles) {
   const Picture expected = gradient(9, 7);
-  PngSpec spec{9, 7, PNG_COLOR_TYPE_RGB, 8, {}};
-  spec.interlace = PNG_INTERLACE_ADAM7;
+  PngContent content{9, 7, PNG_COLOR_TYPE_RGB, 8, {}};
+  content.interlace = PNG_INTERLACE_ADAM7;
   for (std::int32_t y = 0; y < 7; ++y) {
-    spec.rows.insert(spec.rows.end(), expected.row(y), expected.row(y) + 9 * 3);
+    content.rows.insert(content.rows.end(), expected.row(y), expected.row(y) + 9 * 3);
   }
-  EXPECT_TRUE(samePixels(decodePng(pngFile(spec)), expected));
+  EXPECT_TRUE(samePixels(decodePng(pngFile(content)), expected));
 }
 
 TEST(PngCodec, WrittenFilesReadBackPixelForPixel) {
@@ -202,9 +203,9 @@ TEST(PngDecoder, DamagedFilesFailWithLibpngsReason) {
 }
 
 TEST(PngDecoder, RefusesAPictureTooLargeBeforeReadingItsPixels) {
-  PngSpec spec{100000, 100000, PNG_COLOR_TYPE_RGB, 8, {}};
-  spec.headerOnly = true;
-  EXPECT_THROW(decodePng(pngFile(spec)), PictureTooLargeFailure);
+  PngContent content{100000, 100000, PNG_COLOR_TYPE_RGB, 8, {}};
+  content.headerOnly = true;
+  EXPECT_THROW(decodePng(pngFile(content)), PictureTooLargeFailure);
 }
 
 }  // namespace
