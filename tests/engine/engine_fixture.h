@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <initializer_list>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -27,7 +28,9 @@ inline Channels pixelAt(const Picture& picture, std::int32_t x, std::int32_t y =
 }
 
 inline std::string show(const Channels& c) {
-  return "(" + std::to_string(c.R) + ", " + std::to_string(c.G) + ", " + std::to_string(c.B) + ")";
+  std::ostringstream text;
+  text << '(' << c.R << ", " << c.G << ", " << c.B << ')';
+  return text.str();
 }
 
 inline bool operator==(const Channels& a, const Channels& b) {
