@@ -1,0 +1,61 @@
+#include "press_mapping.h"
+
+#include <algorithm>
+
+namespace unveil {
+
+PressMapping::PressMapping(PictureKind kind, const std::vector<PackedColor>& palette)
+    : kind_(kind),
+      greyPicture_(kind == PictureKind::GreyPalette ? Picture::greyPalette(1, 1, palette) : Picture()) {
+  for (auto& table : lookup_) {
+    for (std::size_t value = 0; value < 256; ++value) table[value] = static_cast<std::uint8_t>(value);
+  }
+}
+
+bool PressMapping::thenPress(const ChannelTables& tables) {
+  if (tables.anyFails()) return false;
+  if (kind_ == PictureKind::DirectColour) {
+    for (int channel = 0; channel < 3; ++channel) {
+      for (auto& value : lookup_[channel]) value = tables.channels[channel].result[value];
+    }
+    return true;
+  }
+  const std::vector<PackedColor>& palette = greyPicture_.palette();
+  for (std::size_t index = 0; index < palette.size(); ++index) {
+    const Channels result = tables.resultOf(splitColor(palette[lookup_[0][index]]));
+    lookup_[0][index] = greyPicture_.closestGreyIndex(packColor(result.R, result.G, result.B));
+  }
+  return true;
+}
+
+void PressMapping::mapPixels(const std::uint8_t* in, std::uint8_t* out, std::size_t count) const {
+  if (kind_ == PictureKind::GreyPalette) {
+    for (std::size_t pixel = 0; pixel < count; ++pixel) out[pixel] = lookup_[0][in[pixel]];
+    return;
+  }
+  const auto& red = lookup_[0];
+  const auto& green = lookup_[1];
+  const auto& blue = lookup_[2];
+  for (std::size_t pixel = 0; pixel < count; ++pixel) {
+    out[3 * pixel] = red[in[3 * pixel]];
+    out[3 * pixel + 1] = green[in[3 * pixel + 1]];
+    out[3 * pixel + 2] = blue[in[3 * pixel + 2]];
+  }
+}
+
+void PressMapping::toRgb(const std::uint8_t* in, std::uint8_t* rgb, std::size_t count) const {
+  if (kind_ == PictureKind::DirectColour) {
+    if (in != rgb) std::copy_n(in, 3 * count, rgb);
+    return;
+  }
+  // Backwards, so that rgb may start where in does.
+  const std::vector<PackedColor>& palette = greyPicture_.palette();
+  for (std::size_t pixel = count; pixel-- > 0;) {
+    const Channels grey = splitColor(palette[in[pixel]]);
+    rgb[3 * pixel] = static_cast<std::uint8_t>(grey.R);
+    rgb[3 * pixel + 1] = static_cast<std::uint8_t>(grey.G);
+    rgb[3 * pixel + 2] = static_cast<std::uint8_t>(grey.B);
+  }
+}
+
+}  // namespace unveil

@@ -1,0 +1,88 @@
+// Presses as a lookup against the presses themselves on whole pictures.
+
+#include "press_mapping.h"
+
+#include <gtest/gtest.h>
+
+#include "engine_fixture.h"
+
+namespace unveil {
+namespace {
+
+using namespace unveil::testing;
+
+Picture randomPicture(PictureKind kind, std::uint32_t seed) {
+  const auto next = [&seed]() {
+    seed = seed * 1664525u + 1013904223u;
+    return static_cast<std::int32_t>((seed >> 8) % 256);
+  };
+  std::vector<PackedColor> palette;
+  for (std::int32_t grey = 0; grey < 256; grey += 11) palette.push_back(packColor(grey, grey, grey));
+  Picture picture = kind == PictureKind::GreyPalette ? Picture::greyPalette(23, 5, palette)
+                                                     : Picture::directColour(23, 5);
+  for (std::int32_t x = 0; x < 23; ++x) {
+    for (std::int32_t y = 0; y < 5; ++y) picture.writePixel(x, y, packColor(next(), next(), next()));
+  }
+  return picture;
+}
+
+TEST(PressMapping, ComposedPressesEqualPressesOnTheWholePicture) {
+  struct Case {
+    const char* name;
+    bool additive;
+    CurveKind curve;
+    PictureKind kind;
+    int presses;
+  };
+  const Case cases[] = {
+      {"additive sRGB, colour, 1", true, CurveKind::Srgb, PictureKind::DirectColour, 1},
+      {"additive measured, colour, 3", true, CurveKind::Measured, PictureKind::DirectColour, 3},
+      {"multiplicative sRGB, grey, 2", false, CurveKind::Srgb, PictureKind::GreyPalette, 2},
+      {"multiplicative measured, colour, 2", false, CurveKind::Measured, PictureKind::DirectColour, 2},
+      {"additive measured, grey, 3", true, CurveKind::Measured, PictureKind::GreyPalette, 3},
+  };
+  for (const Case& c : cases) {
+    const Picture input = randomPicture(c.kind, 99);
+    EngineFixture window(input);
+    window.setTriple(Field::Edit5, "220", "200", "250");
+    window.setTriple(Field::Edit10, "30", "12", "60");
+    window.setTriple(Field::Edit14, "220", "200", "250");
+    PressMapping mapping(input.kind(), input.palette());
+    for (int press = 0; press < c.presses; ++press) {
+      const auto formulas =
+          c.additive ? estimateAdditiveInversion(window.fields, window.swatches, ".", c.curve)
+                     : estimateMultiplicativeInversion(window.fields, window.swatches, ".", c.curve);
+      ASSERT_TRUE(mapping.thenPress(ChannelTables::build(*formulas))) << c.name;
+      const std::string failure =
+          c.additive ? window.press(additive(c.curve)) : window.press(multiplicative(c.curve));
+      ASSERT_EQ(failure, "") << c.name;
+    }
+    Picture mapped = input;
+    for (std::int32_t y = 0; y < input.height(); ++y) {
+      mapping.mapPixels(input.row(y), mapped.row(y), static_cast<std::size_t>(input.width()));
+    }
+    EXPECT_EQ(mapped, window.displayed()) << c.name;
+
+    std::vector<std::uint8_t> rgb(static_cast<std::size_t>(input.width()) * 3);
+    mapping.toRgb(mapped.row(2), rgb.data(), rgb.size() / 3);
+    for (std::int32_t x = 0; x < input.width(); ++x) {
+      const Channels expected = pixelAt(window.displayed(), x, 2);
+      EXPECT_TRUE((Channels{rgb[3 * x], rgb[3 * x + 1], rgb[3 * x + 2]} == expected)) << c.name;
+    }
+  }
+}
+
+TEST(PressMapping, RefusesAPressWhoseTablesFail) {
+  EngineFixture window;
+  window.set(Field::Edit14, "0");  // T is 0 and the R divisor with it
+  PressMapping mapping(PictureKind::DirectColour, {});
+  const auto formulas = estimateMultiplicativeInversion(window.fields, window.swatches, ".", CurveKind::Srgb);
+  EXPECT_FALSE(mapping.thenPress(ChannelTables::build(*formulas)));
+  std::uint8_t pixel[3] = {1, 2, 3};
+  mapping.mapPixels(pixel, pixel, 1);
+  EXPECT_EQ(pixel[0], 1);
+  EXPECT_EQ(pixel[2], 3);
+}
+
+}  // namespace
+}  // namespace unveil
