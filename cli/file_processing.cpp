@@ -9,6 +9,7 @@
 #include "number_text.h"
 #include "picture_file.h"
 #include "plain_window.h"
+#include "streaming_inversion.h"
 
 namespace unveil {
 namespace {
@@ -115,8 +116,17 @@ FileOutcome processFile(const FileTask& task, const Settings& settings) {
   // worker thread and after another file's arithmetic failure.
   establishNumericEnvironment();
   try {
-    // The steps stay apart so that a streaming reader and writer can replace
-    // the first and the last: read, find the points, invert, write.
+    {
+      PlainTextFields fields;
+      PlainSwatches swatches;
+      if (processJpegByBands(task, settings, fields, swatches)) {
+        FileOutcome outcome;
+        outcome.succeeded = true;
+        outcome.reading = readPanel(fields, settings.operation);
+        return outcome;
+      }
+    }
+    // The whole picture in memory: read, find the points, invert, write.
     PlainWindow window(readPictureFile(task.input));
     placePoints(window.context, settings);
     if (settings.operation != Operation::Find) {

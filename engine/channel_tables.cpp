@@ -12,7 +12,8 @@ ChannelTables ChannelTables::build(const ChannelFormulas& formulas) {
       try {
         const StoredDouble linear = formulas.toLinear(channel, value);
         try {
-          table.result[value] = static_cast<std::uint8_t>(clampByte(formulas.solve(channel, linear)));
+          table.result[value] =
+              static_cast<std::uint8_t>(clampByte(formulas.solve(channel, linear)));
         } catch (...) {
           table.solveFailure[value] = std::current_exception();
         }
@@ -29,10 +30,12 @@ ChannelTables ChannelTables::build(const ChannelFormulas& formulas) {
 std::exception_ptr ChannelTables::failureOf(const Channels& pixel) const {
   const std::int32_t values[3] = {pixel.R, pixel.G, pixel.B};
   for (int channel = 0; channel < 3; ++channel) {
-    if (channels[channel].linearFailure[values[channel]]) return channels[channel].linearFailure[values[channel]];
+    if (channels[channel].linearFailure[values[channel]])
+      return channels[channel].linearFailure[values[channel]];
   }
   for (int channel = 0; channel < 3; ++channel) {
-    if (channels[channel].solveFailure[values[channel]]) return channels[channel].solveFailure[values[channel]];
+    if (channels[channel].solveFailure[values[channel]])
+      return channels[channel].solveFailure[values[channel]];
   }
   return nullptr;
 }

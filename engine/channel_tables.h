@@ -28,7 +28,9 @@ struct ChannelTables {
 
   static ChannelTables build(const ChannelFormulas& formulas);
 
-  bool anyFails() const { return channels[0].anyFails || channels[1].anyFails || channels[2].anyFails; }
+  bool anyFails() const {
+    return channels[0].anyFails || channels[1].anyFails || channels[2].anyFails;
+  }
   bool fails(const Channels& pixel) const {
     return channels[0].fails[pixel.R] || channels[1].fails[pixel.G] || channels[2].fails[pixel.B];
   }

@@ -69,10 +69,11 @@ void ChannelExtremes::include(const Picture& picture, std::int32_t firstRow, std
 
 ChannelExtremes extremesOf(const Picture& picture) {
   std::vector<ChannelExtremes> bands(static_cast<std::size_t>(maximumRowBands()));
-  const int used = forRowBands(picture.height(), std::int64_t{picture.width()} * picture.height(),
-                               [&](std::int32_t firstRow, std::int32_t endRow, int band) {
-                                 bands[static_cast<std::size_t>(band)].include(picture, firstRow, endRow);
-                               });
+  const int used =
+      forRowBands(picture.height(), std::int64_t{picture.width()} * picture.height(),
+                  [&](std::int32_t firstRow, std::int32_t endRow, int band) {
+                    bands[static_cast<std::size_t>(band)].include(picture, firstRow, endRow);
+                  });
   ChannelExtremes extremes;
   for (int band = 0; band < used; ++band) extremes.include(bands[static_cast<std::size_t>(band)]);
   return extremes;
@@ -80,13 +81,16 @@ ChannelExtremes extremesOf(const Picture& picture) {
 
 void showPoints(TextFields& fields, Panel panel, const ChannelExtremes& extremes) {
   const bool additive = panel == Panel::Additive;
-  const Field whiteFields[3] = {additive ? Field::Edit5 : Field::Edit14, additive ? Field::Edit6 : Field::Edit15,
+  const Field whiteFields[3] = {additive ? Field::Edit5 : Field::Edit14,
+                                additive ? Field::Edit6 : Field::Edit15,
                                 additive ? Field::Edit7 : Field::Edit16};
   const Field blackFields[3] = {additive ? Field::Edit10 : Field::Edit17,
                                 additive ? Field::Edit11 : Field::Edit18,
                                 additive ? Field::Edit12 : Field::Edit19};
-  for (int channel = 0; channel < 3; ++channel) fields.setText(whiteFields[channel], IntToStr(extremes.white()[channel]));
-  for (int channel = 0; channel < 3; ++channel) fields.setText(blackFields[channel], IntToStr(extremes.black()[channel]));
+  for (int channel = 0; channel < 3; ++channel)
+    fields.setText(whiteFields[channel], IntToStr(extremes.white()[channel]));
+  for (int channel = 0; channel < 3; ++channel)
+    fields.setText(blackFields[channel], IntToStr(extremes.black()[channel]));
 }
 
 void findWhiteAndBlackPoints(ActionContext& context, Panel panel) {

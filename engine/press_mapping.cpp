@@ -6,9 +6,11 @@ namespace unveil {
 
 PressMapping::PressMapping(PictureKind kind, const std::vector<PackedColor>& palette)
     : kind_(kind),
-      greyPicture_(kind == PictureKind::GreyPalette ? Picture::greyPalette(1, 1, palette) : Picture()) {
+      greyPicture_(kind == PictureKind::GreyPalette ? Picture::greyPalette(1, 1, palette)
+                                                    : Picture()) {
   for (auto& table : lookup_) {
-    for (std::size_t value = 0; value < 256; ++value) table[value] = static_cast<std::uint8_t>(value);
+    for (std::size_t value = 0; value < 256; ++value)
+      table[value] = static_cast<std::uint8_t>(value);
   }
 }
 

@@ -7,6 +7,7 @@
 
 #include "actions.h"
 #include "cli_test_support.h"
+#include "window_by_hand.h"
 #include "jpeg_decoder.h"
 #include "jpeg_encoder.h"
 #include "number_text.h"
@@ -18,58 +19,6 @@ namespace unveil {
 namespace {
 
 using namespace unveil::testing;
-
-struct InversionCase {
-  const char* name;
-  Operation operation;
-  CurveKind curve;
-  std::optional<FieldTexts> white;
-  std::optional<FieldTexts> black;
-  int passes;
-};
-
-// The window's panel after one user's work on a loaded picture: the finder
-// unless the points are typed, then the presses, all through plain objects.
-struct WindowByHand {
-  WindowByHand(const Picture& loaded, const InversionCase& c) : pictures(loaded) {
-    const bool additive = c.operation == Operation::Additive;
-    const Field firstWhite = additive ? Field::Edit5 : Field::Edit14;
-    const Field firstBlack = additive ? Field::Edit10 : Field::Edit17;
-    if (!c.white || !c.black) {
-      findWhiteAndBlackPoints(context, additive ? Panel::Additive : Panel::Multiplicative);
-    }
-    for (int channel = 0; channel < 3; ++channel) {
-      if (c.white) fields.setText(nth(firstWhite, channel), (*c.white)[channel]);
-      if (c.black) fields.setText(nth(firstBlack, channel), (*c.black)[channel]);
-    }
-    for (int press = 0; press < c.passes; ++press) {
-      if (additive) {
-        runAdditiveInversion(context, c.curve);
-      } else {
-        runMultiplicativeInversion(context, c.curve);
-      }
-    }
-  }
-  static Field nth(Field first, int channel) {
-    return static_cast<Field>(static_cast<int>(first) + channel);
-  }
-  const Picture& displayed() const { return pictures.picture(Slot::Image1); }
-
-  PlainTextFields fields;
-  PlainSwatches swatches;
-  PictureSlots pictures;
-  ActionContext context{fields, swatches, pictures, "."};
-};
-
-Settings settingsOf(const InversionCase& c) {
-  Settings settings;
-  settings.operation = c.operation;
-  settings.curve = c.curve;
-  settings.white = c.white;
-  settings.black = c.black;
-  settings.passes = c.passes;
-  return settings;
-}
 
 void expectSamePanel(const FileOutcome& outcome, const WindowByHand& window,
                      const InversionCase& c) {
@@ -220,6 +169,7 @@ TEST(FileProcessing, GreyPicturesStayGrey) {
 TEST(FileProcessing, FailuresGiveTheErrorBoxTextAndNoOutput) {
   TemporaryFolder folder;
   writeBytes(folder / "in.png", encodePng(gradient(8, 8)));
+  writeBytes(folder / "in.jpg", encodeJpeg(gradient(8, 8)));
   writeText(folder / "text.jpg", "not a picture");
   Settings badPoint;
   badPoint.operation = Operation::Additive;
@@ -234,6 +184,9 @@ TEST(FileProcessing, FailuresGiveTheErrorBoxTextAndNoOutput) {
   badLuminance.maxLuminance = FieldTexts{"61,3", "1", "1"};
   Settings plain;
   plain.operation = Operation::Additive;
+  Settings zeroWhite;  // the first pixel's R divisor is 0 ÷ 0
+  zeroWhite.operation = Operation::Multiplicative;
+  zeroWhite.white = FieldTexts{"0", "255", "255"};
 
   const struct {
     const char* name;
@@ -251,6 +204,10 @@ TEST(FileProcessing, FailuresGiveTheErrorBoxTextAndNoOutput) {
        "'61,3' は浮動小数点数ではありません."},
       {"zero gamma", {folder / "in.png", folder / "c.png"}, zeroGamma, "0 による浮動小数点数除算."},
       {"not a picture", {folder / "text.jpg", folder / "d.png"}, plain, "JPEG エラー #53."},
+      {"arithmetic in the pixels, JPEG to JPEG",
+       {folder / "in.jpg", folder / "f.jpg"},
+       zeroWhite,
+       "不正な浮動小数点数演算命令."},
       {"missing input",
        {folder / "missing.png", folder / "e.png"},
        plain,

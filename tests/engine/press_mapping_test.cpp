@@ -17,11 +17,13 @@ Picture randomPicture(PictureKind kind, std::uint32_t seed) {
     return static_cast<std::int32_t>((seed >> 8) % 256);
   };
   std::vector<PackedColor> palette;
-  for (std::int32_t grey = 0; grey < 256; grey += 11) palette.push_back(packColor(grey, grey, grey));
+  for (std::int32_t grey = 0; grey < 256; grey += 11)
+    palette.push_back(packColor(grey, grey, grey));
   Picture picture = kind == PictureKind::GreyPalette ? Picture::greyPalette(23, 5, palette)
                                                      : Picture::directColour(23, 5);
   for (std::int32_t x = 0; x < 23; ++x) {
-    for (std::int32_t y = 0; y < 5; ++y) picture.writePixel(x, y, packColor(next(), next(), next()));
+    for (std::int32_t y = 0; y < 5; ++y)
+      picture.writePixel(x, y, packColor(next(), next(), next()));
   }
   return picture;
 }
@@ -38,7 +40,8 @@ TEST(PressMapping, ComposedPressesEqualPressesOnTheWholePicture) {
       {"additive sRGB, colour, 1", true, CurveKind::Srgb, PictureKind::DirectColour, 1},
       {"additive measured, colour, 3", true, CurveKind::Measured, PictureKind::DirectColour, 3},
       {"multiplicative sRGB, grey, 2", false, CurveKind::Srgb, PictureKind::GreyPalette, 2},
-      {"multiplicative measured, colour, 2", false, CurveKind::Measured, PictureKind::DirectColour, 2},
+      {"multiplicative measured, colour, 2", false, CurveKind::Measured, PictureKind::DirectColour,
+       2},
       {"additive measured, grey, 3", true, CurveKind::Measured, PictureKind::GreyPalette, 3},
   };
   for (const Case& c : cases) {
@@ -50,8 +53,9 @@ TEST(PressMapping, ComposedPressesEqualPressesOnTheWholePicture) {
     PressMapping mapping(input.kind(), input.palette());
     for (int press = 0; press < c.presses; ++press) {
       const auto formulas =
-          c.additive ? estimateAdditiveInversion(window.fields, window.swatches, ".", c.curve)
-                     : estimateMultiplicativeInversion(window.fields, window.swatches, ".", c.curve);
+          c.additive
+              ? estimateAdditiveInversion(window.fields, window.swatches, ".", c.curve)
+              : estimateMultiplicativeInversion(window.fields, window.swatches, ".", c.curve);
       ASSERT_TRUE(mapping.thenPress(ChannelTables::build(*formulas))) << c.name;
       const std::string failure =
           c.additive ? window.press(additive(c.curve)) : window.press(multiplicative(c.curve));
@@ -76,7 +80,8 @@ TEST(PressMapping, RefusesAPressWhoseTablesFail) {
   EngineFixture window;
   window.set(Field::Edit14, "0");  // T is 0 and the R divisor with it
   PressMapping mapping(PictureKind::DirectColour, {});
-  const auto formulas = estimateMultiplicativeInversion(window.fields, window.swatches, ".", CurveKind::Srgb);
+  const auto formulas =
+      estimateMultiplicativeInversion(window.fields, window.swatches, ".", CurveKind::Srgb);
   EXPECT_FALSE(mapping.thenPress(ChannelTables::build(*formulas)));
   std::uint8_t pixel[3] = {1, 2, 3};
   mapping.mapPixels(pixel, pixel, 1);

@@ -1,0 +1,188 @@
+#include "streaming_inversion.h"
+
+#include <condition_variable>
+#include <cstdio>
+#include <deque>
+#include <exception>
+#include <mutex>
+#include <optional>
+#include <thread>
+#include <vector>
+
+#include "channel_tables.h"
+#include "file_io.h"
+#include "inversion_estimate.h"
+#include "jpeg_row_decoder.h"
+#include "jpeg_row_encoder.h"
+#include "picture_file.h"
+#include "png_codec.h"
+#include "point_finder.h"
+#include "press_mapping.h"
+
+namespace unveil {
+namespace {
+
+// Rows per band: enough to keep the coders' calls few, small enough that a
+// camera picture's bands stay a few megabytes.
+constexpr std::int32_t kBandRows = 64;
+constexpr std::size_t kBandsInFlight = 4;
+
+bool startsAsPng(const std::string& path) {
+  std::FILE* file = std::fopen(path.c_str(), "rb");
+  if (file == nullptr) return true;  // the whole-picture road reports it
+  std::uint8_t signature[8] = {};
+  const std::size_t read = std::fread(signature, 1, sizeof signature, file);
+  std::fclose(file);
+  return isPng(std::span<const std::uint8_t>(signature, read));
+}
+
+// The per-channel extremes of the decoded picture, one band at a time.
+ChannelExtremes measure(const std::string& path) {
+  JpegRowDecoder decoder(path);
+  Picture band = decoder.kind() == PictureKind::GreyPalette
+                     ? Picture::greyPalette(decoder.width(), kBandRows, decoder.palette())
+                     : Picture::directColour(decoder.width(), kBandRows);
+  ChannelExtremes extremes;
+  while (const std::int32_t rows = decoder.readRows(band.row(0), kBandRows))
+    extremes.include(band, 0, rows);
+  return extremes;
+}
+
+// Bands handed from the decoding thread to the encoding thread. Either side
+// may stop the other by failing.
+class BandQueue {
+ public:
+  struct Band {
+    std::vector<std::uint8_t> rgb;
+    std::int32_t rows = 0;
+  };
+
+  explicit BandQueue(std::size_t rowBytes) {
+    for (std::size_t band = 0; band < kBandsInFlight; ++band) {
+      free_.push_back(Band{std::vector<std::uint8_t>(rowBytes * kBandRows), 0});
+    }
+  }
+
+  // Null once the other side has failed.
+  std::optional<Band> takeFree() { return take(free_); }
+  std::optional<Band> takeFilled() { return take(filled_); }
+  void giveFree(Band band) { give(free_, std::move(band)); }
+  // A band of no rows marks the end.
+  void giveFilled(Band band) { give(filled_, std::move(band)); }
+
+  void fail() {
+    std::lock_guard lock(mutex_);
+    failed_ = true;
+    changed_.notify_all();
+  }
+
+ private:
+  std::optional<Band> take(std::deque<Band>& from) {
+    std::unique_lock lock(mutex_);
+    changed_.wait(lock, [&] { return failed_ || !from.empty(); });
+    if (failed_) return std::nullopt;
+    Band band = std::move(from.front());
+    from.pop_front();
+    return band;
+  }
+
+  void give(std::deque<Band>& to, Band band) {
+    std::lock_guard lock(mutex_);
+    to.push_back(std::move(band));
+    changed_.notify_all();
+  }
+
+  std::mutex mutex_;
+  std::condition_variable changed_;
+  std::deque<Band> free_;
+  std::deque<Band> filled_;
+  bool failed_ = false;
+};
+
+// Decodes, maps and encodes; the encoder runs on its own thread.
+void invertByBands(const std::string& output, JpegRowDecoder& decoder,
+                   const PressMapping& mapping) {
+  const std::int32_t width = decoder.width();
+  const std::size_t pixelsPerRow = static_cast<std::size_t>(width);
+  BandQueue queue(pixelsPerRow * 3);
+  FileReplacement replacement(output);
+  JpegRowEncoder encoder(width, decoder.height(), replacement);
+
+  std::exception_ptr encoderFailure;
+  std::thread encoding([&] {
+    try {
+      while (std::optional<BandQueue::Band> band = queue.takeFilled()) {
+        if (band->rows == 0) break;
+        encoder.writeRows(band->rgb.data(), band->rows);
+        queue.giveFree(std::move(*band));
+      }
+      encoder.finish();
+    } catch (...) {
+      encoderFailure = std::current_exception();
+      queue.fail();
+    }
+  });
+
+  std::exception_ptr decoderFailure;
+  try {
+    while (std::optional<BandQueue::Band> band = queue.takeFree()) {
+      band->rows = decoder.readRows(band->rgb.data(), kBandRows);
+      const std::size_t pixels = pixelsPerRow * static_cast<std::size_t>(band->rows);
+      mapping.mapPixels(band->rgb.data(), band->rgb.data(), pixels);
+      mapping.toRgb(band->rgb.data(), band->rgb.data(), pixels);
+      const bool last = band->rows == 0;
+      queue.giveFilled(std::move(*band));
+      if (last) break;
+    }
+  } catch (...) {
+    decoderFailure = std::current_exception();
+    queue.fail();
+  }
+  encoding.join();
+  if (decoderFailure) std::rethrow_exception(decoderFailure);
+  if (encoderFailure) std::rethrow_exception(encoderFailure);
+  replacement.commit();
+}
+
+void typeRow(TextFields& fields, Field first, const std::optional<FieldTexts>& texts) {
+  if (!texts) return;
+  for (int channel = 0; channel < 3; ++channel) {
+    fields.setText(static_cast<Field>(static_cast<int>(first) + channel), (*texts)[channel]);
+  }
+}
+
+}  // namespace
+
+bool processJpegByBands(const FileTask& task, const Settings& settings, PlainTextFields& fields,
+                        PlainSwatches& swatches) {
+  if (startsAsPng(task.input)) return false;
+  const bool inverting = settings.operation != Operation::Find;
+  if (inverting && outputFormatFor(task.output) != OutputFormat::Jpeg) return false;
+  try {
+    const bool multiplicative = settings.operation == Operation::Multiplicative;
+    const Panel panel = multiplicative ? Panel::Multiplicative : Panel::Additive;
+    if (!settings.white || !settings.black || !inverting)
+      showPoints(fields, panel, measure(task.input));
+    if (!inverting) return true;
+    typeRow(fields, multiplicative ? Field::Edit14 : Field::Edit5, settings.white);
+    typeRow(fields, multiplicative ? Field::Edit17 : Field::Edit10, settings.black);
+    typeRow(fields, Field::Edit21, settings.gamma);
+    typeRow(fields, Field::Edit24, settings.maxLuminance);
+
+    JpegRowDecoder decoder(task.input);
+    PressMapping mapping(decoder.kind(), decoder.palette());
+    for (int press = 0; press < settings.passes; ++press) {
+      const auto formulas =
+          multiplicative ? estimateMultiplicativeInversion(fields, swatches, ".", settings.curve)
+                         : estimateAdditiveInversion(fields, swatches, ".", settings.curve);
+      if (!mapping.thenPress(ChannelTables::build(*formulas))) return false;
+    }
+    invertByBands(task.output, decoder, mapping);
+    return true;
+  } catch (const std::exception&) {
+    // The whole-picture road says what went wrong, as the window would.
+    return false;
+  }
+}
+
+}  // namespace unveil
