@@ -73,9 +73,8 @@ void pressInversion(benchmark::State& state, const Inversion& inversion, const P
     }
   }
   const double pixels = static_cast<double>(input.width()) * input.height();
-  state.counters["ns_per_pixel"] =
-      benchmark::Counter(pixels * 1e-9, benchmark::Counter::kIsIterationInvariantRate |
-                                            benchmark::Counter::kInvert);
+  state.counters["ns_per_pixel"] = benchmark::Counter(
+      pixels * 1e-9, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
 }
 
 void findPoints(benchmark::State& state) {
@@ -89,11 +88,13 @@ void findPoints(benchmark::State& state) {
 // Collects each run's time per pixel for the summary.
 class SummaryReporter : public benchmark::ConsoleReporter {
  public:
+  SummaryReporter() : ConsoleReporter(OO_Tabular) {}
   void ReportRuns(const std::vector<Run>& runs) override {
     ConsoleReporter::ReportRuns(runs);
     for (const Run& run : runs) {
       const auto counter = run.counters.find("ns_per_pixel");
-      if (counter != run.counters.end()) nanosecondsPerPixel[run.run_name.function_name] = counter->second.value;
+      if (counter != run.counters.end())
+        nanosecondsPerPixel[run.run_name.function_name] = counter->second.value;
     }
   }
   std::map<std::string, double> nanosecondsPerPixel;
@@ -121,25 +122,32 @@ int main(int argc, char** argv) {
         ->Iterations(1)
         ->UseRealTime();
   }
-  benchmark::RegisterBenchmark("find_points_24mp", findPoints)->Unit(benchmark::kMillisecond)->UseRealTime();
+  benchmark::RegisterBenchmark("find_points_24mp", findPoints)
+      ->Unit(benchmark::kMillisecond)
+      ->UseRealTime();
 
   benchmark::Initialize(&argc, argv);
   SummaryReporter reporter;
   benchmark::RunSpecifiedBenchmarks(&reporter);
 
-  std::printf("\nOne press on %d x %d (%.1f MP):\n", kWidth, kHeight, kWidth * double{kHeight} / 1e6);
+  std::printf("\nOne press on %d x %d (%.1f MP):\n", kWidth, kHeight,
+              kWidth * double{kHeight} / 1e6);
   std::printf("%-26s %12s %16s %10s\n", "inversion", "tables (s)", "reference (s)*", "speed-up");
   for (const Inversion& inversion : kInversions) {
-    const auto tables = reporter.nanosecondsPerPixel.find(std::string("press_24mp_tables/") + inversion.name);
+    const auto tables =
+        reporter.nanosecondsPerPixel.find(std::string("press_24mp_tables/") + inversion.name);
     const auto reference =
         reporter.nanosecondsPerPixel.find(std::string("press_band_reference/") + inversion.name);
-    if (tables == reporter.nanosecondsPerPixel.end() || reference == reporter.nanosecondsPerPixel.end()) continue;
+    if (tables == reporter.nanosecondsPerPixel.end() ||
+        reference == reporter.nanosecondsPerPixel.end())
+      continue;
     const double pixels = kWidth * double{kHeight};
     std::printf("%-26s %12.4f %16.2f %9.0fx\n", inversion.name, tables->second * pixels * 1e-9,
                 reference->second * pixels * 1e-9, reference->second / tables->second);
   }
-  std::printf("* reference time per pixel measured on a %d x %d band, scaled to the whole picture\n",
-              kWidth, kReferenceBandHeight);
+  std::printf(
+      "* reference time per pixel measured on a %d x %d band, scaled to the whole picture\n",
+      kWidth, kReferenceBandHeight);
   benchmark::Shutdown();
   return 0;
 }

@@ -64,20 +64,25 @@ std::unique_ptr<ChannelFormulas> estimateAdditiveInversion(TextFields& fields, S
       maxLuminance[channel] = measured[channel].maxLuminance;
     }
   }
-  const std::array<std::int32_t, 3> white = readIntegers(fields, Field::Edit5, Field::Edit6, Field::Edit7);
-  const std::array<std::int32_t, 3> black = readIntegers(fields, Field::Edit10, Field::Edit11, Field::Edit12);
+  const std::array<std::int32_t, 3> white =
+      readIntegers(fields, Field::Edit5, Field::Edit6, Field::Edit7);
+  const std::array<std::int32_t, 3> black =
+      readIntegers(fields, Field::Edit10, Field::Edit11, Field::Edit12);
 
   std::array<StoredDouble, 3> lumB0{};
   std::array<StoredDouble, 3> lumD0{};
-  for (int channel = 0; channel < 3; ++channel) lumB0[channel] = curves[channel].toLinear(white[channel]);
-  for (int channel = 0; channel < 3; ++channel) lumD0[channel] = curves[channel].toLinear(black[channel]);
+  for (int channel = 0; channel < 3; ++channel)
+    lumB0[channel] = curves[channel].toLinear(white[channel]);
+  for (int channel = 0; channel < 3; ++channel)
+    lumD0[channel] = curves[channel].toLinear(black[channel]);
 
   // The largest of the floor and the three spans, by strict comparisons.
   StoredDouble T = kTransparencyFloor;
   for (int channel = 0; channel < 3; ++channel) {
-    const StoredDouble span = curve == CurveKind::Srgb
-                                  ? StoredDouble((lumB0[channel] - lumD0[channel]) * 100)
-                                  : StoredDouble((lumB0[channel] - lumD0[channel]) * 100 / maxLuminance[channel]);
+    const StoredDouble span =
+        curve == CurveKind::Srgb
+            ? StoredDouble((lumB0[channel] - lumD0[channel]) * 100)
+            : StoredDouble((lumB0[channel] - lumD0[channel]) * 100 / maxLuminance[channel]);
     if (span > T) T = span;
   }
   // Shown before the cap, so it may read above 100.
@@ -102,8 +107,8 @@ std::unique_ptr<ChannelFormulas> estimateAdditiveInversion(TextFields& fields, S
 void runAdditiveInversion(ActionContext& context, CurveKind curve, PixelPath path) {
   const std::unique_ptr<ChannelFormulas> formulas =
       estimateAdditiveInversion(context.fields, context.swatches, context.decimalSeparator, curve);
-  invertPixels(context.pictures.picture(Slot::Image1), context.pictures.picture(Slot::Image3), *formulas,
-               path);
+  invertPixels(context.pictures.picture(Slot::Image1), context.pictures.picture(Slot::Image3),
+               *formulas, path);
   context.pictures.copy(Slot::Image1, Slot::Image3);
 }
 

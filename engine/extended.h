@@ -57,9 +57,15 @@ class Extended {
 
 // Namespace-scope operators, so that StoredDouble and integer operands reach
 // them through their conversions to Extended.
-inline Extended operator+(Extended a, Extended b) { return Extended::checked(a.value() + b.value()); }
-inline Extended operator-(Extended a, Extended b) { return Extended::checked(a.value() - b.value()); }
-inline Extended operator*(Extended a, Extended b) { return Extended::checked(a.value() * b.value()); }
+inline Extended operator+(Extended a, Extended b) {
+  return Extended::checked(a.value() + b.value());
+}
+inline Extended operator-(Extended a, Extended b) {
+  return Extended::checked(a.value() - b.value());
+}
+inline Extended operator*(Extended a, Extended b) {
+  return Extended::checked(a.value() * b.value());
+}
 inline Extended operator/(Extended a, Extended b) {
   if (b.value() == 0) {
     if (a.value() == 0) throw EInvalidOp();
@@ -67,9 +73,15 @@ inline Extended operator/(Extended a, Extended b) {
   }
   return Extended::checked(a.value() / b.value());
 }
-inline Extended operator-(Extended a) { return Extended(-a.value()); }
-inline bool operator==(Extended a, Extended b) { return a.value() == b.value(); }
-inline auto operator<=>(Extended a, Extended b) { return a.value() <=> b.value(); }
+inline Extended operator-(Extended a) {
+  return Extended(-a.value());
+}
+inline bool operator==(Extended a, Extended b) {
+  return a.value() == b.value();
+}
+inline auto operator<=>(Extended a, Extended b) {
+  return a.value() <=> b.value();
+}
 
 // A quantity stored as a double. Storing an Extended rounds it to double
 // (ties to even); a value beyond the double range raises EOverflow, one too

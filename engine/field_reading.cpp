@@ -4,7 +4,9 @@
 
 namespace unveil {
 
-std::int32_t readInteger(const TextFields& fields, Field field) { return StrToInt(fields.text(field)); }
+std::int32_t readInteger(const TextFields& fields, Field field) {
+  return StrToInt(fields.text(field));
+}
 
 StoredDouble readReal(const TextFields& fields, Field field, const std::string& decimalSeparator) {
   return StrToFloat(fields.text(field), decimalSeparator);

@@ -23,9 +23,7 @@ std::unique_ptr<ChannelFormulas> estimateAdditiveInversion(TextFields& fields, S
 
 // Edit21-Edit26 (measured only), Edit14-Edit19; shows Edit20, Edit8, Edit9,
 // Edit13 and Shape2.
-std::unique_ptr<ChannelFormulas> estimateMultiplicativeInversion(TextFields& fields,
-                                                                 Swatches& swatches,
-                                                                 const std::string& decimalSeparator,
-                                                                 CurveKind curve);
+std::unique_ptr<ChannelFormulas> estimateMultiplicativeInversion(
+    TextFields& fields, Swatches& swatches, const std::string& decimalSeparator, CurveKind curve);
 
 }  // namespace unveil

@@ -59,10 +59,8 @@ class MultiplicativeFormulas final : public ChannelFormulas {
 
 }  // namespace
 
-std::unique_ptr<ChannelFormulas> estimateMultiplicativeInversion(TextFields& fields,
-                                                                 Swatches& swatches,
-                                                                 const std::string& decimalSeparator,
-                                                                 CurveKind curve) {
+std::unique_ptr<ChannelFormulas> estimateMultiplicativeInversion(
+    TextFields& fields, Swatches& swatches, const std::string& decimalSeparator, CurveKind curve) {
   std::array<ToneCurve, 3> curves = {SrgbCurve{}, SrgbCurve{}, SrgbCurve{}};
   std::array<StoredDouble, 3> maxLuminance{};
   if (curve == CurveKind::Measured) {
@@ -77,13 +75,15 @@ std::unique_ptr<ChannelFormulas> estimateMultiplicativeInversion(TextFields& fie
   readIntegers(fields, Field::Edit17, Field::Edit18, Field::Edit19);
 
   std::array<StoredDouble, 3> lumB0{};
-  for (int channel = 0; channel < 3; ++channel) lumB0[channel] = curves[channel].toLinear(white[channel]);
+  for (int channel = 0; channel < 3; ++channel)
+    lumB0[channel] = curves[channel].toLinear(white[channel]);
 
   // The smallest of 1 and the three proportions; an equal value keeps it.
   StoredDouble leastProportion = 1.0;
   for (int channel = 0; channel < 3; ++channel) {
-    const StoredDouble proportion =
-        curve == CurveKind::Srgb ? lumB0[channel] : StoredDouble(lumB0[channel] / maxLuminance[channel]);
+    const StoredDouble proportion = curve == CurveKind::Srgb
+                                        ? lumB0[channel]
+                                        : StoredDouble(lumB0[channel] / maxLuminance[channel]);
     if (proportion < leastProportion) leastProportion = proportion;
   }
   StoredDouble T = leastProportion * 100;
@@ -115,10 +115,10 @@ std::unique_ptr<ChannelFormulas> estimateMultiplicativeInversion(TextFields& fie
 }
 
 void runMultiplicativeInversion(ActionContext& context, CurveKind curve, PixelPath path) {
-  const std::unique_ptr<ChannelFormulas> formulas =
-      estimateMultiplicativeInversion(context.fields, context.swatches, context.decimalSeparator, curve);
-  invertPixels(context.pictures.picture(Slot::Image1), context.pictures.picture(Slot::Image3), *formulas,
-               path);
+  const std::unique_ptr<ChannelFormulas> formulas = estimateMultiplicativeInversion(
+      context.fields, context.swatches, context.decimalSeparator, curve);
+  invertPixels(context.pictures.picture(Slot::Image1), context.pictures.picture(Slot::Image3),
+               *formulas, path);
   context.pictures.copy(Slot::Image1, Slot::Image3);
 }
 

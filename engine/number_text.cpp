@@ -6,7 +6,9 @@ namespace unveil {
 
 namespace {
 
-bool isDigit(char c) { return c >= '0' && c <= '9'; }
+bool isDigit(char c) {
+  return c >= '0' && c <= '9';
+}
 
 int hexDigitValue(char c) {
   if (c >= '0' && c <= '9') return c - '0';
@@ -148,6 +150,8 @@ Extended StrToFloat(const std::string& text, const std::string& decimalSeparator
   }
 }
 
-std::string IntToStr(std::int64_t n) { return std::to_string(n); }
+std::string IntToStr(std::int64_t n) {
+  return std::to_string(n);
+}
 
 }  // namespace unveil

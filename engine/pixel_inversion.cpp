@@ -8,22 +8,22 @@
 #include "channel_tables.h"
 #include "power.h"
 #include "row_bands.h"
+#include "row_lookup.h"
 
 namespace unveil {
 
 namespace {
 
-// Maps input to output through mapPixel(in, out); pixelFails(in) tells
-// which input pixels raise a failure, pixelFailure(in) which one. Only the
-// pixels before the first failing one in column-outer, row-inner order are
-// written.
-template <typename MapPixel, typename PixelFails, typename PixelFailure>
-void mapPicture(const Picture& input, Picture& output, bool someValueFails, MapPixel mapPixel,
+// Maps input to output through mapRow(in, out, pixels); pixelFails(in)
+// tells which input pixels raise a failure, pixelFailure(in) which one. Only
+// the pixels before the first failing one in column-outer, row-inner order
+// are written.
+template <typename MapRow, typename PixelFails, typename PixelFailure>
+void mapPicture(const Picture& input, Picture& output, bool someValueFails, MapRow mapRow,
                 PixelFails pixelFails, PixelFailure pixelFailure) {
   const std::int32_t width = input.width();
   const std::int32_t height = input.height();
   const std::size_t inStride = input.bytesPerPixel();
-  const std::size_t outStride = output.bytesPerPixel();
 
   // The first failing pixel: the smallest column holding one, and in it the
   // smallest row.
@@ -45,14 +45,16 @@ void mapPicture(const Picture& input, Picture& output, bool someValueFails, MapP
     }
   }
 
-  forRowBands(height, std::int64_t{width} * height, [&](std::int32_t firstRow, std::int32_t endRow, int) {
-    for (std::int32_t y = firstRow; y < endRow; ++y) {
-      const std::uint8_t* in = input.row(y);
-      std::uint8_t* out = output.row(y);
-      const std::int32_t columns = failingColumn + (y < failingRow && failingColumn < width ? 1 : 0);
-      for (std::int32_t x = 0; x < columns; ++x) mapPixel(in + x * inStride, out + x * outStride);
-    }
-  });
+  forRowBands(height, std::int64_t{width} * height,
+              [&](std::int32_t firstRow, std::int32_t endRow, int) {
+                for (std::int32_t y = firstRow; y < endRow; ++y) {
+                  const std::uint8_t* in = input.row(y);
+                  std::uint8_t* out = output.row(y);
+                  const std::int32_t columns =
+                      failingColumn + (y < failingRow && failingColumn < width ? 1 : 0);
+                  mapRow(in, out, static_cast<std::size_t>(columns));
+                }
+              });
 
   if (failingColumn < width) {
     std::rethrow_exception(pixelFailure(input.row(failingRow) + failingColumn * inStride));
@@ -77,46 +79,53 @@ void invertThroughTables(const Picture& input, Picture& output, const ChannelFor
   if (input.kind() == PictureKind::GreyPalette) {
     // Per palette entry: its result bytes and its failure.
     const std::vector<PackedColor>& palette = input.palette();
-    struct Entry {
-      std::array<std::uint8_t, 3> bytes{};
-      std::exception_ptr failure;
-    };
-    std::array<Entry, 256> entries;
+    const std::size_t outStride = output.bytesPerPixel();
+    std::array<std::uint8_t, 256 * 3> resultBytes{};
+    std::array<std::exception_ptr, 256> failures;
     for (std::size_t index = 0; index < palette.size(); ++index) {
       const Channels color = splitColor(palette[index]);
-      entries[index].failure = tables.failureOf(color);
-      if (!entries[index].failure) storeColor(output, tables.resultOf(color), entries[index].bytes.data());
+      failures[index] = tables.failureOf(color);
+      if (!failures[index])
+        storeColor(output, tables.resultOf(color), &resultBytes[index * outStride]);
     }
-    const std::size_t outStride = output.bytesPerPixel();
     mapPicture(
         input, output, someValueFails,
-        [&](const std::uint8_t* in, std::uint8_t* out) {
-          std::copy_n(entries[*in].bytes.data(), outStride, out);
+        [&resultBytes, outStride](const std::uint8_t* in, std::uint8_t* out, std::size_t pixels) {
+          if (outStride == 1) return lookUpBytes(in, out, pixels, resultBytes.data());
+          for (std::size_t pixel = 0; pixel < pixels; ++pixel) {
+            std::copy_n(&resultBytes[in[pixel] * outStride], outStride, out + pixel * outStride);
+          }
         },
-        [&](const std::uint8_t* in) { return static_cast<bool>(entries[*in].failure); },
-        [&](const std::uint8_t* in) { return entries[*in].failure; });
+        [&failures](const std::uint8_t* in) { return static_cast<bool>(failures[*in]); },
+        [&failures](const std::uint8_t* in) { return failures[*in]; });
     return;
   }
 
-  const auto& red = tables.channels[0].result;
-  const auto& green = tables.channels[1].result;
-  const auto& blue = tables.channels[2].result;
-  const auto pixelFails = [&](const std::uint8_t* in) { return tables.fails(Channels{in[0], in[1], in[2]}); };
-  const auto pixelFailure = [&](const std::uint8_t* in) { return tables.failureOf(Channels{in[0], in[1], in[2]}); };
+  const std::uint8_t* red = tables.channels[0].result.data();
+  const std::uint8_t* green = tables.channels[1].result.data();
+  const std::uint8_t* blue = tables.channels[2].result.data();
+  const auto pixelFails = [&tables](const std::uint8_t* in) {
+    return tables.fails(Channels{in[0], in[1], in[2]});
+  };
+  const auto pixelFailure = [&tables](const std::uint8_t* in) {
+    return tables.failureOf(Channels{in[0], in[1], in[2]});
+  };
   if (output.kind() == PictureKind::DirectColour) {
     mapPicture(
         input, output, someValueFails,
-        [&](const std::uint8_t* in, std::uint8_t* out) {
-          out[0] = red[in[0]];
-          out[1] = green[in[1]];
-          out[2] = blue[in[2]];
+        [red, green, blue](const std::uint8_t* in, std::uint8_t* out, std::size_t pixels) {
+          lookUpRgb(in, out, pixels, red, green, blue);
         },
         pixelFails, pixelFailure);
   } else {
     mapPicture(
         input, output, someValueFails,
-        [&](const std::uint8_t* in, std::uint8_t* out) {
-          out[0] = output.closestGreyIndex(packColor(red[in[0]], green[in[1]], blue[in[2]]));
+        [&output, red, green, blue](const std::uint8_t* in, std::uint8_t* out, std::size_t pixels) {
+          for (std::size_t pixel = 0; pixel < pixels; ++pixel) {
+            const std::uint8_t* color = in + 3 * pixel;
+            out[pixel] =
+                output.closestGreyIndex(packColor(red[color[0]], green[color[1]], blue[color[2]]));
+          }
         },
         pixelFails, pixelFailure);
   }

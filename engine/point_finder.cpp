@@ -1,5 +1,7 @@
 #include "point_finder.h"
 
+#include <emmintrin.h>
+
 #include <algorithm>
 #include <vector>
 
@@ -37,33 +39,43 @@ void ChannelExtremes::include(const Picture& picture, std::int32_t firstRow, std
     }
     return;
   }
-  // Running extremes over blocks of 48 bytes (16 whole pixels), a shape the
-  // compiler turns into vector instructions; folded into the three channels
-  // at the end.
+  // Running extremes over blocks of 48 bytes (16 whole pixels, three SSE2
+  // registers), so that byte k of a block is always channel k mod 3; folded
+  // into the three channels at the end.
   constexpr std::size_t kBlock = 48;
-  std::array<std::uint8_t, kBlock> high;
-  std::array<std::uint8_t, kBlock> low;
-  high.fill(0);
-  low.fill(255);
+  __m128i high[3] = {_mm_setzero_si128(), _mm_setzero_si128(), _mm_setzero_si128()};
+  __m128i low[3] = {_mm_set1_epi8(-1), _mm_set1_epi8(-1), _mm_set1_epi8(-1)};
+  alignas(16) std::array<std::uint8_t, kBlock> tailHigh;
+  alignas(16) std::array<std::uint8_t, kBlock> tailLow;
+  tailHigh.fill(0);
+  tailLow.fill(255);
   const std::size_t rowBytes = static_cast<std::size_t>(width) * 3;
   for (std::int32_t y = firstRow; y < endRow; ++y) {
     const std::uint8_t* row = picture.row(y);
     std::size_t offset = 0;
     for (; offset + kBlock <= rowBytes; offset += kBlock) {
-      for (std::size_t k = 0; k < kBlock; ++k) {
-        high[k] = std::max(high[k], row[offset + k]);
-        low[k] = std::min(low[k], row[offset + k]);
+      for (int part = 0; part < 3; ++part) {
+        const __m128i bytes =
+            _mm_loadu_si128(reinterpret_cast<const __m128i*>(row + offset + 16 * part));
+        high[part] = _mm_max_epu8(high[part], bytes);
+        low[part] = _mm_min_epu8(low[part], bytes);
       }
     }
     for (std::size_t k = 0; offset + k < rowBytes; ++k) {
-      high[k] = std::max(high[k], row[offset + k]);
-      low[k] = std::min(low[k], row[offset + k]);
+      tailHigh[k] = std::max(tailHigh[k], row[offset + k]);
+      tailLow[k] = std::min(tailLow[k], row[offset + k]);
     }
+  }
+  alignas(16) std::array<std::uint8_t, kBlock> blockHigh;
+  alignas(16) std::array<std::uint8_t, kBlock> blockLow;
+  for (int part = 0; part < 3; ++part) {
+    _mm_store_si128(reinterpret_cast<__m128i*>(blockHigh.data() + 16 * part), high[part]);
+    _mm_store_si128(reinterpret_cast<__m128i*>(blockLow.data() + 16 * part), low[part]);
   }
   for (std::size_t k = 0; k < kBlock; ++k) {
     const std::size_t channel = k % 3;
-    white_[channel] = std::max<std::int32_t>(white_[channel], high[k]);
-    black_[channel] = std::min<std::int32_t>(black_[channel], low[k]);
+    white_[channel] = std::max<std::int32_t>({white_[channel], blockHigh[k], tailHigh[k]});
+    black_[channel] = std::min<std::int32_t>({black_[channel], blockLow[k], tailLow[k]});
   }
 }
 

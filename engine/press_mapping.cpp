@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "row_lookup.h"
+
 namespace unveil {
 
 PressMapping::PressMapping(PictureKind kind, const std::vector<PackedColor>& palette)
@@ -31,18 +33,8 @@ bool PressMapping::thenPress(const ChannelTables& tables) {
 }
 
 void PressMapping::mapPixels(const std::uint8_t* in, std::uint8_t* out, std::size_t count) const {
-  if (kind_ == PictureKind::GreyPalette) {
-    for (std::size_t pixel = 0; pixel < count; ++pixel) out[pixel] = lookup_[0][in[pixel]];
-    return;
-  }
-  const auto& red = lookup_[0];
-  const auto& green = lookup_[1];
-  const auto& blue = lookup_[2];
-  for (std::size_t pixel = 0; pixel < count; ++pixel) {
-    out[3 * pixel] = red[in[3 * pixel]];
-    out[3 * pixel + 1] = green[in[3 * pixel + 1]];
-    out[3 * pixel + 2] = blue[in[3 * pixel + 2]];
-  }
+  if (kind_ == PictureKind::GreyPalette) return lookUpBytes(in, out, count, lookup_[0].data());
+  lookUpRgb(in, out, count, lookup_[0].data(), lookup_[1].data(), lookup_[2].data());
 }
 
 void PressMapping::toRgb(const std::uint8_t* in, std::uint8_t* rgb, std::size_t count) const {

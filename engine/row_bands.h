@@ -33,6 +33,8 @@ int forRowBands(std::int32_t height, std::int64_t pixelCount, Body body) {
 }
 
 // The most bands forRowBands makes.
-inline int maximumRowBands() { return static_cast<int>(std::max(1u, std::thread::hardware_concurrency())); }
+inline int maximumRowBands() {
+  return static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
+}
 
 }  // namespace unveil

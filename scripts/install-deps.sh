@@ -7,7 +7,7 @@ set -euo pipefail
 packages=(
   g++ make cmake clang-format
   qt6-base-dev qt6-qpa-plugins
-  libjpeg62-turbo-dev libjpeg-turbo-progs
+  libjpeg62-turbo-dev libjpeg-turbo-progs time
   libpng-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   libcli11-dev nlohmann-json3-dev
