@@ -1,7 +1,7 @@
 #include "picture_view.h"
 
+#include <QPaintEvent>
 #include <QPainter>
-#include <cstring>
 
 namespace unveil {
 
@@ -10,22 +10,22 @@ PictureView::PictureView(QWidget* parent) : QWidget(parent) {
 }
 
 void PictureView::showPicture(const Picture& picture) {
-  image_ = toImage(picture);
+  image_ = imageViewOf(picture);
   update();
 }
 
-void PictureView::paintEvent(QPaintEvent*) {
+void PictureView::paintEvent(QPaintEvent* event) {
+  // Only the exposed part: a camera picture is far larger than the screen.
   QPainter painter(this);
-  painter.drawImage(0, 0, image_);
+  painter.drawImage(event->rect().topLeft(), image_, event->rect());
 }
 
-QImage toImage(const Picture& picture) {
+QImage imageViewOf(const Picture& picture) {
   const bool direct = picture.kind() == PictureKind::DirectColour;
-  QImage image(picture.width(), picture.height(),
+  const auto rowBytes =
+      static_cast<qsizetype>(picture.width()) * static_cast<qsizetype>(picture.bytesPerPixel());
+  QImage image(picture.row(0), picture.width(), picture.height(), rowBytes,
                direct ? QImage::Format_RGB888 : QImage::Format_Indexed8);
-  // Qt reports a picture too large for memory as a null image, not as an
-  // exception; the view then shows the background instead of crashing.
-  if (image.isNull()) return image;
   if (!direct) {
     QList<QRgb> colorTable;
     for (PackedColor color : picture.palette()) {
@@ -33,10 +33,6 @@ QImage toImage(const Picture& picture) {
       colorTable.append(qRgb(channels.R, channels.G, channels.B));
     }
     image.setColorTable(colorTable);
-  }
-  const std::size_t rowBytes = static_cast<std::size_t>(picture.width()) * picture.bytesPerPixel();
-  for (std::int32_t y = 0; y < picture.height(); ++y) {
-    std::memcpy(image.scanLine(y), picture.row(y), rowBytes);
   }
   return image;
 }

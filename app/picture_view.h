@@ -16,7 +16,9 @@ class PictureView : public QWidget {
   explicit PictureView(QWidget* parent = nullptr);
 
   const QImage& image() const { return image_; }
-  // Converted once here, so painting only blits.
+  // Shows the picture's own pixels, without copying them: the picture must
+  // stay alive and unchanged until the next call (the window calls it after
+  // every change of Image1).
   void showPicture(const Picture& picture);
 
  protected:
@@ -26,8 +28,10 @@ class PictureView : public QWidget {
   QImage image_;
 };
 
-// The picture as a QImage: direct colour as RGB888, a grey palette picture
-// as Indexed8 with its palette.
-QImage toImage(const Picture& picture);
+// A QImage over the picture's pixel memory, which it neither copies nor
+// owns: direct colour as RGB888, a grey palette picture as Indexed8 with its
+// palette. A camera picture shows at once, with no second copy of its tens of
+// megabytes.
+QImage imageViewOf(const Picture& picture);
 
 }  // namespace unveil

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "packed_color.h"
+#include "pixel_allocator.h"
 
 namespace unveil {
 
@@ -75,7 +76,7 @@ class Picture {
   std::vector<PackedColor> palette_;
   // Grey palette: the closest palette index for each channel sum 0..765.
   std::vector<std::uint8_t> closestIndexBySum_;
-  std::vector<std::uint8_t> pixels_;
+  std::vector<std::uint8_t, PixelAllocator<std::uint8_t>> pixels_;
 };
 
 // The pixel accessors sit in every inner loop of the engine: no allocation,

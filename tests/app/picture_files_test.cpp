@@ -76,7 +76,7 @@ class PictureFilesTest : public QObject {
     QVERIFY(pictures.picture(Slot::Image3) == expected);
     auto* image1 = window->find<unveil::PictureView>(QStringLiteral("Image1"));
     QCOMPARE(image1->geometry(), QRect(464, 8, 640, 480));
-    QCOMPARE(image1->image(), unveil::toImage(expected));
+    QCOMPARE(image1->image(), unveil::imageViewOf(expected));
     QCOMPARE(fieldTexts(*window), fieldsBefore);
   }
 
@@ -166,7 +166,7 @@ class PictureFilesTest : public QObject {
     QVERIFY(window->form->pictures().picture(Slot::Image1) == second);
     QVERIFY(window->form->pictures().picture(Slot::Image3) == second);
     QCOMPARE(window->find<unveil::PictureView>(QStringLiteral("Image1"))->image(),
-             unveil::toImage(second));
+             unveil::imageViewOf(second));
     QCOMPARE(fieldTexts(*window), fieldsBefore);
     QCOMPARE(window->find<unveil::SwatchWidget>(QStringLiteral("Shape2"))->fillColor(), shape2);
     QCOMPARE(window->find(QStringLiteral("Image1"))->size(), QSize(90, 60));

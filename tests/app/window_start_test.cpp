@@ -216,7 +216,7 @@ class WindowStartTest : public QObject {
       QVERIFY(window->form->pictures().picture(slot) == sample);
     }
     auto* image1 = window->find<unveil::PictureView>(QStringLiteral("Image1"));
-    QCOMPARE(image1->image(), unveil::toImage(sample));
+    QCOMPARE(image1->image(), unveil::imageViewOf(sample));
     QVERIFY(image1->isVisible());
     QVERIFY(window->find(QStringLiteral("Image2"))->isHidden());
     QVERIFY(window->find(QStringLiteral("Image3"))->isHidden());
