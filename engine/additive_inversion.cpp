@@ -55,15 +55,8 @@ class AdditiveFormulas final : public ChannelFormulas {
 std::unique_ptr<ChannelFormulas> estimateAdditiveInversion(TextFields& fields, Swatches& swatches,
                                                            const std::string& decimalSeparator,
                                                            CurveKind curve) {
-  std::array<ToneCurve, 3> curves = {SrgbCurve{}, SrgbCurve{}, SrgbCurve{}};
-  std::array<StoredDouble, 3> maxLuminance{};
-  if (curve == CurveKind::Measured) {
-    const std::array<MeasuredCurve, 3> measured = readMeasuredCurves(fields, decimalSeparator);
-    for (int channel = 0; channel < 3; ++channel) {
-      curves[channel] = measured[channel];
-      maxLuminance[channel] = measured[channel].maxLuminance;
-    }
-  }
+  const auto [curves, maxLuminance] =
+      readPressCurves(fields, decimalSeparator, curve == CurveKind::Measured);
   const std::array<std::int32_t, 3> white =
       readIntegers(fields, Field::Edit5, Field::Edit6, Field::Edit7);
   const std::array<std::int32_t, 3> black =

@@ -31,4 +31,16 @@ std::array<MeasuredCurve, 3> readMeasuredCurves(const TextFields& fields,
   return {MeasuredCurve{gammaR, maxR}, MeasuredCurve{gammaG, maxG}, MeasuredCurve{gammaB, maxB}};
 }
 
+PressCurves readPressCurves(const TextFields& fields, const std::string& decimalSeparator,
+                            bool measured) {
+  PressCurves press;
+  if (!measured) return press;
+  const std::array<MeasuredCurve, 3> curves = readMeasuredCurves(fields, decimalSeparator);
+  for (int channel = 0; channel < 3; ++channel) {
+    press.curves[channel] = curves[channel];
+    press.maxLuminance[channel] = curves[channel].maxLuminance;
+  }
+  return press;
+}
+
 }  // namespace unveil

@@ -28,4 +28,14 @@ std::array<std::int32_t, 3> readIntegers(const TextFields& fields, Field first, 
 std::array<MeasuredCurve, 3> readMeasuredCurves(const TextFields& fields,
                                                 const std::string& decimalSeparator);
 
+// The three curves of an inversion press: the sRGB curve for every channel,
+// or the measured curves read as readMeasuredCurves does, with their maximum
+// luminances (zero for sRGB, where none is used).
+struct PressCurves {
+  std::array<ToneCurve, 3> curves = {SrgbCurve{}, SrgbCurve{}, SrgbCurve{}};
+  std::array<StoredDouble, 3> maxLuminance{};
+};
+PressCurves readPressCurves(const TextFields& fields, const std::string& decimalSeparator,
+                            bool measured);
+
 }  // namespace unveil

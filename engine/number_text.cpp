@@ -44,17 +44,21 @@ long double tenToThePower(int n) {
   return result;
 }
 
+// Leading blanks (U+0020 only), then at most one sign; true for "-".
+bool skipBlanksAndSign(const std::string& text, std::size_t& position) {
+  while (position < text.size() && text[position] == ' ') ++position;
+  if (position < text.size() && (text[position] == '+' || text[position] == '-')) {
+    return text[position++] == '-';
+  }
+  return false;
+}
+
 }  // namespace
 
 std::int32_t StrToInt(const std::string& text) {
   const auto fail = [&text]() { return EConvertError::notAnInteger(text); };
   std::size_t position = 0;
-  while (position < text.size() && text[position] == ' ') ++position;
-  bool negative = false;
-  if (position < text.size() && (text[position] == '+' || text[position] == '-')) {
-    negative = text[position] == '-';
-    ++position;
-  }
+  const bool negative = skipBlanksAndSign(text, position);
 
   if (const std::size_t prefix = hexPrefixLength(text, position); prefix != 0) {
     position += prefix;
@@ -88,12 +92,7 @@ Extended StrToFloat(const std::string& text, const std::string& decimalSeparator
   const auto fail = [&text]() { return EConvertError::notAReal(text); };
   const std::string separator = decimalSeparator.empty() ? "." : decimalSeparator;
   std::size_t position = 0;
-  while (position < text.size() && text[position] == ' ') ++position;
-  bool negative = false;
-  if (position < text.size() && (text[position] == '+' || text[position] == '-')) {
-    negative = text[position] == '-';
-    ++position;
-  }
+  const bool negative = skipBlanksAndSign(text, position);
 
   try {
     // All digits, before and after the separator, as one integer.

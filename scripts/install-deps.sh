@@ -1,19 +1,25 @@
 #!/usr/bin/env bash
-# Installs the Debian packages that building, running and testing unveil need.
-# Checks each package with dpkg first and calls apt-get only for what is absent,
-# so a machine that has everything is left alone and needs no network.
+# Installs the Debian packages that building, running and testing unveil need,
+# or, given package names, just those. Checks each package with dpkg first and
+# calls apt-get only for what is absent, so a machine that has everything is
+# left alone and needs no network.
+#
+#   scripts/install-deps.sh [PACKAGE...]
 set -euo pipefail
 
-packages=(
-  g++ make cmake clang-format
-  qt6-base-dev qt6-qpa-plugins
-  libjpeg62-turbo-dev libjpeg-turbo-progs time
-  libpng-dev
-  libgtest-dev libgmock-dev libbenchmark-dev
-  libcli11-dev nlohmann-json3-dev
-  fonts-noto-cjk
-  xvfb xauth x11-apps
-)
+if [ $# -gt 0 ]; then
+  packages=("$@")
+else
+  packages=(
+    g++ make cmake clang-format
+    qt6-base-dev qt6-qpa-plugins
+    libjpeg62-turbo-dev libjpeg-turbo-progs time
+    libpng-dev
+    libgtest-dev libgmock-dev libbenchmark-dev
+    libcli11-dev nlohmann-json3-dev
+    fonts-noto-cjk
+  )
+fi
 
 missing=()
 for package in "${packages[@]}"; do

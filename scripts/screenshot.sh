@@ -18,23 +18,7 @@ fi
 
 # Xvfb, xwd (x11-apps), xwininfo (x11-utils) and netpbm to make the PNG; only
 # this script needs them, so the test setup stays lean.
-packages=(xvfb xauth x11-apps x11-utils netpbm fonts-noto-cjk)
-missing=()
-for package in "${packages[@]}"; do
-  if ! dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q '^install ok installed$'; then
-    missing+=("$package")
-  fi
-done
-if [ ${#missing[@]} -gt 0 ]; then
-  echo "Installing missing packages: ${missing[*]}"
-  sudo_cmd=()
-  if [ "$(id -u)" -ne 0 ]; then
-    sudo_cmd=(sudo)
-  fi
-  export DEBIAN_FRONTEND=noninteractive
-  "${sudo_cmd[@]}" apt-get update -qq
-  "${sudo_cmd[@]}" apt-get install -y -qq --no-install-recommends "${missing[@]}"
-fi
+bash "$(dirname "$0")/install-deps.sh" xvfb xauth x11-apps x11-utils netpbm fonts-noto-cjk
 
 # The first display number that no X server holds.
 display=99

@@ -10,7 +10,8 @@ using namespace unveil::testing;
 // Every channel value in each channel: pixel x is (x, 255 − x, (x × 7) mod 256).
 Picture everyValue() {
   Picture picture = Picture::directColour(256, 1);
-  for (std::int32_t x = 0; x < 256; ++x) picture.writePixel(x, 0, packColor(x, 255 - x, (x * 7) % 256));
+  for (std::int32_t x = 0; x < 256; ++x)
+    picture.writePixel(x, 0, packColor(x, 255 - x, (x * 7) % 256));
   return picture;
 }
 
@@ -113,7 +114,8 @@ TEST(AdditiveInversion, EstimatesAndPixels) {
   for (const EstimateCase& c : cases) {
     Picture input = Picture::directColour(static_cast<std::int32_t>(c.pixels.size()), 1);
     for (std::size_t x = 0; x < c.pixels.size(); ++x) {
-      input.writePixel(static_cast<std::int32_t>(x), 0, packColor(c.pixels[x].in.R, c.pixels[x].in.G, c.pixels[x].in.B));
+      input.writePixel(static_cast<std::int32_t>(x), 0,
+                       packColor(c.pixels[x].in.R, c.pixels[x].in.G, c.pixels[x].in.B));
     }
     EngineFixture window(input);
     window.setTriple(Field::Edit5, c.white[0], c.white[1], c.white[2]);

@@ -19,7 +19,8 @@ namespace unveil::testing {
 inline Picture stripOf(std::initializer_list<Channels> colors) {
   Picture picture = Picture::directColour(static_cast<std::int32_t>(colors.size()), 1);
   std::int32_t x = 0;
-  for (const Channels& color : colors) picture.writePixel(x++, 0, packColor(color.R, color.G, color.B));
+  for (const Channels& color : colors)
+    picture.writePixel(x++, 0, packColor(color.R, color.G, color.B));
   return picture;
 }
 

@@ -78,7 +78,9 @@ TEST(MultiplicativeInversion, EstimatesAndPixels) {
        "0",
        {"0", "255", "255"},
        packColor(0, 255, 255),
-       {{{1, 7, 200}, {255, 7, 200}}, {{0, 100, 100}, {0, 100, 100}}, {{128, 255, 0}, {255, 255, 0}}}},
+       {{{1, 7, 200}, {255, 7, 200}},
+        {{0, 100, 100}, {0, 100, 100}},
+        {{128, 255, 0}, {255, 255, 0}}}},
       {"R of 1: shown as 0 although T is above 0, measured",
        CurveKind::Measured,
        {"1", "255", "255"},
@@ -102,9 +104,11 @@ TEST(MultiplicativeInversion, EstimatesAndPixels) {
        {{{255, 255, 255}, {217, 255, 255}}}},
   };
   for (const EstimateCase& c : cases) {
-    Picture input = Picture::directColour(static_cast<std::int32_t>(std::max<std::size_t>(1, c.pixels.size())), 1);
+    Picture input = Picture::directColour(
+        static_cast<std::int32_t>(std::max<std::size_t>(1, c.pixels.size())), 1);
     for (std::size_t x = 0; x < c.pixels.size(); ++x) {
-      input.writePixel(static_cast<std::int32_t>(x), 0, packColor(c.pixels[x].in.R, c.pixels[x].in.G, c.pixels[x].in.B));
+      input.writePixel(static_cast<std::int32_t>(x), 0,
+                       packColor(c.pixels[x].in.R, c.pixels[x].in.G, c.pixels[x].in.B));
     }
     EngineFixture window(input);
     window.setTriple(Field::Edit14, c.white[0], c.white[1], c.white[2]);
@@ -142,7 +146,8 @@ TEST(MultiplicativeInversion, PressesCompound) {
     window.setTriple(Field::Edit14, "200", "180", "150");
     for (const Channels& expected : c.afterEachPress) {
       ASSERT_EQ(window.press(multiplicative(c.curve)), "");
-      EXPECT_TRUE(pixelAt(window.displayed(), 0) == expected) << show(pixelAt(window.displayed(), 0));
+      EXPECT_TRUE(pixelAt(window.displayed(), 0) == expected)
+          << show(pixelAt(window.displayed(), 0));
     }
   }
 }
@@ -271,14 +276,19 @@ TEST(MultiplicativeInversion, MeasuredResultIsTheRatioToTheWhitePoint) {
     return (seed >> 8) % bound;
   };
   for (int trial = 0; trial < 40; ++trial) {
-    const std::int32_t white[3] = {static_cast<std::int32_t>(1 + next(255)), static_cast<std::int32_t>(1 + next(255)),
+    const std::int32_t white[3] = {static_cast<std::int32_t>(1 + next(255)),
+                                   static_cast<std::int32_t>(1 + next(255)),
                                    static_cast<std::int32_t>(1 + next(255))};
-    const double gamma[3] = {0.5 + next(300) / 100.0, 0.5 + next(300) / 100.0, 0.5 + next(300) / 100.0};
+    const double gamma[3] = {0.5 + next(300) / 100.0, 0.5 + next(300) / 100.0,
+                             0.5 + next(300) / 100.0};
     Picture input = Picture::directColour(256, 1);
-    for (std::int32_t x = 0; x < 256; ++x) input.writePixel(x, 0, packColor(x, 255 - x, (x * 37) % 256));
+    for (std::int32_t x = 0; x < 256; ++x)
+      input.writePixel(x, 0, packColor(x, 255 - x, (x * 37) % 256));
     EngineFixture window(input);
-    window.setTriple(Field::Edit14, std::to_string(white[0]), std::to_string(white[1]), std::to_string(white[2]));
-    window.setTriple(Field::Edit21, std::to_string(gamma[0]), std::to_string(gamma[1]), std::to_string(gamma[2]));
+    window.setTriple(Field::Edit14, std::to_string(white[0]), std::to_string(white[1]),
+                     std::to_string(white[2]));
+    window.setTriple(Field::Edit21, std::to_string(gamma[0]), std::to_string(gamma[1]),
+                     std::to_string(gamma[2]));
     window.setTriple(Field::Edit24, "3.5", "120", "0.25");
     ASSERT_EQ(window.press(multiplicative(CurveKind::Measured)), "");
     for (std::int32_t x = 0; x < 256; ++x) {
@@ -290,7 +300,8 @@ TEST(MultiplicativeInversion, MeasuredResultIsTheRatioToTheWhitePoint) {
         const double ratio = 255.0 * inValues[channel] / white[channel];
         if (std::fabs(ratio - std::floor(ratio) - 0.5) < 1e-9) continue;  // exact halves
         EXPECT_EQ(outValues[channel], std::min(255L, std::lround(ratio)))
-            << "white " << white[channel] << ", value " << inValues[channel] << ", gamma " << gamma[channel];
+            << "white " << white[channel] << ", value " << inValues[channel] << ", gamma "
+            << gamma[channel];
       }
     }
   }

@@ -23,17 +23,19 @@ struct Outcome {
 };
 
 bool operator==(const Outcome& a, const Outcome& b) {
-  return a.message == b.message && a.texts == b.texts && a.shape1 == b.shape1 && a.shape2 == b.shape2 &&
-         a.displayed == b.displayed && a.work == b.work;
+  return a.message == b.message && a.texts == b.texts && a.shape1 == b.shape1 &&
+         a.shape2 == b.shape2 && a.displayed == b.displayed && a.work == b.work;
 }
 
-Outcome pressOnce(const Picture& input, const std::vector<std::pair<Field, std::string>>& typed, bool isAdditive,
-                  CurveKind curve, PixelPath path) {
+Outcome pressOnce(const Picture& input, const std::vector<std::pair<Field, std::string>>& typed,
+                  bool isAdditive, CurveKind curve, PixelPath path) {
   EngineFixture window(input);
   for (const auto& [field, text] : typed) window.set(field, text);
   Outcome outcome;
-  outcome.message = isAdditive ? window.press(additive(curve, path)) : window.press(multiplicative(curve, path));
-  for (int number = 1; number <= 26; ++number) outcome.texts.push_back(window.text(static_cast<Field>(number)));
+  outcome.message =
+      isAdditive ? window.press(additive(curve, path)) : window.press(multiplicative(curve, path));
+  for (int number = 1; number <= 26; ++number)
+    outcome.texts.push_back(window.text(static_cast<Field>(number)));
   outcome.shape1 = window.swatches.fillColor(Swatch::Shape1);
   outcome.shape2 = window.swatches.fillColor(Swatch::Shape2);
   outcome.displayed = window.displayed();
@@ -52,7 +54,8 @@ class RandomCases {
     const std::int32_t height = 1 + below(7);
     if (below(4) == 0) {
       std::vector<PackedColor> palette;
-      for (int grey = 0; grey < 256; grey += 1 + below(40)) palette.push_back(packColor(grey, grey, grey));
+      for (int grey = 0; grey < 256; grey += 1 + below(40))
+        palette.push_back(packColor(grey, grey, grey));
       Picture grey = Picture::greyPalette(width, height, palette);
       for (std::int32_t x = 0; x < width; ++x) {
         for (std::int32_t y = 0; y < height; ++y) {
@@ -64,7 +67,8 @@ class RandomCases {
     }
     Picture direct = Picture::directColour(width, height);
     for (std::int32_t x = 0; x < width; ++x) {
-      for (std::int32_t y = 0; y < height; ++y) direct.writePixel(x, y, packColor(below(256), below(256), below(256)));
+      for (std::int32_t y = 0; y < height; ++y)
+        direct.writePixel(x, y, packColor(below(256), below(256), below(256)));
     }
     return direct;
   }
@@ -93,15 +97,17 @@ TEST(PixelPaths, TablesMatchThePixelByPixelReference) {
   for (int trial = 0; trial < 600; ++trial) {
     const Picture input = random.picture();
     std::vector<std::pair<Field, std::string>> typed;
-    for (int number : {5, 6, 7, 10, 11, 12, 14, 15, 16}) typed.emplace_back(static_cast<Field>(number), random.channelValue());
+    for (int number : {5, 6, 7, 10, 11, 12, 14, 15, 16})
+      typed.emplace_back(static_cast<Field>(number), random.channelValue());
     for (int number : {21, 22, 23}) typed.emplace_back(static_cast<Field>(number), random.gamma());
-    for (int number : {24, 25, 26}) typed.emplace_back(static_cast<Field>(number), random.luminance());
+    for (int number : {24, 25, 26})
+      typed.emplace_back(static_cast<Field>(number), random.luminance());
     const bool isAdditive = trial % 2 == 0;
     const CurveKind curve = (trial / 2) % 2 == 0 ? CurveKind::Srgb : CurveKind::Measured;
     const Outcome tables = pressOnce(input, typed, isAdditive, curve, PixelPath::Tables);
     const Outcome reference = pressOnce(input, typed, isAdditive, curve, PixelPath::Reference);
-    ASSERT_TRUE(tables == reference) << "trial " << trial << ": tables '" << tables.message << "', reference '"
-                                     << reference.message << "'";
+    ASSERT_TRUE(tables == reference) << "trial " << trial << ": tables '" << tables.message
+                                     << "', reference '" << reference.message << "'";
     failures += tables.message.empty() ? 0 : 1;
   }
   // The random fields must exercise both outcomes.

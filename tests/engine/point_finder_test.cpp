@@ -18,7 +18,8 @@ struct PointCase {
 Picture oneColour(std::int32_t width, std::int32_t height, Channels color) {
   Picture picture = Picture::directColour(width, height);
   for (std::int32_t x = 0; x < width; ++x) {
-    for (std::int32_t y = 0; y < height; ++y) picture.writePixel(x, y, packColor(color.R, color.G, color.B));
+    for (std::int32_t y = 0; y < height; ++y)
+      picture.writePixel(x, y, packColor(color.R, color.G, color.B));
   }
   return picture;
 }
@@ -39,7 +40,10 @@ Picture greyRamp() {
 TEST(PointFinder, PerChannelExtremes) {
   const PointCase cases[] = {
       {"one colour", oneColour(3, 2, {17, 128, 240}), {"17", "128", "240"}, {"17", "128", "240"}},
-      {"extremes per channel", stripOf({{255, 0, 0}, {0, 0, 255}, {255, 0, 0}}), {"255", "0", "255"}, {"0", "0", "0"}},
+      {"extremes per channel",
+       stripOf({{255, 0, 0}, {0, 0, 255}, {255, 0, 0}}),
+       {"255", "0", "255"},
+       {"0", "0", "0"}},
       {"grey palette", greyRamp(), {"200", "200", "200"}, {"40", "40", "40"}},
       {"the sample picture", samplePicture(), {"181", "128", "193"}, {"5", "72", "179"}},
   };
@@ -52,8 +56,12 @@ TEST(PointFinder, PerChannelExtremes) {
       const Field white = panel == Panel::Additive ? Field::Edit5 : Field::Edit14;
       const Field black = panel == Panel::Additive ? Field::Edit10 : Field::Edit17;
       for (int channel = 0; channel < 3; ++channel) {
-        EXPECT_EQ(window.text(static_cast<Field>(static_cast<int>(white) + channel)), c.white[channel]) << c.name;
-        EXPECT_EQ(window.text(static_cast<Field>(static_cast<int>(black) + channel)), c.black[channel]) << c.name;
+        EXPECT_EQ(window.text(static_cast<Field>(static_cast<int>(white) + channel)),
+                  c.white[channel])
+            << c.name;
+        EXPECT_EQ(window.text(static_cast<Field>(static_cast<int>(black) + channel)),
+                  c.black[channel])
+            << c.name;
       }
       // The other panel's fields stay as they were.
       const PlainTextFields initial;
@@ -102,8 +110,10 @@ TEST(PointFinder, MatchesAPlainScanOnRandomPictures) {
     EngineFixture window(picture);
     ASSERT_EQ(window.press(finder(Panel::Additive)), "");
     for (int channel = 0; channel < 3; ++channel) {
-      EXPECT_EQ(window.text(static_cast<Field>(5 + channel)), std::to_string(white[channel])) << "width " << width;
-      EXPECT_EQ(window.text(static_cast<Field>(10 + channel)), std::to_string(black[channel])) << "width " << width;
+      EXPECT_EQ(window.text(static_cast<Field>(5 + channel)), std::to_string(white[channel]))
+          << "width " << width;
+      EXPECT_EQ(window.text(static_cast<Field>(10 + channel)), std::to_string(black[channel]))
+          << "width " << width;
     }
   }
 }

@@ -6,24 +6,13 @@
 #include <functional>
 #include <limits>
 #include <string>
-#include <typeinfo>
+
+#include "arithmetic_failure_name.h"
 
 namespace unveil {
 namespace {
 
-// Which failure an expression raises, or "" when it raises none.
-std::string failureOf(const std::function<void()>& action) {
-  try {
-    action();
-  } catch (const EZeroDivide&) {
-    return "EZeroDivide";
-  } catch (const EInvalidOp&) {
-    return "EInvalidOp";
-  } catch (const EOverflow&) {
-    return "EOverflow";
-  }
-  return "";
-}
+using testing::arithmeticFailureOf;
 
 TEST(ExtendedArithmetic, FaultsBecomeFailures) {
   const Extended largest = std::numeric_limits<long double>::max();
@@ -43,7 +32,7 @@ TEST(ExtendedArithmetic, FaultsBecomeFailures) {
       {"store 1e-400 as double", [] { StoredDouble(Extended(1e-400L)); }, ""},
       {"tiny * tiny underflows silently", [] { Extended(1e-4000L) * Extended(1e-4000L); }, ""},
   };
-  for (const Case& c : cases) EXPECT_EQ(failureOf(c.action), c.failure) << c.name;
+  for (const Case& c : cases) EXPECT_EQ(arithmeticFailureOf(c.action), c.failure) << c.name;
 }
 
 TEST(ExtendedArithmetic, ProductsStayInExtendedUntilStored) {
@@ -77,7 +66,7 @@ TEST(Power, SpecialCases) {
       {7, 0, 1, ""},
       {10, 5000, 0, "EOverflow"},
       {10, 1e10L, 0, "EOverflow"},  // beyond the whole-number path, via exp
-      {0.5L, 1e10L, 0, ""},          // underflow to 0, silent
+      {0.5L, 1e10L, 0, ""},         // underflow to 0, silent
       {-0.5L, 1e10L, 0, "EInvalidOp"},
       {4, 0.5L, 2, ""},
   };
@@ -85,7 +74,8 @@ TEST(Power, SpecialCases) {
     const std::string name = std::to_string(static_cast<double>(c.base)) + " ^ " +
                              std::to_string(static_cast<double>(c.exponent));
     long double result = -12345;
-    EXPECT_EQ(failureOf([&] { result = Power(c.base, c.exponent).value(); }), c.failure) << name;
+    EXPECT_EQ(arithmeticFailureOf([&] { result = Power(c.base, c.exponent).value(); }), c.failure)
+        << name;
     if (*c.failure == '\0') {
       EXPECT_EQ(result, c.expected) << name;
     }
@@ -107,8 +97,16 @@ TEST(Round, TiesToEvenAndRange) {
     std::int64_t expected;
   };
   const Case cases[] = {
-      {0.5L, 0},   {1.5L, 2},     {2.5L, 2},     {-0.5L, 0},   {-1.5L, -2},
-      {254.5L, 254}, {255.5L, 256}, {187.516L, 188}, {0.49L, 0}, {-0.51L, -1},
+      {0.5L, 0},
+      {1.5L, 2},
+      {2.5L, 2},
+      {-0.5L, 0},
+      {-1.5L, -2},
+      {254.5L, 254},
+      {255.5L, 256},
+      {187.516L, 188},
+      {0.49L, 0},
+      {-0.51L, -1},
       {-9223372036854775808.0L, std::numeric_limits<std::int64_t>::min()},
   };
   for (const Case& c : cases) EXPECT_EQ(Round(c.x), c.expected) << static_cast<double>(c.x);
@@ -122,8 +120,14 @@ TEST(ClampByte, WholeSixtyFourBitValue) {
     std::int64_t n;
     std::int32_t expected;
   };
-  const Case cases[] = {{256, 255},        {255, 255}, {0, 0}, {-1, 0}, {3000000000LL, 255},
-                        {-3000000000LL, 0}, {128, 128}, {std::numeric_limits<std::int64_t>::max(), 255}};
+  const Case cases[] = {{256, 255},
+                        {255, 255},
+                        {0, 0},
+                        {-1, 0},
+                        {3000000000LL, 255},
+                        {-3000000000LL, 0},
+                        {128, 128},
+                        {std::numeric_limits<std::int64_t>::max(), 255}};
   for (const Case& c : cases) EXPECT_EQ(clampByte(c.n), c.expected) << c.n;
 }
 

@@ -6,8 +6,12 @@
 #include <limits>
 #include <string>
 
+#include "arithmetic_failure_name.h"
+
 namespace unveil {
 namespace {
+
+using testing::arithmeticFailureOf;
 
 // The measured curves of the window's initial gamma and luminance fields.
 const std::array<MeasuredCurve, 3> kInitialMeasuredCurves = {
@@ -43,11 +47,9 @@ TEST(SrgbCurve, ToValue) {
     std::int64_t expected;
   };
   const Case cases[] = {
-      {0.0, 0},
-      {0.0031308, 10},  // the threshold itself takes the linear segment: 10.3147…
-      {0.5, 188},       // 187.516…
-      {1.0, 255},
-      {4.0, 465},  // unclamped: 465.29…
+      {0.0, 0},   {0.0031308, 10},  // the threshold itself takes the linear segment: 10.3147…
+      {0.5, 188},                   // 187.516…
+      {1.0, 255}, {4.0, 465},       // unclamped: 465.29…
   };
   for (const Case& c : cases) EXPECT_EQ(SrgbCurve{}.toValue(c.linear), c.expected) << c.linear;
 }
@@ -57,7 +59,8 @@ TEST(ToneCurves, EveryChannelValueRoundTrips) {
     EXPECT_EQ(SrgbCurve{}.toValue(SrgbCurve{}.toLinear(value)), value) << "sRGB " << value;
     for (std::size_t channel = 0; channel < 3; ++channel) {
       const MeasuredCurve& curve = kInitialMeasuredCurves[channel];
-      EXPECT_EQ(curve.toValue(curve.toLinear(value)), value) << "channel " << channel << ", " << value;
+      EXPECT_EQ(curve.toValue(curve.toLinear(value)), value)
+          << "channel " << channel << ", " << value;
     }
   }
 }
@@ -69,21 +72,6 @@ TEST(MeasuredCurve, InitialRedChannel) {
   EXPECT_EQ(red.toLinear(255).value(), 61.3);
   EXPECT_EQ(red.toValue(61.3), 255);
   EXPECT_EQ(red.toValue(100.0), 325);
-}
-
-// Which failure a call raises, or "" for none.
-template <typename Call>
-std::string failureOf(Call call) {
-  try {
-    call();
-  } catch (const EZeroDivide&) {
-    return "EZeroDivide";
-  } catch (const EInvalidOp&) {
-    return "EInvalidOp";
-  } catch (const EOverflow&) {
-    return "EOverflow";
-  }
-  return "";
 }
 
 TEST(MeasuredCurve, DegenerateParameters) {
@@ -112,7 +100,7 @@ TEST(MeasuredCurve, DegenerateParameters) {
   };
   for (const Case& c : cases) {
     double linear = -1;
-    const std::string failure = failureOf([&] {
+    const std::string failure = arithmeticFailureOf([&] {
       if (c.linearDirection) {
         linear = c.curve.toLinear(c.value).value();
       } else {
