@@ -69,22 +69,22 @@ void fitLabelToWidth(QLabel* label, int width) {
   label->setFont(font);
 }
 
-QWidget* createControl(const ControlSpec& spec, QWidget* canvas) {
-  switch (spec.kind) {
+QWidget* createControl(const ControlSpec& entry, QWidget* canvas) {
+  switch (entry.kind) {
     case ControlKind::Label: {
-      auto* label = new QLabel(fromUtf8(spec.text), canvas);
+      auto* label = new QLabel(fromUtf8(entry.text), canvas);
       label->setFocusPolicy(Qt::NoFocus);
       return label;
     }
     case ControlKind::TextField: {
-      auto* edit = new QLineEdit(fromUtf8(spec.text), canvas);
+      auto* edit = new QLineEdit(fromUtf8(entry.text), canvas);
       edit->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
       // No length limit: QLineEdit's default would cut at 32767 characters.
       edit->setMaxLength(std::numeric_limits<int>::max());
       return edit;
     }
     case ControlKind::Button: {
-      auto* button = new QPushButton(fromUtf8(spec.text), canvas);
+      auto* button = new QPushButton(fromUtf8(entry.text), canvas);
       button->setFocusPolicy(Qt::StrongFocus);
       // Enter clicks the focused button, as Space does.
       button->setAutoDefault(true);
@@ -93,7 +93,7 @@ QWidget* createControl(const ControlSpec& spec, QWidget* canvas) {
     case ControlKind::Swatch:
       return new SwatchWidget(canvas);
     case ControlKind::RadioGroup: {
-      auto* group = new QGroupBox(fromUtf8(spec.text), canvas);
+      auto* group = new QGroupBox(fromUtf8(entry.text), canvas);
       auto* layout = new QVBoxLayout(group);
       for (const char* item : radioGroup1Items) layout->addWidget(new QRadioButton(fromUtf8(item)));
       return group;
@@ -142,22 +142,22 @@ TForm1::~TForm1() = default;
 void TForm1::buildControls() {
   std::array<QLineEdit*, 26> edits{};
   std::vector<std::pair<int, QWidget*>> tabStops;
-  for (const ControlSpec& spec : controlTable()) {
-    QWidget* widget = createControl(spec, canvas_);
-    widget->setObjectName(fromUtf8(spec.name));
-    if (spec.fontPixelHeight != 0) widget->setFont(windowFont(spec.fontPixelHeight));
-    int width = spec.width;
-    if (spec.kind == ControlKind::Label) {
-      fitLabelToWidth(static_cast<QLabel*>(widget), spec.width);
+  for (const ControlSpec& entry : controlTable()) {
+    QWidget* widget = createControl(entry, canvas_);
+    widget->setObjectName(fromUtf8(entry.name));
+    if (entry.fontPixelHeight != 0) widget->setFont(windowFont(entry.fontPixelHeight));
+    int width = entry.width;
+    if (entry.kind == ControlKind::Label) {
+      fitLabelToWidth(static_cast<QLabel*>(widget), entry.width);
       width = std::max(width, widget->sizeHint().width());
     }
-    widget->setGeometry(spec.left, spec.top, width, spec.height);
-    widget->setEnabled(spec.enabled);
-    widget->setVisible(spec.visible);
+    widget->setGeometry(entry.left, entry.top, width, entry.height);
+    widget->setEnabled(entry.enabled);
+    widget->setVisible(entry.visible);
     controls_.push_back(widget);
-    if (spec.tabIndex >= 0) tabStops.emplace_back(spec.tabIndex, widget);
-    if (spec.kind == ControlKind::TextField) {
-      const int number = QString::fromUtf8(spec.name).mid(4).toInt();
+    if (entry.tabIndex >= 0) tabStops.emplace_back(entry.tabIndex, widget);
+    if (entry.kind == ControlKind::TextField) {
+      const int number = QString::fromUtf8(entry.name).mid(4).toInt();
       edits[static_cast<std::size_t>(number - 1)] = static_cast<QLineEdit*>(widget);
     }
   }
