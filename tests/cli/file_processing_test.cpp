@@ -7,13 +7,13 @@
 
 #include "actions.h"
 #include "cli_test_support.h"
-#include "window_by_hand.h"
 #include "jpeg_decoder.h"
 #include "jpeg_encoder.h"
 #include "number_text.h"
 #include "plain_window.h"
 #include "png_codec.h"
 #include "sample_picture.h"
+#include "window_by_hand.h"
 
 namespace unveil {
 namespace {
