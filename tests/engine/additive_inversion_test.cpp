@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include "engine_fixture.h"
 
 namespace unveil {
@@ -244,6 +246,44 @@ TEST(AdditiveInversion, RegionalSeparatorComma) {
   EXPECT_EQ(window.press(additive(CurveKind::Measured)), "");
   EXPECT_EQ(window.text(Field::Edit4), "79");
   EXPECT_EQ(window.text(Field::Edit3), "132");
+}
+
+// The three measured curves differ, so a grey's result is not grey; written
+// into a grey palette picture it becomes the palette grey nearest the mean of
+// the colour result.
+TEST(AdditiveInversion, GreyPalettePicturesStayGrey) {
+  std::vector<PackedColor> palette;
+  for (std::int32_t grey = 0; grey < 256; grey += 17)
+    palette.push_back(packColor(grey, grey, grey));
+  Picture grey = Picture::greyPalette(16, 1, palette);
+  Picture colour = Picture::directColour(16, 1);
+  for (std::int32_t x = 0; x < 16; ++x) {
+    grey.writePixel(x, 0, palette[static_cast<std::size_t>(x)]);
+    colour.writePixel(x, 0, palette[static_cast<std::size_t>(x)]);
+  }
+  EngineFixture colourWindow(colour);
+  colourWindow.setTriple(Field::Edit5, "230", "220", "200");
+  colourWindow.setTriple(Field::Edit10, "40", "50", "60");
+  ASSERT_EQ(colourWindow.press(additive(CurveKind::Measured)), "");
+  for (PixelPath path : {PixelPath::Tables, PixelPath::Reference}) {
+    EngineFixture window(grey);
+    window.setTriple(Field::Edit5, "230", "220", "200");
+    window.setTriple(Field::Edit10, "40", "50", "60");
+    ASSERT_EQ(window.press(additive(CurveKind::Measured, path)), "");
+    const Picture& result = window.displayed();
+    ASSERT_EQ(result.kind(), PictureKind::GreyPalette);
+    EXPECT_EQ(result.palette(), palette);
+    bool someColourNotGrey = false;
+    for (std::int32_t x = 0; x < 16; ++x) {
+      const Channels c = pixelAt(colourWindow.displayed(), x);
+      someColourNotGrey |= c.R != c.G || c.G != c.B;
+      const double mean = (c.R + c.G + c.B) / 3.0;
+      const std::int32_t nearest = static_cast<std::int32_t>(std::lround(mean / 17.0)) * 17;
+      EXPECT_TRUE(pixelAt(result, x) == (Channels{nearest, nearest, nearest}))
+          << show(c) << " gave " << show(pixelAt(result, x));
+    }
+    EXPECT_TRUE(someColourNotGrey);
+  }
 }
 
 // White equal to black makes T tiny; a gamma of 0.01 then sends every R
