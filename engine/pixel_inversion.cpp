@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <exception>
+#include <stdexcept>
 #include <vector>
 
 #include "channel_tables.h"
@@ -153,6 +154,11 @@ void invertPixelByPixel(const Picture& input, Picture& output, const ChannelForm
 
 void invertPixels(const Picture& input, Picture& output, const ChannelFormulas& formulas,
                   PixelPath path) {
+  // The slots always hold pictures of one size; a mismatch is a caller's
+  // fault, not something to write past the end of a picture for.
+  if (output.width() != input.width() || output.height() != input.height()) {
+    throw std::invalid_argument("invertPixels: the output picture differs in size from the input");
+  }
   if (path == PixelPath::Reference) {
     invertPixelByPixel(input, output, formulas);
   } else {

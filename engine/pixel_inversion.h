@@ -36,9 +36,9 @@ class ChannelFormulas {
   virtual std::int64_t solve(int channel, StoredDouble linear) const = 0;
 };
 
-// Writes the inverse of every pixel of input into output (same size), in the
-// pixel loop's order, or up to the first failing pixel and then throws its
-// failure.
+// Writes the inverse of every pixel of input into output, in the pixel
+// loop's order, or up to the first failing pixel and then throws its
+// failure. The two must have the same size (std::invalid_argument if not).
 void invertPixels(const Picture& input, Picture& output, const ChannelFormulas& formulas,
                   PixelPath path);
 
