@@ -1,12 +1,12 @@
 #include "file_processing.h"
 
 #include <new>
-#include <optional>
 
 #include "actions.h"
 #include "extended.h"
 #include "failure_text.h"
 #include "number_text.h"
+#include "panel_fields.h"
 #include "picture_file.h"
 #include "plain_window.h"
 #include "streaming_inversion.h"
@@ -25,42 +25,6 @@ struct PlainWindow {
   ActionContext context{fields, swatches, pictures, "."};
 };
 
-// Where an operation's panel keeps its numbers. find reads the additive
-// panel; both finders give the same points.
-struct PanelFields {
-  Panel panel;
-  Field firstWhite;
-  Field firstBlack;
-  Field transparency;
-  std::array<Field, 3> colour;
-};
-
-PanelFields panelFieldsOf(Operation operation) {
-  if (operation == Operation::Multiplicative) {
-    return {Panel::Multiplicative,
-            Field::Edit14,
-            Field::Edit17,
-            Field::Edit20,
-            {Field::Edit8, Field::Edit9, Field::Edit13}};
-  }
-  return {Panel::Additive,
-          Field::Edit5,
-          Field::Edit10,
-          Field::Edit4,
-          {Field::Edit1, Field::Edit2, Field::Edit3}};
-}
-
-Field fieldAfter(Field field, int offset) {
-  return static_cast<Field>(static_cast<int>(field) + offset);
-}
-
-void typeRow(TextFields& fields, Field first, const std::optional<FieldTexts>& texts) {
-  if (!texts) return;
-  for (int channel = 0; channel < 3; ++channel) {
-    fields.setText(fieldAfter(first, channel), (*texts)[channel]);
-  }
-}
-
 std::array<std::int32_t, 3> readRow(const TextFields& fields, Field first) {
   std::array<std::int32_t, 3> values{};
   for (int channel = 0; channel < 3; ++channel) {
@@ -69,18 +33,15 @@ std::array<std::int32_t, 3> readRow(const TextFields& fields, Field first) {
   return values;
 }
 
-// The finder fills both points; a point given on the command line then
-// replaces what it found, as a user typing over the finder's numbers would.
+// The finder fills both points; the texts given on the command line are
+// then typed over the fields.
 void placePoints(ActionContext& context, const Settings& settings) {
-  const PanelFields panel = panelFieldsOf(settings.operation);
-  if (!settings.white || !settings.black) findWhiteAndBlackPoints(context, panel.panel);
-  typeRow(context.fields, panel.firstWhite, settings.white);
-  typeRow(context.fields, panel.firstBlack, settings.black);
+  if (needsFinder(settings))
+    findWhiteAndBlackPoints(context, panelFieldsOf(settings.operation).panel);
+  typeSettings(context.fields, settings);
 }
 
 void invert(ActionContext& context, const Settings& settings) {
-  typeRow(context.fields, Field::Edit21, settings.gamma);
-  typeRow(context.fields, Field::Edit24, settings.maxLuminance);
   for (int press = 0; press < settings.passes; ++press) {
     if (settings.operation == Operation::Additive) {
       runAdditiveInversion(context, settings.curve);

@@ -14,6 +14,7 @@
 #include "inversion_estimate.h"
 #include "jpeg_row_decoder.h"
 #include "jpeg_row_encoder.h"
+#include "panel_fields.h"
 #include "picture_file.h"
 #include "png_codec.h"
 #include "point_finder.h"
@@ -144,30 +145,20 @@ void invertByBands(const std::string& output, JpegRowDecoder& decoder,
   replacement.commit();
 }
 
-void typeRow(TextFields& fields, Field first, const std::optional<FieldTexts>& texts) {
-  if (!texts) return;
-  for (int channel = 0; channel < 3; ++channel) {
-    fields.setText(static_cast<Field>(static_cast<int>(first) + channel), (*texts)[channel]);
-  }
-}
-
 }  // namespace
 
 bool processJpegByBands(const FileTask& task, const Settings& settings, PlainTextFields& fields,
                         PlainSwatches& swatches) {
-  if (startsAsPng(task.input)) return false;
   const bool inverting = settings.operation != Operation::Find;
   if (inverting && outputFormatFor(task.output) != OutputFormat::Jpeg) return false;
+  if (startsAsPng(task.input)) return false;
   try {
     const bool multiplicative = settings.operation == Operation::Multiplicative;
-    const Panel panel = multiplicative ? Panel::Multiplicative : Panel::Additive;
-    if (!settings.white || !settings.black || !inverting)
-      showPoints(fields, panel, measure(task.input));
+    if (needsFinder(settings)) {
+      showPoints(fields, panelFieldsOf(settings.operation).panel, measure(task.input));
+    }
     if (!inverting) return true;
-    typeRow(fields, multiplicative ? Field::Edit14 : Field::Edit5, settings.white);
-    typeRow(fields, multiplicative ? Field::Edit17 : Field::Edit10, settings.black);
-    typeRow(fields, Field::Edit21, settings.gamma);
-    typeRow(fields, Field::Edit24, settings.maxLuminance);
+    typeSettings(fields, settings);
 
     JpegRowDecoder decoder(task.input);
     PressMapping mapping(decoder.kind(), decoder.palette());
