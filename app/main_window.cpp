@@ -21,6 +21,7 @@
 #include <string_view>
 
 #include "actions.h"
+#include "additive_inversion.h"
 #include "control_table.h"
 #include "error_box.h"
 #include "extended.h"
@@ -28,6 +29,7 @@
 #include "file_io.h"
 #include "jpeg_decoder.h"
 #include "jpeg_encoder.h"
+#include "multiplicative_inversion.h"
 #include "picture_view.h"
 #include "qt_user_dialogs.h"
 #include "sample_picture.h"
@@ -140,7 +142,7 @@ TForm1::TForm1(std::unique_ptr<UserDialogs> dialogs, QWidget* parent)
 TForm1::~TForm1() = default;
 
 void TForm1::buildControls() {
-  std::array<QLineEdit*, 26> edits{};
+  std::array<QLineEdit*, kFieldCount> edits{};
   std::vector<std::pair<int, QWidget*>> tabStops;
   for (const ControlSpec& entry : controlTable()) {
     QWidget* widget = createControl(entry, canvas_);
@@ -244,6 +246,8 @@ void TForm1::runAction(const std::function<void()>& action) {
     message = failure.what();
   } catch (const std::bad_alloc&) {
     message = outOfMemoryMessage();
+  } catch (const std::logic_error&) {
+    message = internalErrorMessage();
   } catch (const std::exception& failure) {
     message = failure.what();
   }
@@ -301,8 +305,7 @@ void TForm1::Button2Click() {
 }
 
 void TForm1::Button3Click() {
-  runEngineAction(
-      [](ActionContext& context) { findWhiteAndBlackPoints(context, Panel::Additive); });
+  runEngineAction([](ActionContext& context) { findWhiteAndBlackPoints(context, kAdditivePanel); });
 }
 
 void TForm1::Button4Click() {
@@ -314,27 +317,31 @@ void TForm1::Button5Click() {
 }
 
 void TForm1::Button6Click() {
-  runEngineAction(
-      [](ActionContext& context) { runAdditiveInversion(context, CurveKind::Measured); });
+  runEngineAction([](ActionContext& context) {
+    runInversion(context, kAdditiveInversion, CurveKind::Measured);
+  });
 }
 
 void TForm1::Button7Click() {
-  runEngineAction(
-      [](ActionContext& context) { runMultiplicativeInversion(context, CurveKind::Measured); });
+  runEngineAction([](ActionContext& context) {
+    runInversion(context, kMultiplicativeInversion, CurveKind::Measured);
+  });
 }
 
 void TForm1::Button8Click() {
   runEngineAction(
-      [](ActionContext& context) { findWhiteAndBlackPoints(context, Panel::Multiplicative); });
+      [](ActionContext& context) { findWhiteAndBlackPoints(context, kMultiplicativePanel); });
 }
 
 void TForm1::Button9Click() {
-  runEngineAction([](ActionContext& context) { runAdditiveInversion(context, CurveKind::Srgb); });
+  runEngineAction(
+      [](ActionContext& context) { runInversion(context, kAdditiveInversion, CurveKind::Srgb); });
 }
 
 void TForm1::Button10Click() {
-  runEngineAction(
-      [](ActionContext& context) { runMultiplicativeInversion(context, CurveKind::Srgb); });
+  runEngineAction([](ActionContext& context) {
+    runInversion(context, kMultiplicativeInversion, CurveKind::Srgb);
+  });
 }
 
 void TForm1::RadioGroup1Click() {

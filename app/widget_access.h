@@ -13,8 +13,8 @@ namespace unveil {
 
 class LineEditFields : public TextFields {
  public:
-  // Edit1 … Edit26 in field order.
-  explicit LineEditFields(const std::array<QLineEdit*, 26>& edits) : edits_(edits) {}
+  // The fields in their numbers' order.
+  explicit LineEditFields(const std::array<QLineEdit*, kFieldCount>& edits) : edits_(edits) {}
 
   std::string text(Field field) const override;
   void setText(Field field, const std::string& text) override;
@@ -22,7 +22,7 @@ class LineEditFields : public TextFields {
  private:
   QLineEdit* edit(Field field) const { return edits_[static_cast<std::size_t>(field) - 1]; }
 
-  std::array<QLineEdit*, 26> edits_;
+  std::array<QLineEdit*, kFieldCount> edits_;
 };
 
 class SwatchWidgets : public Swatches {

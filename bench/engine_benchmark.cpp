@@ -11,7 +11,9 @@
 #include <vector>
 
 #include "actions.h"
+#include "additive_inversion.h"
 #include "bench_pictures.h"
+#include "multiplicative_inversion.h"
 #include "plain_window.h"
 
 namespace unveil::bench {
@@ -31,30 +33,32 @@ const Picture& referenceBand() {
   return band;
 }
 
-struct Inversion {
+struct Press {
   const char* name;
-  bool additive;
+  const Inversion& inversion;
   CurveKind curve;
 };
 
-const Inversion kInversions[] = {
-    {"additive_srgb", true, CurveKind::Srgb},
-    {"additive_measured", true, CurveKind::Measured},
-    {"multiplicative_srgb", false, CurveKind::Srgb},
-    {"multiplicative_measured", false, CurveKind::Measured},
+const Press kPresses[] = {
+    {"additive_srgb", kAdditiveInversion, CurveKind::Srgb},
+    {"additive_measured", kAdditiveInversion, CurveKind::Measured},
+    {"multiplicative_srgb", kMultiplicativeInversion, CurveKind::Srgb},
+    {"multiplicative_measured", kMultiplicativeInversion, CurveKind::Measured},
 };
 
+// The sample picture's points in both panels.
 void typeSamplePoints(PlainTextFields& fields) {
   const char* const white[3] = {"181", "128", "193"};
   const char* const black[3] = {"5", "72", "179"};
-  for (int channel = 0; channel < 3; ++channel) {
-    fields.setText(static_cast<Field>(5 + channel), white[channel]);
-    fields.setText(static_cast<Field>(10 + channel), black[channel]);
-    fields.setText(static_cast<Field>(14 + channel), white[channel]);
+  for (const InversionPanel* panel : {&kAdditivePanel, &kMultiplicativePanel}) {
+    for (int channel = 0; channel < 3; ++channel) {
+      fields.setText(panel->white[channel], white[channel]);
+      fields.setText(panel->black[channel], black[channel]);
+    }
   }
 }
 
-void pressInversion(benchmark::State& state, const Inversion& inversion, const Picture& input,
+void pressInversion(benchmark::State& state, const Press& press, const Picture& input,
                     PixelPath path) {
   PlainTextFields fields;
   PlainSwatches swatches;
@@ -66,11 +70,7 @@ void pressInversion(benchmark::State& state, const Inversion& inversion, const P
     state.PauseTiming();
     pictures.copy(Slot::Image1, Slot::Image2);
     state.ResumeTiming();
-    if (inversion.additive) {
-      runAdditiveInversion(context, inversion.curve, path);
-    } else {
-      runMultiplicativeInversion(context, inversion.curve, path);
-    }
+    runInversion(context, press.inversion, press.curve, path);
   }
   const double pixels = static_cast<double>(input.width()) * input.height();
   state.counters["ns_per_pixel"] = benchmark::Counter(
@@ -82,7 +82,7 @@ void findPoints(benchmark::State& state) {
   PlainSwatches swatches;
   PictureSlots pictures(cameraPicture());
   ActionContext context{fields, swatches, pictures, "."};
-  for (auto _ : state) findWhiteAndBlackPoints(context, Panel::Additive);
+  for (auto _ : state) findWhiteAndBlackPoints(context, kAdditivePanel);
 }
 
 // Collects each run's time per pixel for the summary.
@@ -105,17 +105,17 @@ class SummaryReporter : public benchmark::ConsoleReporter {
 
 int main(int argc, char** argv) {
   using namespace unveil::bench;
-  for (const Inversion& inversion : kInversions) {
-    benchmark::RegisterBenchmark((std::string("press_24mp_tables/") + inversion.name).c_str(),
-                                 [inversion](benchmark::State& state) {
-                                   pressInversion(state, inversion, cameraPicture(),
+  for (const Press& press : kPresses) {
+    benchmark::RegisterBenchmark((std::string("press_24mp_tables/") + press.name).c_str(),
+                                 [&press](benchmark::State& state) {
+                                   pressInversion(state, press, cameraPicture(),
                                                   unveil::PixelPath::Tables);
                                  })
         ->Unit(benchmark::kMillisecond)
         ->UseRealTime();
-    benchmark::RegisterBenchmark((std::string("press_band_reference/") + inversion.name).c_str(),
-                                 [inversion](benchmark::State& state) {
-                                   pressInversion(state, inversion, referenceBand(),
+    benchmark::RegisterBenchmark((std::string("press_band_reference/") + press.name).c_str(),
+                                 [&press](benchmark::State& state) {
+                                   pressInversion(state, press, referenceBand(),
                                                   unveil::PixelPath::Reference);
                                  })
         ->Unit(benchmark::kMillisecond)
@@ -133,16 +133,16 @@ int main(int argc, char** argv) {
   std::printf("\nOne press on %d x %d (%.1f MP):\n", kWidth, kHeight,
               kWidth * double{kHeight} / 1e6);
   std::printf("%-26s %12s %16s %10s\n", "inversion", "tables (s)", "reference (s)*", "speed-up");
-  for (const Inversion& inversion : kInversions) {
+  for (const Press& press : kPresses) {
     const auto tables =
-        reporter.nanosecondsPerPixel.find(std::string("press_24mp_tables/") + inversion.name);
+        reporter.nanosecondsPerPixel.find(std::string("press_24mp_tables/") + press.name);
     const auto reference =
-        reporter.nanosecondsPerPixel.find(std::string("press_band_reference/") + inversion.name);
+        reporter.nanosecondsPerPixel.find(std::string("press_band_reference/") + press.name);
     if (tables == reporter.nanosecondsPerPixel.end() ||
         reference == reporter.nanosecondsPerPixel.end())
       continue;
     const double pixels = kWidth * double{kHeight};
-    std::printf("%-26s %12.4f %16.2f %9.0fx\n", inversion.name, tables->second * pixels * 1e-9,
+    std::printf("%-26s %12.4f %16.2f %9.0fx\n", press.name, tables->second * pixels * 1e-9,
                 reference->second * pixels * 1e-9, reference->second / tables->second);
   }
   std::printf(

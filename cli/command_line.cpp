@@ -18,7 +18,9 @@ const char* const kSynopsis =
     "  unveil-cli multiplicative [options] INPUT OUTPUT\n"
     "  unveil-cli additive|multiplicative [options] --out-dir DIR INPUT...\n";
 
-const char* const kDescription =
+// The options' description, up to the gamma panel's defaults, which come
+// from the window's initial texts.
+const char* const kDescriptionHead =
     "\n"
     "Removes a uniform colour layer from photographs with the engine of the\n"
     "unveil window: an additive veil (additive) or a multiplicative filter\n"
@@ -31,9 +33,15 @@ const char* const kDescription =
     "                         (default srgb)\n"
     "  --white R,G,B          white point (default: found in the input picture)\n"
     "  --black R,G,B          black point (default: found in the input picture)\n"
-    "  --gamma R,G,B          measured gammas (default 2.02334,2.126775,1.970057)\n"
+    "  --gamma R,G,B          measured gammas (default ";
+
+const char* const kDescriptionAfterGamma =
+    ")\n"
     "  --max-luminance R,G,B  measured maximum luminances\n"
-    "                         (default 61.3,147.26,11.52)\n"
+    "                         (default ";
+
+const char* const kDescriptionTail =
+    ")\n"
     "  --passes N             presses in a row with the same fields; the effects\n"
     "                         compound (default 1)\n"
     "  --out-dir DIR          write each result as DIR/<the input's file name>\n"
@@ -79,7 +87,9 @@ void addCommonOptions(CLI::App& command, TypedOptions& typed) {
 }
 
 void addInversionOptions(CLI::App& command, TypedOptions& typed) {
-  command.add_option("--curve", typed.curve)->check(CLI::IsMember({"srgb", "measured"}));
+  std::vector<std::string> curveNames;
+  for (const CurveName& curve : kCurveNames) curveNames.emplace_back(curve.name);
+  command.add_option("--curve", typed.curve)->check(CLI::IsMember(curveNames));
   typed.whiteOption = command.add_option("--white", typed.white);
   typed.blackOption = command.add_option("--black", typed.black);
   typed.gammaOption = command.add_option("--gamma", typed.gamma);
@@ -89,16 +99,20 @@ void addInversionOptions(CLI::App& command, TypedOptions& typed) {
   addCommonOptions(command, typed);
 }
 
+std::string listed(const RowInitialTexts& texts) {
+  return std::string(texts[0]) + "," + texts[1] + "," + texts[2];
+}
+
 // "R,G,B" split at every comma; the parts go to the fields unchanged, so the
 // field parsers judge them as they judge typed texts.
-std::optional<FieldTexts> fieldTexts(const CLI::Option* option, const std::string& text) {
+std::optional<RowTexts> rowTexts(const CLI::Option* option, const std::string& text) {
   if (option->count() == 0) return std::nullopt;
   const auto commas = std::count(text.begin(), text.end(), ',');
   if (commas != 2) {
     throw UsageError(option->get_name() +
                      ": expected three values R,G,B separated by commas, got '" + text + "'");
   }
-  FieldTexts texts;
+  RowTexts texts;
   const std::size_t first = text.find(',');
   const std::size_t second = text.find(',', first + 1);
   texts[0] = text.substr(0, first);
@@ -153,22 +167,25 @@ std::vector<FileTask> inversionFiles(const TypedOptions& typed) {
   return files;
 }
 
-Plan planOf(Operation operation, const TypedOptions& typed, unsigned defaultJobs) {
+// inversion is null for find.
+Plan planOf(const Inversion* inversion, const TypedOptions& typed, unsigned defaultJobs) {
   Plan plan;
-  plan.settings.operation = operation;
+  plan.settings.inversion = inversion;
   plan.json = typed.json;
   plan.jobs = typed.jobsOption->count() == 0
                   ? std::max(defaultJobs, 1u)
                   : static_cast<unsigned>(countOption("--jobs", typed.jobs));
-  if (operation == Operation::Find) {
+  if (inversion == nullptr) {
     for (const std::string& input : typed.names) plan.files.push_back({input, ""});
     return plan;
   }
-  plan.settings.curve = typed.curve == "measured" ? CurveKind::Measured : CurveKind::Srgb;
-  plan.settings.white = fieldTexts(typed.whiteOption, typed.white);
-  plan.settings.black = fieldTexts(typed.blackOption, typed.black);
-  plan.settings.gamma = fieldTexts(typed.gammaOption, typed.gamma);
-  plan.settings.maxLuminance = fieldTexts(typed.maxLuminanceOption, typed.maxLuminance);
+  for (const CurveName& curve : kCurveNames) {
+    if (curve.name == typed.curve) plan.settings.curve = curve.curve;
+  }
+  plan.settings.white = rowTexts(typed.whiteOption, typed.white);
+  plan.settings.black = rowTexts(typed.blackOption, typed.black);
+  plan.settings.gamma = rowTexts(typed.gammaOption, typed.gamma);
+  plan.settings.maxLuminance = rowTexts(typed.maxLuminanceOption, typed.maxLuminance);
   plan.settings.passes = countOption("--passes", typed.passes);
   plan.files = inversionFiles(typed);
   return plan;
@@ -178,11 +195,14 @@ Plan planOf(Operation operation, const TypedOptions& typed, unsigned defaultJobs
 
 CommandLine parseCommandLine(const std::vector<std::string>& arguments, unsigned defaultJobs) {
   // CLI11 would only say that a subcommand is required.
-  const std::string commands = "find, additive or multiplicative";
+  std::string commands = "find";
+  for (std::size_t index = 0; index < inversions().size(); ++index) {
+    commands += index + 1 < inversions().size() ? ", " : " or ";
+    commands += inversions()[index]->name;
+  }
   if (arguments.empty()) throw UsageError("no command given; expected " + commands);
   const std::string& first = arguments.front();
-  if (!first.starts_with("-") && first != "find" && first != "additive" &&
-      first != "multiplicative") {
+  if (!first.starts_with("-") && first != "find" && inversionNamed(first) == nullptr) {
     throw UsageError("unknown command '" + first + "'; expected " + commands);
   }
 
@@ -192,14 +212,16 @@ CommandLine parseCommandLine(const std::vector<std::string>& arguments, unsigned
   app.require_subcommand(1);
 
   TypedOptions findOptions;
-  TypedOptions additiveOptions;
-  TypedOptions multiplicativeOptions;
   CLI::App* find = app.add_subcommand("find");
   addCommonOptions(*find, findOptions);
-  CLI::App* additive = app.add_subcommand("additive");
-  addInversionOptions(*additive, additiveOptions);
-  CLI::App* multiplicative = app.add_subcommand("multiplicative");
-  addInversionOptions(*multiplicative, multiplicativeOptions);
+  // One subcommand per inversion; CLI11 keeps pointers into the options, so
+  // the vector never grows after this.
+  std::vector<TypedOptions> inversionOptions(inversions().size());
+  std::vector<CLI::App*> inversionCommands;
+  for (std::size_t index = 0; index < inversions().size(); ++index) {
+    inversionCommands.push_back(app.add_subcommand(std::string(inversions()[index]->name)));
+    addInversionOptions(*inversionCommands.back(), inversionOptions[index]);
+  }
 
   // CLI11 takes the arguments last first.
   std::vector<std::string> reversed(arguments.rbegin(), arguments.rend());
@@ -217,17 +239,19 @@ CommandLine parseCommandLine(const std::vector<std::string>& arguments, unsigned
   }
 
   if (find->parsed()) {
-    commandLine.plan = planOf(Operation::Find, findOptions, defaultJobs);
-  } else if (additive->parsed()) {
-    commandLine.plan = planOf(Operation::Additive, additiveOptions, defaultJobs);
-  } else {
-    commandLine.plan = planOf(Operation::Multiplicative, multiplicativeOptions, defaultJobs);
+    commandLine.plan = planOf(nullptr, findOptions, defaultJobs);
+    return commandLine;
+  }
+  for (std::size_t index = 0; index < inversions().size(); ++index) {
+    if (inversionCommands[index]->parsed())
+      commandLine.plan = planOf(inversions()[index], inversionOptions[index], defaultJobs);
   }
   return commandLine;
 }
 
 std::string helpText() {
-  return std::string(kSynopsis) + kDescription;
+  return std::string(kSynopsis) + kDescriptionHead + listed(kInitialGamma) +
+         kDescriptionAfterGamma + listed(kInitialMaxLuminance) + kDescriptionTail;
 }
 
 std::string usageReminder() {

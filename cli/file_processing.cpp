@@ -1,66 +1,87 @@
 #include "file_processing.h"
 
 #include <new>
+#include <optional>
+#include <utility>
 
-#include "actions.h"
+#include "channel_tables.h"
 #include "extended.h"
 #include "failure_text.h"
-#include "number_text.h"
-#include "panel_fields.h"
 #include "picture_file.h"
-#include "plain_window.h"
+#include "pixel_inversion.h"
+#include "point_finder.h"
 #include "streaming_inversion.h"
 
 namespace unveil {
 namespace {
 
-// The window's fields and slots for one file.
-struct PlainWindow {
-  explicit PlainWindow(const Picture& loaded) : pictures(loaded) {}
+RowTexts initialRow(const RowInitialTexts& texts) {
+  return {texts[0], texts[1], texts[2]};
+}
 
-  PlainTextFields fields;
-  PlainSwatches swatches;
-  PictureSlots pictures;
+// The press's inputs from the options, parsed in the order a press reads
+// the window's fields; a point not given is the one found.
+PressInputs pressInputs(const Settings& settings, const std::optional<ChannelExtremes>& found) {
+  const CurveTexts curveTexts{settings.gamma.value_or(initialRow(kInitialGamma)),
+                              settings.maxLuminance.value_or(initialRow(kInitialMaxLuminance))};
+  PressInputs inputs;
   // Options are typed with "." whatever the locale.
-  ActionContext context{fields, swatches, pictures, "."};
-};
-
-std::array<std::int32_t, 3> readRow(const TextFields& fields, Field first) {
-  std::array<std::int32_t, 3> values{};
-  for (int channel = 0; channel < 3; ++channel) {
-    values[channel] = StrToInt(fields.text(fieldAfter(first, channel)));
-  }
-  return values;
+  inputs.curves = parseCurves(settings.curve, curveTexts, ".");
+  inputs.white = settings.white ? parseIntegerRow(*settings.white) : found->white();
+  inputs.black = settings.black ? parseIntegerRow(*settings.black) : found->black();
+  return inputs;
 }
 
-// The finder fills both points; the texts given on the command line are
-// then typed over the fields.
-void placePoints(ActionContext& context, const Settings& settings) {
-  if (needsFinder(settings))
-    findWhiteAndBlackPoints(context, panelFieldsOf(settings.operation).panel);
-  typeSettings(context.fields, settings);
-}
-
-void invert(ActionContext& context, const Settings& settings) {
-  for (int press = 0; press < settings.passes; ++press) {
-    if (settings.operation == Operation::Additive) {
-      runAdditiveInversion(context, settings.curve);
-    } else {
-      runMultiplicativeInversion(context, settings.curve);
-    }
+// The presses on the whole picture, as the window makes them: each one maps
+// the displayed picture into the work picture, which is then displayed.
+void invertWhole(Picture& picture, const ChannelFormulas& formulas, int passes) {
+  Picture work = picture;
+  for (int press = 0; press < passes; ++press) {
+    invertPixels(picture, work, formulas, PixelPath::Tables);
+    std::swap(picture, work);
   }
 }
 
-PanelReading readPanel(const TextFields& fields, Operation operation) {
-  const PanelFields panel = panelFieldsOf(operation);
+PanelReading run(const FileTask& task, const Settings& settings) {
+  // A JPEG file, and for the inversions a JPEG output, go band by band;
+  // anything else is read whole.
+  const bool byBands =
+      !startsAsPng(task.input) &&
+      (!settings.inverting() || outputFormatFor(task.output) == OutputFormat::Jpeg);
+  std::optional<Picture> picture;
+  std::optional<JpegRowDecoder> decoder;
+  std::optional<ChannelExtremes> found;
+  if (byBands) {
+    if (settings.needsFinder()) found = measureJpegByBands(task.input);
+    if (settings.inverting()) decoder.emplace(task.input);
+  } else {
+    picture = readPictureFile(task.input);
+    if (settings.needsFinder()) found = extremesOf(*picture);
+  }
+
   PanelReading reading;
-  reading.white = readRow(fields, panel.firstWhite);
-  reading.black = readRow(fields, panel.firstBlack);
-  if (operation == Operation::Find) return reading;
-  reading.transparency = fields.text(panel.transparency);
-  for (int channel = 0; channel < 3; ++channel) {
-    reading.colour[channel] = StrToInt(fields.text(panel.colour[channel]));
+  if (!settings.inverting()) {
+    reading.white = found->white();
+    reading.black = found->black();
+    return reading;
   }
+  const PressInputs inputs = pressInputs(settings, found);
+  NoDisplay noDisplay;
+  const Estimate estimate = settings.inversion->estimate(inputs, noDisplay);
+  reading = {inputs.white, inputs.black, estimate.transparency, estimate.colour};
+
+  const ChannelTables tables = ChannelTables::build(*estimate.formulas);
+  if (decoder && !tables.anyFails()) {
+    PressMapping mapping(decoder->kind(), decoder->palette());
+    for (int press = 0; press < settings.passes; ++press) mapping.thenPress(tables);
+    invertJpegByBands(*decoder, mapping, task.output);
+    return reading;
+  }
+  // Where some channel value's arithmetic fails, the failure a press raises
+  // is that of the first failing pixel, which takes the whole picture.
+  if (!picture) picture = readPictureFile(task.input);
+  invertWhole(*picture, *estimate.formulas, settings.passes);
+  writePictureFile(task.output, *outputFormatFor(task.output), *picture);
   return reading;
 }
 
@@ -77,32 +98,16 @@ FileOutcome processFile(const FileTask& task, const Settings& settings) {
   // worker thread and after another file's arithmetic failure.
   establishNumericEnvironment();
   try {
-    {
-      PlainTextFields fields;
-      PlainSwatches swatches;
-      if (processJpegByBands(task, settings, fields, swatches)) {
-        FileOutcome outcome;
-        outcome.succeeded = true;
-        outcome.reading = readPanel(fields, settings.operation);
-        return outcome;
-      }
-    }
-    // The whole picture in memory: read, find the points, invert, write.
-    PlainWindow window(readPictureFile(task.input));
-    placePoints(window.context, settings);
-    if (settings.operation != Operation::Find) {
-      invert(window.context, settings);
-      writePictureFile(task.output, outputFormatFor(task.output).value(),
-                       window.pictures.picture(Slot::Image1));
-    }
     FileOutcome outcome;
+    outcome.reading = run(task, settings);
     outcome.succeeded = true;
-    outcome.reading = readPanel(window.fields, settings.operation);
     return outcome;
   } catch (const Failure& failure) {
     return failed(failure.what());
   } catch (const std::bad_alloc&) {
     return failed(outOfMemoryMessage());
+  } catch (const std::logic_error&) {
+    return failed(internalErrorMessage());
   } catch (const std::exception& fault) {
     return failed(fault.what());
   }

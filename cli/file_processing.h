@@ -1,10 +1,9 @@
 #pragma once
 
-// One file's whole run, as a user of the window would do it by hand: load the
-// file, type the options into the fields (or press the panel's finder for
-// the points not given), press the inversion the asked number of times, save
-// the displayed picture. Every file gets its own fields, swatches and
-// picture slots, so files can run on separate threads.
+// One file's whole run: its white and black points found (unless given),
+// the estimate computed from the options' texts exactly as the window's
+// press computes it from its fields, the presses applied, the result saved.
+// Every file has its own state, so files can run on separate threads.
 
 #include <array>
 #include <cstdint>
@@ -14,13 +13,13 @@
 
 namespace unveil {
 
-// What a finished file shows in the window's panel. The points are the
-// numbers the inversion read from the fields; transparency and colour are
-// the output fields' texts (the colour as numbers).
+// What a finished file gives: the points the inversion used (found or
+// given) and, for the inversions, the estimate as the window shows it.
 struct PanelReading {
   std::array<std::int32_t, 3> white{};
   std::array<std::int32_t, 3> black{};
-  std::string transparency;
+  // The transparency in %, rounded, before any limit.
+  std::int64_t transparency = 0;
   std::array<std::int32_t, 3> colour{};
 };
 

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cctype>
 #include <cstdint>
+#include <cstdio>
 #include <vector>
 
 #include "file_io.h"
@@ -28,6 +29,15 @@ std::optional<OutputFormat> outputFormatFor(const std::string& path) {
   }
   if (endsWithIgnoringCase(path, ".png")) return OutputFormat::Png;
   return std::nullopt;
+}
+
+bool startsAsPng(const std::string& path) {
+  std::FILE* file = std::fopen(path.c_str(), "rb");
+  if (file == nullptr) return false;
+  std::uint8_t signature[8] = {};
+  const std::size_t read = std::fread(signature, 1, sizeof signature, file);
+  std::fclose(file);
+  return isPng(std::span<const std::uint8_t>(signature, read));
 }
 
 Picture readPictureFile(const std::string& path) {

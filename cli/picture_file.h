@@ -16,6 +16,10 @@ namespace unveil {
 
 enum class OutputFormat { Jpeg, Png };
 
+// Whether the file starts with the PNG signature; false when it cannot be
+// read, for the decoder to report.
+bool startsAsPng(const std::string& path);
+
 // .jpg and .jpeg give JPEG, .png gives PNG, in any mix of cases; any other
 // name gives nothing.
 std::optional<OutputFormat> outputFormatFor(const std::string& path);

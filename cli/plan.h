@@ -1,34 +1,45 @@
 #pragma once
 
 // What one run of unveil-cli is asked to do, as parsed from its command line:
-// the operation with the texts to type into the window's fields, and the
-// files to process.
+// the inversion (or none, to find the points) with the texts its options
+// give, and the files to process.
 
 #include <array>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
-#include "actions.h"
+#include "field_reading.h"
+#include "inversion.h"
 
 namespace unveil {
 
-enum class Operation { Find, Additive, Multiplicative };
+// The names of --curve.
+struct CurveName {
+  std::string_view name;
+  CurveKind curve;
+};
+inline constexpr std::array<CurveName, 2> kCurveNames{
+    {{"srgb", CurveKind::Srgb}, {"measured", CurveKind::Measured}}};
 
-// Three texts for the R, G and B fields of one row, exactly as given.
-using FieldTexts = std::array<std::string, 3>;
-
-// Everything a file's processing needs besides its names. A field row left
-// empty keeps the window's initial texts (gamma, maximum luminance) or is
-// filled by the finder (white and black points).
+// Everything a file's processing needs besides its names. The texts are
+// parsed as the window parses its fields. A row not given is the window's
+// initial one (gamma, maximum luminance) or is found in the picture (white
+// and black points).
 struct Settings {
-  Operation operation = Operation::Find;
+  // Null for find.
+  const Inversion* inversion = nullptr;
   CurveKind curve = CurveKind::Srgb;
-  std::optional<FieldTexts> white;
-  std::optional<FieldTexts> black;
-  std::optional<FieldTexts> gamma;
-  std::optional<FieldTexts> maxLuminance;
+  std::optional<RowTexts> white;
+  std::optional<RowTexts> black;
+  std::optional<RowTexts> gamma;
+  std::optional<RowTexts> maxLuminance;
   int passes = 1;
+
+  bool inverting() const { return inversion != nullptr; }
+  // Whether the points must be found in the picture.
+  bool needsFinder() const { return !white || !black; }
 };
 
 // One input and, for the inversions, the file its result goes to.

@@ -5,20 +5,11 @@
 namespace unveil {
 namespace {
 
-const char* nameOf(Operation operation) {
-  switch (operation) {
-    case Operation::Find:
-      return "find";
-    case Operation::Additive:
-      return "additive";
-    case Operation::Multiplicative:
-      return "multiplicative";
+std::string nameOf(CurveKind kind) {
+  for (const CurveName& curve : kCurveNames) {
+    if (curve.curve == kind) return std::string(curve.name);
   }
   return "";
-}
-
-const char* nameOf(CurveKind curve) {
-  return curve == CurveKind::Srgb ? "srgb" : "measured";
 }
 
 std::string listed(const std::array<std::int32_t, 3>& values) {
@@ -31,15 +22,16 @@ std::string listed(const std::array<std::int32_t, 3>& values) {
 std::string jsonLine(const FileTask& task, const Settings& settings, const PanelReading& reading) {
   nlohmann::ordered_json object;
   object["input"] = task.input;
-  if (settings.operation != Operation::Find) {
+  if (settings.inverting()) {
     object["output"] = task.output;
-    object["op"] = nameOf(settings.operation);
+    object["op"] = settings.inversion->name;
     object["curve"] = nameOf(settings.curve);
   }
   object["white"] = reading.white;
   object["black"] = reading.black;
-  if (settings.operation != Operation::Find) {
-    object["transparency"] = reading.transparency;
+  if (settings.inverting()) {
+    // A text, as the window's field shows it.
+    object["transparency"] = std::to_string(reading.transparency);
     object["colour"] = reading.colour;
     object["passes"] = settings.passes;
   }
@@ -49,11 +41,11 @@ std::string jsonLine(const FileTask& task, const Settings& settings, const Panel
 std::string readableLine(const FileTask& task, const Settings& settings,
                          const PanelReading& reading) {
   const std::string points = "white " + listed(reading.white) + ", black " + listed(reading.black);
-  if (settings.operation == Operation::Find) return task.input + ": " + points;
-  return task.input + " -> " + task.output + ": transparency " + reading.transparency +
-         ", colour " + listed(reading.colour) + " (" + nameOf(settings.operation) + ", " +
-         nameOf(settings.curve) + ", " + points + ", passes " + std::to_string(settings.passes) +
-         ")";
+  if (!settings.inverting()) return task.input + ": " + points;
+  return task.input + " -> " + task.output + ": transparency " +
+         std::to_string(reading.transparency) + ", colour " + listed(reading.colour) + " (" +
+         std::string(settings.inversion->name) + ", " + nameOf(settings.curve) + ", " + points +
+         ", passes " + std::to_string(settings.passes) + ")";
 }
 
 std::string failureLine(const FileTask& task, const std::string& failureText) {

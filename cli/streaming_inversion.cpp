@@ -9,16 +9,8 @@
 #include <thread>
 #include <vector>
 
-#include "channel_tables.h"
 #include "file_io.h"
-#include "inversion_estimate.h"
-#include "jpeg_row_decoder.h"
 #include "jpeg_row_encoder.h"
-#include "panel_fields.h"
-#include "picture_file.h"
-#include "png_codec.h"
-#include "point_finder.h"
-#include "press_mapping.h"
 
 namespace unveil {
 namespace {
@@ -28,17 +20,9 @@ namespace {
 constexpr std::int32_t kBandRows = 64;
 constexpr std::size_t kBandsInFlight = 4;
 
-bool startsAsPng(const std::string& path) {
-  std::FILE* file = std::fopen(path.c_str(), "rb");
-  if (file == nullptr) return true;  // the whole-picture road reports it
-  std::uint8_t signature[8] = {};
-  const std::size_t read = std::fread(signature, 1, sizeof signature, file);
-  std::fclose(file);
-  return isPng(std::span<const std::uint8_t>(signature, read));
-}
+}  // namespace
 
-// The per-channel extremes of the decoded picture, one band at a time.
-ChannelExtremes measure(const std::string& path) {
+ChannelExtremes measureJpegByBands(const std::string& path) {
   JpegRowDecoder decoder(path);
   Picture band = decoder.kind() == PictureKind::GreyPalette
                      ? Picture::greyPalette(decoder.width(), kBandRows, decoder.palette())
@@ -48,6 +32,8 @@ ChannelExtremes measure(const std::string& path) {
     extremes.include(band, 0, rows);
   return extremes;
 }
+
+namespace {
 
 // Bands handed from the decoding thread to the encoding thread. Either side
 // may stop the other by failing.
@@ -100,9 +86,10 @@ class BandQueue {
   bool failed_ = false;
 };
 
-// Decodes, maps and encodes; the encoder runs on its own thread.
-void invertByBands(const std::string& output, JpegRowDecoder& decoder,
-                   const PressMapping& mapping) {
+}  // namespace
+
+void invertJpegByBands(JpegRowDecoder& decoder, const PressMapping& mapping,
+                       const std::string& output) {
   const std::int32_t width = decoder.width();
   const std::size_t pixelsPerRow = static_cast<std::size_t>(width);
   BandQueue queue(pixelsPerRow * 3);
@@ -143,37 +130,6 @@ void invertByBands(const std::string& output, JpegRowDecoder& decoder,
   if (decoderFailure) std::rethrow_exception(decoderFailure);
   if (encoderFailure) std::rethrow_exception(encoderFailure);
   replacement.commit();
-}
-
-}  // namespace
-
-bool processJpegByBands(const FileTask& task, const Settings& settings, PlainTextFields& fields,
-                        PlainSwatches& swatches) {
-  const bool inverting = settings.operation != Operation::Find;
-  if (inverting && outputFormatFor(task.output) != OutputFormat::Jpeg) return false;
-  if (startsAsPng(task.input)) return false;
-  try {
-    const bool multiplicative = settings.operation == Operation::Multiplicative;
-    if (needsFinder(settings)) {
-      showPoints(fields, panelFieldsOf(settings.operation).panel, measure(task.input));
-    }
-    if (!inverting) return true;
-    typeSettings(fields, settings);
-
-    JpegRowDecoder decoder(task.input);
-    PressMapping mapping(decoder.kind(), decoder.palette());
-    for (int press = 0; press < settings.passes; ++press) {
-      const auto formulas =
-          multiplicative ? estimateMultiplicativeInversion(fields, swatches, ".", settings.curve)
-                         : estimateAdditiveInversion(fields, swatches, ".", settings.curve);
-      if (!mapping.thenPress(ChannelTables::build(*formulas))) return false;
-    }
-    invertByBands(task.output, decoder, mapping);
-    return true;
-  } catch (const std::exception&) {
-    // The whole-picture road says what went wrong, as the window would.
-    return false;
-  }
 }
 
 }  // namespace unveil

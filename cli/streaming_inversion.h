@@ -1,24 +1,28 @@
 #pragma once
 
-// The fast road for a JPEG file: the picture is never whole in memory.
-// Points to be found cost one decoding pass that only measures; then one
-// pass decodes a band of rows, maps it through the presses' lookup and hands
-// it to a second thread that encodes it, so decoding and encoding overlap.
-// The result, fields and file are those of the whole-picture road.
-//
-// It declines, and the caller takes the whole-picture road, where that road
-// is needed to say exactly what happens: a file that is not a JPEG, a
-// failure anywhere (the whole-picture road then reports it as the window
-// would), or presses whose arithmetic fails for some channel value.
+// The band-by-band road for JPEG files: the picture is never whole in
+// memory. A measuring pass decodes a band of rows at a time and keeps only
+// the extremes; the inverting pass decodes a band, maps it through the
+// presses' lookup and hands it to a second thread that encodes it, so
+// decoding and encoding overlap. The file written is the one the
+// whole-picture road writes for the same presses.
 
-#include "plain_window.h"
-#include "plan.h"
+#include <string>
+
+#include "jpeg_row_decoder.h"
+#include "point_finder.h"
+#include "press_mapping.h"
 
 namespace unveil {
 
-// True when the file was processed, its output committed (for the
-// inversions) and the fields hold what the window would show.
-bool processJpegByBands(const FileTask& task, const Settings& settings, PlainTextFields& fields,
-                        PlainSwatches& swatches);
+// The per-channel extremes of the decoded picture, as extremesOf gives for
+// the whole picture.
+ChannelExtremes measureJpegByBands(const std::string& path);
+
+// Every remaining row of the decoder through the mapping, encoded as the
+// JPEG encoder encodes a whole picture and written over output only once
+// complete. The mapping must be for the decoder's kind and palette.
+void invertJpegByBands(JpegRowDecoder& decoder, const PressMapping& mapping,
+                       const std::string& output);
 
 }  // namespace unveil

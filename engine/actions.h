@@ -5,26 +5,22 @@
 // known, and ends with a Failure at the step where something goes wrong,
 // leaving in place whatever it had written before.
 
-#include "inversion_estimate.h"
+#include "field_reading.h"
+#include "inversion.h"
 #include "pixel_inversion.h"
 #include "window_access.h"
 
 namespace unveil {
 
-// Button9 (sRGB) and Button6 (measured): remove an additive veil.
-// The pixel path changes the time a press takes, never its result.
-void runAdditiveInversion(ActionContext& context, CurveKind curve,
-                          PixelPath path = PixelPath::Tables);
+// An inversion button: the press's inputs from the gamma panel (measured
+// curves only) and the inversion's panel, its estimate shown in that panel,
+// then Image1 inverted into Image3 and Image1 := a copy of Image3. The pixel
+// path changes the time a press takes, never its result.
+void runInversion(ActionContext& context, const Inversion& inversion, CurveKind curve,
+                  PixelPath path = PixelPath::Tables);
 
-// Button10 (sRGB) and Button7 (measured): remove a multiplicative filter.
-void runMultiplicativeInversion(ActionContext& context, CurveKind curve,
-                                PixelPath path = PixelPath::Tables);
-
-enum class Panel { Additive, Multiplicative };
-
-// Button3 (additive panel) and Button8 (multiplicative panel): Image1 := a
-// copy of Image3, then the per-channel maxima and minima of Image1 into the
-// panel's white and black point fields.
-void findWhiteAndBlackPoints(ActionContext& context, Panel panel);
+// A finder button: Image1 := a copy of Image3, then the per-channel maxima
+// and minima of Image1 into the panel's white and black point rows.
+void findWhiteAndBlackPoints(ActionContext& context, const InversionPanel& panel);
 
 }  // namespace unveil

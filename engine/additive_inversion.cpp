@@ -5,19 +5,19 @@
 // as a scene white of full scale seen through the veil, the black point as a
 // scene black of 0; so the white-minus-black span in percent of full scale
 // estimates T, the black point over the veil's share gives the veil colour,
-// and each pixel is solved for its scene value:
+// and each pixel is solved for its scene value. M is the curve's maximum
+// luminance (1 for sRGB):
 //
-//   T      = max(0.00001, span R, span G, span B), span = (lumB0 − lumD0) × 100 [÷ M]
+//   T      = max(0.00001, span R, span G, span B), span = (lumB0 − lumD0) × 100 ÷ M
 //   lumST  = lumD0 × 100 ÷ (100 − T), at least 0          (T capped below 100)
 //   lumSO  = (lum × 100 − (100 − T) × lumST) ÷ T, at least 0
+
+#include "additive_inversion.h"
 
 #include <array>
 #include <memory>
 
-#include "actions.h"
-#include "field_reading.h"
-#include "number_text.h"
-#include "pixel_inversion.h"
+#include "channel_range.h"
 #include "power.h"
 
 namespace unveil {
@@ -52,57 +52,43 @@ class AdditiveFormulas final : public ChannelFormulas {
 
 }  // namespace
 
-std::unique_ptr<ChannelFormulas> estimateAdditiveInversion(TextFields& fields, Swatches& swatches,
-                                                           const std::string& decimalSeparator,
-                                                           CurveKind curve) {
-  const auto [curves, maxLuminance] =
-      readPressCurves(fields, decimalSeparator, curve == CurveKind::Measured);
-  const std::array<std::int32_t, 3> white =
-      readIntegers(fields, Field::Edit5, Field::Edit6, Field::Edit7);
-  const std::array<std::int32_t, 3> black =
-      readIntegers(fields, Field::Edit10, Field::Edit11, Field::Edit12);
+const Inversion kAdditiveInversion{"additive", &kAdditivePanel, &estimateAdditiveInversion};
 
+Estimate estimateAdditiveInversion(const PressInputs& inputs, EstimateDisplay& display) {
+  const std::array<ToneCurve, 3>& curves = inputs.curves;
   std::array<StoredDouble, 3> lumB0{};
   std::array<StoredDouble, 3> lumD0{};
   for (int channel = 0; channel < 3; ++channel)
-    lumB0[channel] = curves[channel].toLinear(white[channel]);
+    lumB0[channel] = curves[channel].toLinear(inputs.white[channel]);
   for (int channel = 0; channel < 3; ++channel)
-    lumD0[channel] = curves[channel].toLinear(black[channel]);
+    lumD0[channel] = curves[channel].toLinear(inputs.black[channel]);
 
   // The largest of the floor and the three spans, by strict comparisons.
   StoredDouble T = kTransparencyFloor;
   for (int channel = 0; channel < 3; ++channel) {
+    // (lumB0 − lumD0) × 100 ÷ M
     const StoredDouble span =
-        curve == CurveKind::Srgb
-            ? StoredDouble((lumB0[channel] - lumD0[channel]) * 100)
-            : StoredDouble((lumB0[channel] - lumD0[channel]) * 100 / maxLuminance[channel]);
+        (lumB0[channel] - lumD0[channel]) * 100 / curves[channel].maxLuminance();
     if (span > T) T = span;
   }
+  Estimate estimate;
   // Shown before the cap, so it may read above 100.
-  fields.setText(Field::Edit4, IntToStr(Round(T)));
+  estimate.transparency = Round(T);
+  display.showTransparency(estimate.transparency);
   // Keeps 100 − T above 0.
   if (T >= 100) T = kTransparencyCap;
 
-  const Field colorFields[3] = {Field::Edit1, Field::Edit2, Field::Edit3};
   std::array<StoredDouble, 3> lumST{};
-  std::array<std::int32_t, 3> ST{};
   for (int channel = 0; channel < 3; ++channel) {
     // lumD0 × 100 ÷ (100 − T)
     lumST[channel] = lumD0[channel] * 100 / (100 - T);
     if (lumST[channel] < 0) lumST[channel] = 0.0;
-    ST[channel] = clampByte(curves[channel].toValue(lumST[channel]));
-    fields.setText(colorFields[channel], IntToStr(ST[channel]));
+    estimate.colour[channel] = clampChannel(curves[channel].toValue(lumST[channel]));
+    display.showColour(channel, estimate.colour[channel]);
   }
-  swatches.setFillColor(Swatch::Shape1, packColor(ST[0], ST[1], ST[2]));
-  return std::make_unique<AdditiveFormulas>(curves, T, lumST);
-}
-
-void runAdditiveInversion(ActionContext& context, CurveKind curve, PixelPath path) {
-  const std::unique_ptr<ChannelFormulas> formulas =
-      estimateAdditiveInversion(context.fields, context.swatches, context.decimalSeparator, curve);
-  invertPixels(context.pictures.picture(Slot::Image1), context.pictures.picture(Slot::Image3),
-               *formulas, path);
-  context.pictures.copy(Slot::Image1, Slot::Image3);
+  display.showSwatch(packColor(estimate.colour[0], estimate.colour[1], estimate.colour[2]));
+  estimate.formulas = std::make_unique<AdditiveFormulas>(curves, T, lumST);
+  return estimate;
 }
 
 }  // namespace unveil

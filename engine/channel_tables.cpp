@@ -8,12 +8,12 @@ ChannelTables ChannelTables::build(const ChannelFormulas& formulas) {
   ChannelTables tables;
   for (int channel = 0; channel < 3; ++channel) {
     ChannelTable& table = tables.channels[channel];
-    for (std::int32_t value = 0; value < 256; ++value) {
+    for (std::int32_t value = 0; value <= kChannelMaximum; ++value) {
       try {
         const StoredDouble linear = formulas.toLinear(channel, value);
         try {
           table.result[value] =
-              static_cast<std::uint8_t>(clampByte(formulas.solve(channel, linear)));
+              static_cast<std::uint8_t>(clampChannel(formulas.solve(channel, linear)));
         } catch (...) {
           table.solveFailure[value] = std::current_exception();
         }

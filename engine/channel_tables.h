@@ -1,25 +1,27 @@
 #pragma once
 
-// One press's arithmetic as tables: for each channel and each 8-bit value,
+// One press's arithmetic as tables: for each channel and each channel value,
 // the clamped result, or the failure its computation raises. Every result
 // channel of an inversion depends only on that channel's value and the
-// press's estimate, so 3 × 256 computations stand for the whole picture.
+// press's estimate, so 3 × kChannelValueCount computations stand for the
+// whole picture.
 
 #include <array>
 #include <cstdint>
 #include <exception>
 
+#include "channel_range.h"
 #include "packed_color.h"
 #include "pixel_inversion.h"
 
 namespace unveil {
 
 struct ChannelTable {
-  std::array<std::uint8_t, 256> result{};
+  std::array<std::uint8_t, kChannelValueCount> result{};
   // Set where toLinear of the value fails, or else where its solve fails.
-  std::array<std::exception_ptr, 256> linearFailure;
-  std::array<std::exception_ptr, 256> solveFailure;
-  std::array<bool, 256> fails{};
+  std::array<std::exception_ptr, kChannelValueCount> linearFailure;
+  std::array<std::exception_ptr, kChannelValueCount> solveFailure;
+  std::array<bool, kChannelValueCount> fails{};
   bool anyFails = false;
 };
 

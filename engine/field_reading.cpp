@@ -4,43 +4,45 @@
 
 namespace unveil {
 
-std::int32_t readInteger(const TextFields& fields, Field field) {
-  return StrToInt(fields.text(field));
+RowTexts textsOf(const TextFields& fields, const FieldRow& row) {
+  return {fields.text(row[0]), fields.text(row[1]), fields.text(row[2])};
 }
 
-StoredDouble readReal(const TextFields& fields, Field field, const std::string& decimalSeparator) {
-  return StrToFloat(fields.text(field), decimalSeparator);
+std::array<std::int32_t, 3> parseIntegerRow(const RowTexts& texts) {
+  const std::int32_t r = StrToInt(texts[0]);
+  const std::int32_t g = StrToInt(texts[1]);
+  const std::int32_t b = StrToInt(texts[2]);
+  return {r, g, b};
 }
 
-std::array<std::int32_t, 3> readIntegers(const TextFields& fields, Field first, Field second,
-                                         Field third) {
-  const std::int32_t a = readInteger(fields, first);
-  const std::int32_t b = readInteger(fields, second);
-  const std::int32_t c = readInteger(fields, third);
-  return {a, b, c};
+std::array<ToneCurve, 3> parseCurves(CurveKind kind, const CurveTexts& texts,
+                                     const std::string& decimalSeparator) {
+  if (kind == CurveKind::Srgb) return {SrgbCurve{}, SrgbCurve{}, SrgbCurve{}};
+  std::array<StoredDouble, 3> gamma{};
+  std::array<StoredDouble, 3> maximum{};
+  for (int channel = 0; channel < 3; ++channel)
+    gamma[channel] = StrToFloat(texts.gamma[channel], decimalSeparator);
+  for (int channel = 0; channel < 3; ++channel)
+    maximum[channel] = StrToFloat(texts.maxLuminance[channel], decimalSeparator);
+  return {MeasuredCurve{gamma[0], maximum[0]}, MeasuredCurve{gamma[1], maximum[1]},
+          MeasuredCurve{gamma[2], maximum[2]}};
 }
 
-std::array<MeasuredCurve, 3> readMeasuredCurves(const TextFields& fields,
-                                                const std::string& decimalSeparator) {
-  const StoredDouble gammaR = readReal(fields, Field::Edit21, decimalSeparator);
-  const StoredDouble gammaG = readReal(fields, Field::Edit22, decimalSeparator);
-  const StoredDouble gammaB = readReal(fields, Field::Edit23, decimalSeparator);
-  const StoredDouble maxR = readReal(fields, Field::Edit24, decimalSeparator);
-  const StoredDouble maxG = readReal(fields, Field::Edit25, decimalSeparator);
-  const StoredDouble maxB = readReal(fields, Field::Edit26, decimalSeparator);
-  return {MeasuredCurve{gammaR, maxR}, MeasuredCurve{gammaG, maxG}, MeasuredCurve{gammaB, maxB}};
+PressInputs parsePressInputs(CurveKind kind, const CurveTexts& curves, const RowTexts& white,
+                             const RowTexts& black, const std::string& decimalSeparator) {
+  PressInputs inputs;
+  inputs.curves = parseCurves(kind, curves, decimalSeparator);
+  inputs.white = parseIntegerRow(white);
+  inputs.black = parseIntegerRow(black);
+  return inputs;
 }
 
-PressCurves readPressCurves(const TextFields& fields, const std::string& decimalSeparator,
-                            bool measured) {
-  PressCurves press;
-  if (!measured) return press;
-  const std::array<MeasuredCurve, 3> curves = readMeasuredCurves(fields, decimalSeparator);
-  for (int channel = 0; channel < 3; ++channel) {
-    press.curves[channel] = curves[channel];
-    press.maxLuminance[channel] = curves[channel].maxLuminance;
-  }
-  return press;
+PressInputs readPressInputs(const TextFields& fields, const InversionPanel& panel, CurveKind kind,
+                            const std::string& decimalSeparator) {
+  const CurveTexts curves{textsOf(fields, kCurvePanel.gamma),
+                          textsOf(fields, kCurvePanel.maxLuminance)};
+  return parsePressInputs(kind, curves, textsOf(fields, panel.white), textsOf(fields, panel.black),
+                          decimalSeparator);
 }
 
 }  // namespace unveil

@@ -1,41 +1,59 @@
 #pragma once
 
-// Reading numbers from the window's fields, in the order the actions need
-// them. Every read takes the field's current text and parses it afresh.
+// The numbers an inversion press reads, parsed from texts in the order the
+// press reads its fields: with the measured curves the three gammas and then
+// the three maximum luminances, then the white point and the black point,
+// each R, G, B. The first text that does not parse ends the press with its
+// message. The window passes its fields' texts; the command-line program
+// passes its options' texts, so both accept exactly the same forms.
 
 #include <array>
 #include <cstdint>
+#include <optional>
 #include <string>
 
-#include "extended.h"
 #include "tone_curve.h"
 #include "window_access.h"
 
 namespace unveil {
 
-// StrToInt of the field's text.
-std::int32_t readInteger(const TextFields& fields, Field field);
+enum class CurveKind { Srgb, Measured };
 
-// StrToFloat of the field's text, stored as a double.
-StoredDouble readReal(const TextFields& fields, Field field, const std::string& decimalSeparator);
+// Three texts for the R, G and B of one quantity.
+using RowTexts = std::array<std::string, 3>;
 
-// Three integer fields, in order.
-std::array<std::int32_t, 3> readIntegers(const TextFields& fields, Field first, Field second,
-                                         Field third);
+// The texts of a row of fields.
+RowTexts textsOf(const TextFields& fields, const FieldRow& row);
 
-// Gammas from Edit21, Edit22, Edit23, then maximum luminances from Edit24,
-// Edit25, Edit26: one measured curve per channel R, G, B.
-std::array<MeasuredCurve, 3> readMeasuredCurves(const TextFields& fields,
-                                                const std::string& decimalSeparator);
-
-// The three curves of an inversion press: the sRGB curve for every channel,
-// or the measured curves read as readMeasuredCurves does, with their maximum
-// luminances (zero for sRGB, where none is used).
-struct PressCurves {
-  std::array<ToneCurve, 3> curves = {SrgbCurve{}, SrgbCurve{}, SrgbCurve{}};
-  std::array<StoredDouble, 3> maxLuminance{};
+// The measured curves' texts of the gamma panel.
+struct CurveTexts {
+  RowTexts gamma;
+  RowTexts maxLuminance;
 };
-PressCurves readPressCurves(const TextFields& fields, const std::string& decimalSeparator,
-                            bool measured);
+
+// What one press computes from: a curve per channel, and the white and
+// black points as channel values.
+struct PressInputs {
+  std::array<ToneCurve, 3> curves{SrgbCurve{}, SrgbCurve{}, SrgbCurve{}};
+  std::array<std::int32_t, 3> white{};
+  std::array<std::int32_t, 3> black{};
+};
+
+// StrToInt of each text, R first.
+std::array<std::int32_t, 3> parseIntegerRow(const RowTexts& texts);
+
+// sRGB for every channel; or the measured curves, StrToFloat of the gammas
+// R, G, B and then of the maximum luminances R, G, B.
+std::array<ToneCurve, 3> parseCurves(CurveKind kind, const CurveTexts& texts,
+                                     const std::string& decimalSeparator);
+
+// A press's inputs in its reading order: curves, white point, black point.
+PressInputs parsePressInputs(CurveKind kind, const CurveTexts& curves, const RowTexts& white,
+                             const RowTexts& black, const std::string& decimalSeparator);
+
+// The same, from the window's fields: the gamma panel and the inversion
+// panel's white and black rows.
+PressInputs readPressInputs(const TextFields& fields, const InversionPanel& panel, CurveKind kind,
+                            const std::string& decimalSeparator);
 
 }  // namespace unveil

@@ -145,7 +145,7 @@ void invertPixelByPixel(const Picture& input, Picture& output, const ChannelForm
       const std::int64_t SOR = formulas.solve(0, lumR);
       const std::int64_t SOG = formulas.solve(1, lumG);
       const std::int64_t SOB = formulas.solve(2, lumB);
-      output.writePixel(i, j, packColor(clampByte(SOR), clampByte(SOG), clampByte(SOB)));
+      output.writePixel(i, j, packColor(clampChannel(SOR), clampChannel(SOG), clampChannel(SOB)));
     }
   }
 }

@@ -2,16 +2,17 @@
 
 // The pixel loop shared by the inversions.
 //
-// Every result channel of an inversion depends only on that channel's 8-bit
+// Every result channel of an inversion depends only on that channel's
 // value and on the press's estimate: the channel value goes to linear light
 // (toLinear), is solved for the scene value and comes back as a channel
-// value (solve). So one press needs at most 3 × 256 distinct computations.
+// value (solve). So one press needs at most 3 × kChannelValueCount distinct
+// computations.
 //
 // Two paths give identical pictures and identical failures:
 // - Reference: pixel by pixel, columns outer and rows inner, reading Image1
 //   and writing Image3 through the picture's pixel operations, each pixel's
 //   three toLinear and then its three solves, clamped and written.
-// - Tables: the 3 × 256 results, and any failure each would raise, computed
+// - Tables: the 3 × kChannelValueCount results, and any failure each would raise, computed
 //   once; then the picture is mapped through them. When a pixel's
 //   computation fails, the failing pixel is the first one in the
 //   column-outer, row-inner order whose values fail; every pixel before it is

@@ -1,7 +1,7 @@
 #pragma once
 
-// The window's fields and swatches as plain objects, for running the engine
-// without a window: the command-line program and the tests.
+// The window's fields and swatches as plain objects, for running the
+// engine's actions without a window.
 
 #include <array>
 #include <map>
@@ -10,10 +10,6 @@
 #include "window_access.h"
 
 namespace unveil {
-
-// The text a field shows when the window opens: "?" in the outputs, 255 and
-// 0 in the white and black points, the measured gammas and luminances.
-std::string initialText(Field field);
 
 class PlainTextFields : public TextFields {
  public:

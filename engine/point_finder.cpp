@@ -5,7 +5,6 @@
 #include <algorithm>
 #include <vector>
 
-#include "number_text.h"
 #include "row_bands.h"
 
 namespace unveil {
@@ -39,6 +38,7 @@ void ChannelExtremes::include(const Picture& picture, std::int32_t firstRow, std
     }
     return;
   }
+  static_assert(kChannelMaximum == 255, "the blocks hold one byte per channel value");
   // Running extremes over blocks of 48 bytes (16 whole pixels, three SSE2
   // registers), so that byte k of a block is always channel k mod 3; folded
   // into the three channels at the end.
@@ -89,27 +89,6 @@ ChannelExtremes extremesOf(const Picture& picture) {
   ChannelExtremes extremes;
   for (int band = 0; band < used; ++band) extremes.include(bands[static_cast<std::size_t>(band)]);
   return extremes;
-}
-
-void showPoints(TextFields& fields, Panel panel, const ChannelExtremes& extremes) {
-  const bool additive = panel == Panel::Additive;
-  const Field whiteFields[3] = {additive ? Field::Edit5 : Field::Edit14,
-                                additive ? Field::Edit6 : Field::Edit15,
-                                additive ? Field::Edit7 : Field::Edit16};
-  const Field blackFields[3] = {additive ? Field::Edit10 : Field::Edit17,
-                                additive ? Field::Edit11 : Field::Edit18,
-                                additive ? Field::Edit12 : Field::Edit19};
-  for (int channel = 0; channel < 3; ++channel)
-    fields.setText(whiteFields[channel], IntToStr(extremes.white()[channel]));
-  for (int channel = 0; channel < 3; ++channel)
-    fields.setText(blackFields[channel], IntToStr(extremes.black()[channel]));
-}
-
-void findWhiteAndBlackPoints(ActionContext& context, Panel panel) {
-  // After an inversion that failed inside its pixel loop this shows, and
-  // measures, the partly written work picture.
-  context.pictures.copy(Slot::Image1, Slot::Image3);
-  showPoints(context.fields, panel, extremesOf(context.pictures.picture(Slot::Image1)));
 }
 
 }  // namespace unveil

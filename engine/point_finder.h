@@ -1,14 +1,14 @@
 #pragma once
 
 // The white and black points of a picture: per channel, the largest and the
-// smallest 8-bit value over its pixels. The extremes are taken per channel
+// smallest channel value over its pixels. The extremes are taken per channel
 // independently, so neither point need be the colour of any pixel. A
 // picture may be measured whole or a band of rows at a time.
 
 #include <array>
 #include <cstdint>
 
-#include "actions.h"
+#include "channel_range.h"
 #include "picture.h"
 
 namespace unveil {
@@ -19,7 +19,7 @@ class ChannelExtremes {
   void include(const Picture& picture, std::int32_t firstRow, std::int32_t endRow);
   void include(const ChannelExtremes& other);
 
-  // The running maxima start at 0, the minima at 255.
+  // The running maxima start at 0, the minima at kChannelMaximum.
   const std::array<std::int32_t, 3>& white() const { return white_; }
   const std::array<std::int32_t, 3>& black() const { return black_; }
 
@@ -27,13 +27,10 @@ class ChannelExtremes {
   void include(const Channels& color);
 
   std::array<std::int32_t, 3> white_{0, 0, 0};
-  std::array<std::int32_t, 3> black_{255, 255, 255};
+  std::array<std::int32_t, 3> black_{kChannelMaximum, kChannelMaximum, kChannelMaximum};
 };
 
 // The whole picture, on several threads when it is large.
 ChannelExtremes extremesOf(const Picture& picture);
-
-// The panel's white point fields R, G, B, then its black point fields.
-void showPoints(TextFields& fields, Panel panel, const ChannelExtremes& extremes);
 
 }  // namespace unveil

@@ -1,7 +1,7 @@
 #pragma once
 
-// Power, rounding and clamping: the small functions every formula of the
-// engine is built from.
+// Power and rounding: the small functions every formula of the engine is
+// built from.
 
 #include <cstdint>
 
@@ -22,12 +22,5 @@ Extended Power(Extended base, Extended exponent);
 // The nearest integer, ties to even, as a 64-bit integer; a value outside
 // the 64-bit range raises EInvalidOp.
 std::int64_t Round(Extended x);
-
-// 255 above 255, 0 below 0, else n: applied to the whole 64-bit value.
-constexpr std::int32_t clampByte(std::int64_t n) {
-  if (n > 255) return 255;
-  if (n < 0) return 0;
-  return static_cast<std::int32_t>(n);
-}
 
 }  // namespace unveil

@@ -11,7 +11,7 @@ PressMapping::PressMapping(PictureKind kind, const std::vector<PackedColor>& pal
       greyPicture_(kind == PictureKind::GreyPalette ? Picture::greyPalette(1, 1, palette)
                                                     : Picture()) {
   for (auto& table : lookup_) {
-    for (std::size_t value = 0; value < 256; ++value)
+    for (std::size_t value = 0; value < kChannelValueCount; ++value)
       table[value] = static_cast<std::uint8_t>(value);
   }
 }

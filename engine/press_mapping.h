@@ -41,7 +41,7 @@ class PressMapping {
   // A 1 × 1 picture of the palette, for its closest-grey lookup.
   Picture greyPicture_;
   // Direct colour: per channel; grey palette: per index in channel 0.
-  std::array<std::array<std::uint8_t, 256>, 3> lookup_{};
+  std::array<std::array<std::uint8_t, kChannelValueCount>, 3> lookup_{};
 };
 
 }  // namespace unveil

@@ -1,12 +1,15 @@
 #pragma once
 
-// Tone curves: between an 8-bit channel value and linear light.
+// Tone curves: between a channel value (0 … kChannelMaximum) and linear
+// light.
 //
 // SrgbCurve is the sRGB transfer curve, the same for the three channels, on a
-// relative scale where value 255 is linear 1. MeasuredCurve is a display's
-// measured curve for one channel: value v gives (v ÷ 255)^gamma × M, where M
-// is the luminance that value 255 produces, so linear values are in the
-// units of M.
+// relative scale where the largest value is linear 1. MeasuredCurve is a
+// display's measured curve for one channel: value v gives (v ÷ 255)^gamma ×
+// M, where M is the luminance that the largest value produces, so linear
+// values are in the units of M. Every curve states its maximum luminance (1
+// for sRGB), so that the inversions write each formula once: multiplying or
+// dividing by exactly 1 changes no extended value.
 //
 // toLinear gives a stored double; toValue reads a stored double and gives
 // the rounded (ties to even) but unclamped channel value as a 64-bit integer.
@@ -26,17 +29,19 @@ struct SrgbCurve {
   // L ≤ 0.0031308: Round((12.92 × L) × 255);
   // else Round(((L^(1/2.4) × 1.055) − 0.055) × 255).
   std::int64_t toValue(StoredDouble linear) const;
+  StoredDouble maxLuminance() const { return 1.0; }
 };
 
 struct MeasuredCurve {
   StoredDouble gamma;
-  StoredDouble maxLuminance;
+  StoredDouble maximum;
 
-  // Power(v ÷ 255, gamma) × maxLuminance.
+  // Power(v ÷ 255, gamma) × maximum.
   StoredDouble toLinear(std::int32_t value) const;
-  // Round(Power(L ÷ maxLuminance, 1 ÷ gamma) × 255), the reciprocal taken
+  // Round(Power(L ÷ maximum, 1 ÷ gamma) × 255), the reciprocal taken
   // afresh at every call.
   std::int64_t toValue(StoredDouble linear) const;
+  StoredDouble maxLuminance() const { return maximum; }
 };
 
 // One channel's curve, of either kind.
@@ -50,6 +55,9 @@ class ToneCurve {
   }
   std::int64_t toValue(StoredDouble linear) const {
     return std::visit([linear](const auto& curve) { return curve.toValue(linear); }, curve_);
+  }
+  StoredDouble maxLuminance() const {
+    return std::visit([](const auto& curve) { return curve.maxLuminance(); }, curve_);
   }
 
  private:

@@ -8,40 +8,9 @@
 
 #include "packed_color.h"
 #include "picture_slots.h"
+#include "window_panels.h"
 
 namespace unveil {
-
-// The window's text fields, Edit1 … Edit26.
-enum class Field {
-  Edit1 = 1,
-  Edit2,
-  Edit3,
-  Edit4,
-  Edit5,
-  Edit6,
-  Edit7,
-  Edit8,
-  Edit9,
-  Edit10,
-  Edit11,
-  Edit12,
-  Edit13,
-  Edit14,
-  Edit15,
-  Edit16,
-  Edit17,
-  Edit18,
-  Edit19,
-  Edit20,
-  Edit21,
-  Edit22,
-  Edit23,
-  Edit24,
-  Edit25,
-  Edit26,
-};
-
-enum class Swatch { Shape1, Shape2 };
 
 class TextFields {
  public:

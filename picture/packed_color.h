@@ -22,7 +22,7 @@ constexpr Channels splitColor(PackedColor color) {
           static_cast<std::int32_t>((color & 16711680u) / 65536u)};
 }
 
-// The channels must already lie in 0..255 (clampByte).
+// The channels must already lie in 0..255.
 constexpr PackedColor packColor(std::int32_t R, std::int32_t G, std::int32_t B) {
   return static_cast<PackedColor>(R + 256 * G + 65536 * B);
 }

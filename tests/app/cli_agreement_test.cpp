@@ -10,7 +10,9 @@
 #include <fstream>
 #include <iterator>
 
+#include "additive_inversion.h"
 #include "file_processing.h"
+#include "multiplicative_inversion.h"
 #include "number_text.h"
 #include "png_codec.h"
 #include "sample_picture.h"
@@ -54,8 +56,8 @@ class CliAgreementTest : public QObject {
     std::ofstream(input, std::ios::binary)
         .write(reinterpret_cast<const char*>(png.data()), static_cast<std::streamsize>(png.size()));
     unveil::Settings settings;
-    settings.operation =
-        additivePanel ? unveil::Operation::Additive : unveil::Operation::Multiplicative;
+    settings.inversion =
+        additivePanel ? &unveil::kAdditiveInversion : &unveil::kMultiplicativeInversion;
     settings.curve = gammaItem == 0 ? unveil::CurveKind::Measured : unveil::CurveKind::Srgb;
     const unveil::FileOutcome outcome = unveil::processFile({input, output}, settings);
     QVERIFY2(outcome.succeeded, outcome.failureText.c_str());
@@ -71,8 +73,7 @@ class CliAgreementTest : public QObject {
                                  additivePanel ? 3 : 13};
     const int whiteField = additivePanel ? 5 : 14;
     const int blackField = additivePanel ? 10 : 17;
-    QCOMPARE(QString::fromStdString(outcome.reading.transparency),
-             window.edit(transparencyField)->text());
+    QCOMPARE(QString::number(outcome.reading.transparency), window.edit(transparencyField)->text());
     for (int channel = 0; channel < 3; ++channel) {
       QCOMPARE(QString::fromStdString(unveil::IntToStr(outcome.reading.colour[channel])),
                window.edit(colourFields[channel])->text());

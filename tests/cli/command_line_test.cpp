@@ -4,6 +4,9 @@
 
 #include <sstream>
 
+#include "additive_inversion.h"
+#include "multiplicative_inversion.h"
+
 namespace unveil {
 namespace {
 
@@ -22,7 +25,7 @@ Plan planOf(const std::string& line) {
 
 TEST(CommandLine, DefaultsLeaveTheFieldsToTheWindowAndTheFinder) {
   const Plan plan = planOf("additive in.jpg out.png");
-  EXPECT_EQ(plan.settings.operation, Operation::Additive);
+  EXPECT_EQ(plan.settings.inversion, &kAdditiveInversion);
   EXPECT_EQ(plan.settings.curve, CurveKind::Srgb);
   EXPECT_FALSE(plan.settings.white || plan.settings.black || plan.settings.gamma ||
                plan.settings.maxLuminance);
@@ -36,19 +39,19 @@ TEST(CommandLine, DefaultsLeaveTheFieldsToTheWindowAndTheFinder) {
   EXPECT_EQ(parseCommandLine(split("find a.jpg"), 0).plan.jobs, 1u);
 }
 
-TEST(CommandLine, OptionsBecomeFieldTextsUnchanged) {
+TEST(CommandLine, OptionsBecomeRowTextsUnchanged) {
   const CommandLine commandLine =
       parseCommandLine({"multiplicative", "--curve", "measured", "--white", "$FF, 0x1F,007",
                         "--black=-5,,x", "--gamma", "2.2,1e0, .5", "--max-luminance", "1,2,3",
                         "--passes", "3", "--jobs", "2", "--json", "in.png", "out.jpeg"},
                        4);
   const Settings& settings = commandLine.plan.settings;
-  EXPECT_EQ(settings.operation, Operation::Multiplicative);
+  EXPECT_EQ(settings.inversion, &kMultiplicativeInversion);
   EXPECT_EQ(settings.curve, CurveKind::Measured);
-  EXPECT_EQ(settings.white, (FieldTexts{"$FF", " 0x1F", "007"}));
-  EXPECT_EQ(settings.black, (FieldTexts{"-5", "", "x"}));
-  EXPECT_EQ(settings.gamma, (FieldTexts{"2.2", "1e0", " .5"}));
-  EXPECT_EQ(settings.maxLuminance, (FieldTexts{"1", "2", "3"}));
+  EXPECT_EQ(settings.white, (RowTexts{"$FF", " 0x1F", "007"}));
+  EXPECT_EQ(settings.black, (RowTexts{"-5", "", "x"}));
+  EXPECT_EQ(settings.gamma, (RowTexts{"2.2", "1e0", " .5"}));
+  EXPECT_EQ(settings.maxLuminance, (RowTexts{"1", "2", "3"}));
   EXPECT_EQ(settings.passes, 3);
   EXPECT_EQ(commandLine.plan.jobs, 2u);
   EXPECT_TRUE(commandLine.plan.json);
@@ -64,7 +67,7 @@ TEST(CommandLine, OutDirKeepsEachInputsFileName) {
 
   const Plan find = planOf("find --json x.jpg y.jpg");
   ASSERT_EQ(find.files.size(), 2u);
-  EXPECT_EQ(find.settings.operation, Operation::Find);
+  EXPECT_EQ(find.settings.inversion, nullptr);
   EXPECT_TRUE(find.json);
 }
 

@@ -6,9 +6,11 @@
 #include <optional>
 
 #include "actions.h"
+#include "additive_inversion.h"
 #include "cli_test_support.h"
 #include "jpeg_decoder.h"
 #include "jpeg_encoder.h"
+#include "multiplicative_inversion.h"
 #include "number_text.h"
 #include "plain_window.h"
 #include "png_codec.h"
@@ -20,38 +22,17 @@ namespace {
 
 using namespace unveil::testing;
 
-void expectSamePanel(const FileOutcome& outcome, const WindowByHand& window,
-                     const InversionCase& c) {
-  ASSERT_TRUE(outcome.succeeded) << c.name << ": " << outcome.failureText;
-  const bool additive = c.operation == Operation::Additive;
-  const PanelReading& reading = outcome.reading;
-  EXPECT_EQ(reading.transparency, window.fields.text(additive ? Field::Edit4 : Field::Edit20))
-      << c.name;
-  const Field colour[3] = {additive ? Field::Edit1 : Field::Edit8,
-                           additive ? Field::Edit2 : Field::Edit9,
-                           additive ? Field::Edit3 : Field::Edit13};
-  for (int channel = 0; channel < 3; ++channel) {
-    EXPECT_EQ(IntToStr(reading.colour[channel]), window.fields.text(colour[channel])) << c.name;
-    EXPECT_EQ(reading.white[channel], StrToInt(window.fields.text(WindowByHand::nth(
-                                          additive ? Field::Edit5 : Field::Edit14, channel))))
-        << c.name;
-    EXPECT_EQ(reading.black[channel], StrToInt(window.fields.text(WindowByHand::nth(
-                                          additive ? Field::Edit10 : Field::Edit17, channel))))
-        << c.name;
-  }
-}
-
 const InversionCase kInversions[] = {
-    {"additive sRGB", Operation::Additive, CurveKind::Srgb, std::nullopt, std::nullopt, 1},
-    {"additive measured", Operation::Additive, CurveKind::Measured, std::nullopt, std::nullopt, 1},
-    {"multiplicative sRGB", Operation::Multiplicative, CurveKind::Srgb, std::nullopt, std::nullopt,
+    {"additive sRGB", &kAdditiveInversion, CurveKind::Srgb, std::nullopt, std::nullopt, 1},
+    {"additive measured", &kAdditiveInversion, CurveKind::Measured, std::nullopt, std::nullopt, 1},
+    {"multiplicative sRGB", &kMultiplicativeInversion, CurveKind::Srgb, std::nullopt, std::nullopt,
      1},
-    {"multiplicative measured", Operation::Multiplicative, CurveKind::Measured, std::nullopt,
+    {"multiplicative measured", &kMultiplicativeInversion, CurveKind::Measured, std::nullopt,
      std::nullopt, 1},
-    {"additive measured, typed points, two passes", Operation::Additive, CurveKind::Measured,
-     FieldTexts{"170", " 120", "$C0"}, FieldTexts{"10", "75", "0x0B0"}, 2},
-    {"multiplicative sRGB, typed white, three passes", Operation::Multiplicative, CurveKind::Srgb,
-     FieldTexts{"181", "128", "193"}, std::nullopt, 3},
+    {"additive measured, typed points, two passes", &kAdditiveInversion, CurveKind::Measured,
+     RowTexts{"170", " 120", "$C0"}, RowTexts{"10", "75", "0x0B0"}, 2},
+    {"multiplicative sRGB, typed white, three passes", &kMultiplicativeInversion, CurveKind::Srgb,
+     RowTexts{"181", "128", "193"}, std::nullopt, 3},
 };
 
 TEST(FileProcessing, GivesTheWindowsPixelsAndTextsThroughPng) {
@@ -96,8 +77,8 @@ TEST(FileProcessing, PointsNotGivenAreTheFindersOnes) {
 
   // One point given: the other is still found.
   Settings additive;
-  additive.operation = Operation::Additive;
-  additive.white = FieldTexts{"200", "200", "200"};
+  additive.inversion = &kAdditiveInversion;
+  additive.white = RowTexts{"200", "200", "200"};
   const FileOutcome typedWhite = processFile({folder / "sample.png", folder / "out.png"}, additive);
   ASSERT_TRUE(typedWhite.succeeded) << typedWhite.failureText;
   EXPECT_EQ(typedWhite.reading.white, (std::array<std::int32_t, 3>{200, 200, 200}));
@@ -107,33 +88,32 @@ TEST(FileProcessing, PointsNotGivenAreTheFindersOnes) {
 TEST(FileProcessing, MeasuredCurvesDefaultToTheWindowsInitialTexts) {
   TemporaryFolder folder;
   writeBytes(folder / "in.png", encodePng(gradient(40, 30)));
-  const auto run = [&](const std::optional<FieldTexts>& gamma,
-                       const std::optional<FieldTexts>& luminance, const std::string& output) {
+  const auto run = [&](const std::optional<RowTexts>& gamma,
+                       const std::optional<RowTexts>& luminance, const std::string& output) {
     Settings settings;
-    settings.operation = Operation::Multiplicative;
+    settings.inversion = &kMultiplicativeInversion;
     settings.curve = CurveKind::Measured;
-    settings.white = FieldTexts{"200", "180", "150"};
+    settings.white = RowTexts{"200", "180", "150"};
     settings.gamma = gamma;
     settings.maxLuminance = luminance;
     const FileOutcome outcome = processFile({folder / "in.png", folder / output}, settings);
     EXPECT_TRUE(outcome.succeeded) << outcome.failureText;
     return std::make_pair(outcome.reading.transparency, bytesOf(folder / output));
   };
-  const FieldTexts initialGamma = {initialText(Field::Edit21), initialText(Field::Edit22),
-                                   initialText(Field::Edit23)};
-  const FieldTexts initialLuminance = {initialText(Field::Edit24), initialText(Field::Edit25),
-                                       initialText(Field::Edit26)};
+  const RowTexts initialGamma = {initialText(Field::Edit21), initialText(Field::Edit22),
+                                 initialText(Field::Edit23)};
+  const RowTexts initialLuminance = {initialText(Field::Edit24), initialText(Field::Edit25),
+                                     initialText(Field::Edit26)};
   const auto byDefault = run(std::nullopt, std::nullopt, "default.png");
-  EXPECT_EQ(byDefault.first, "35");
+  EXPECT_EQ(byDefault.first, 35);
   EXPECT_EQ(byDefault, run(initialGamma, initialLuminance, "initial.png"));
   // The options do reach the fields.
-  EXPECT_NE(byDefault.second,
-            run(FieldTexts{"1.5", "1.5", "1.5"}, std::nullopt, "gamma.png").second);
+  EXPECT_NE(byDefault.second, run(RowTexts{"1.5", "1.5", "1.5"}, std::nullopt, "gamma.png").second);
   // The luminances cancel out of the results; only a zero one shows.
   Settings zeroLuminance;
-  zeroLuminance.operation = Operation::Multiplicative;
+  zeroLuminance.inversion = &kMultiplicativeInversion;
   zeroLuminance.curve = CurveKind::Measured;
-  zeroLuminance.maxLuminance = FieldTexts{"61.3", "0", "11.52"};
+  zeroLuminance.maxLuminance = RowTexts{"61.3", "0", "11.52"};
   EXPECT_EQ(processFile({folder / "in.png", folder / "zero.png"}, zeroLuminance).failureText,
             "不正な浮動小数点数演算命令.");
 }
@@ -151,10 +131,10 @@ TEST(FileProcessing, GreyPicturesStayGrey) {
   }
   writeBytes(folder / "grey.png", encodePng(grey));
   Settings settings;
-  settings.operation = Operation::Additive;
+  settings.inversion = &kAdditiveInversion;
   settings.curve = CurveKind::Measured;  // the three channels' curves differ
-  settings.white = FieldTexts{"230", "220", "200"};
-  settings.black = FieldTexts{"40", "50", "60"};
+  settings.white = RowTexts{"230", "220", "200"};
+  settings.black = RowTexts{"40", "50", "60"};
   const FileOutcome outcome = processFile({folder / "grey.png", folder / "out.png"}, settings);
   ASSERT_TRUE(outcome.succeeded) << outcome.failureText;
   const Picture result = decodePng(bytesOf(folder / "out.png"));
@@ -172,21 +152,21 @@ TEST(FileProcessing, FailuresGiveTheErrorBoxTextAndNoOutput) {
   writeBytes(folder / "in.jpg", encodeJpeg(gradient(8, 8)));
   writeText(folder / "text.jpg", "not a picture");
   Settings badPoint;
-  badPoint.operation = Operation::Additive;
-  badPoint.white = FieldTexts{"255", "abc", "255"};
+  badPoint.inversion = &kAdditiveInversion;
+  badPoint.white = RowTexts{"255", "abc", "255"};
   Settings zeroGamma;
-  zeroGamma.operation = Operation::Multiplicative;
+  zeroGamma.inversion = &kMultiplicativeInversion;
   zeroGamma.curve = CurveKind::Measured;
-  zeroGamma.gamma = FieldTexts{"2", "0", "2"};
-  zeroGamma.white = FieldTexts{"200", "200", "200"};
+  zeroGamma.gamma = RowTexts{"2", "0", "2"};
+  zeroGamma.white = RowTexts{"200", "200", "200"};
   Settings badLuminance = zeroGamma;
   badLuminance.gamma.reset();
-  badLuminance.maxLuminance = FieldTexts{"61,3", "1", "1"};
+  badLuminance.maxLuminance = RowTexts{"61,3", "1", "1"};
   Settings plain;
-  plain.operation = Operation::Additive;
+  plain.inversion = &kAdditiveInversion;
   Settings zeroWhite;  // the first pixel's R divisor is 0 ÷ 0
-  zeroWhite.operation = Operation::Multiplicative;
-  zeroWhite.white = FieldTexts{"0", "255", "255"};
+  zeroWhite.inversion = &kMultiplicativeInversion;
+  zeroWhite.white = RowTexts{"0", "255", "255"};
 
   const struct {
     const char* name;

@@ -4,6 +4,9 @@
 
 #include <nlohmann/json.hpp>
 
+#include "additive_inversion.h"
+#include "multiplicative_inversion.h"
+
 namespace unveil {
 namespace {
 
@@ -11,14 +14,14 @@ PanelReading aReading() {
   PanelReading reading;
   reading.white = {230, 220, 200};
   reading.black = {40, 50, 60};
-  reading.transparency = "77";
+  reading.transparency = 77;
   reading.colour = {86, 104, 123};
   return reading;
 }
 
 TEST(Report, InversionJsonHasEveryKeyInOrder) {
   Settings settings;
-  settings.operation = Operation::Multiplicative;
+  settings.inversion = &kMultiplicativeInversion;
   settings.curve = CurveKind::Measured;
   settings.passes = 2;
   const std::string line = jsonLine({"in.jpg", "out.png"}, settings, aReading());
@@ -49,7 +52,7 @@ TEST(Report, FindJsonHasThePointsOnly) {
 
 TEST(Report, NamesWithQuotesAndJapaneseSurviveTheJson) {
   Settings settings;
-  settings.operation = Operation::Additive;
+  settings.inversion = &kAdditiveInversion;
   const std::string input = "写真 \"夕焼け\" \\ 1.jpg";
   const std::string output = "出力/'結果'.png";
   const nlohmann::json object =
@@ -65,7 +68,7 @@ TEST(Report, NamesWithQuotesAndJapaneseSurviveTheJson) {
 
 TEST(Report, ReadableLinesAndFailureLines) {
   Settings settings;
-  settings.operation = Operation::Additive;
+  settings.inversion = &kAdditiveInversion;
   EXPECT_EQ(readableLine({"in.jpg", "out.jpg"}, settings, aReading()),
             "in.jpg -> out.jpg: transparency 77, colour 86,104,123 (additive, srgb, white "
             "230,220,200, black 40,50,60, passes 1)");

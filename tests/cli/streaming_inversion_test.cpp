@@ -1,6 +1,6 @@
-// The band-by-band road against the window's whole-picture road: the same
-// file bytes and the same fields, for every kind of JPEG file; and the cases
-// where it must leave the work to the whole-picture road.
+// The band-by-band road for JPEG files against the window's whole-picture
+// presses: the same file bytes and the same panel, for every kind of JPEG
+// file; and failures on that road leave no file behind.
 
 #include "streaming_inversion.h"
 
@@ -9,6 +9,7 @@
 #include <filesystem>
 
 #include "cli_test_support.h"
+#include "file_processing.h"
 #include "jpeg_decoder.h"
 #include "jpeg_encoder.h"
 #include "jpeg_fixtures.h"
@@ -20,17 +21,17 @@ namespace {
 using namespace unveil::testing;
 
 const InversionCase kCases[] = {
-    {"additive sRGB, points found", Operation::Additive, CurveKind::Srgb, std::nullopt,
+    {"additive sRGB, points found", &kAdditiveInversion, CurveKind::Srgb, std::nullopt,
      std::nullopt, 1},
-    {"multiplicative measured, points found", Operation::Multiplicative, CurveKind::Measured,
+    {"multiplicative measured, points found", &kMultiplicativeInversion, CurveKind::Measured,
      std::nullopt, std::nullopt, 1},
-    {"additive measured, typed points, two passes", Operation::Additive, CurveKind::Measured,
-     FieldTexts{"200", "190", "$F0"}, FieldTexts{"10", "30", "5"}, 2},
-    {"multiplicative sRGB, typed white, three passes", Operation::Multiplicative, CurveKind::Srgb,
-     FieldTexts{"230", "240", "250"}, std::nullopt, 3},
+    {"additive measured, typed points, two passes", &kAdditiveInversion, CurveKind::Measured,
+     RowTexts{"200", "190", "$F0"}, RowTexts{"10", "30", "5"}, 2},
+    {"multiplicative sRGB, typed white, three passes", &kMultiplicativeInversion, CurveKind::Srgb,
+     RowTexts{"230", "240", "250"}, std::nullopt, 3},
 };
 
-TEST(StreamingInversion, SameFileAndFieldsAsTheWholePicture) {
+TEST(StreamingInversion, SameFileAndPanelAsTheWindow) {
   struct Input {
     const char* name;
     std::vector<std::uint8_t> jpeg;
@@ -47,40 +48,28 @@ TEST(StreamingInversion, SameFileAndFieldsAsTheWholePicture) {
     writeBytes(folder / "in.jpg", input.jpeg);
     const Picture loaded = decodeJpeg(input.jpeg);
     for (const InversionCase& c : kCases) {
+      SCOPED_TRACE(std::string(input.name) + ", " + c.name);
       const WindowByHand window(loaded, c);
-      PlainTextFields fields;
-      PlainSwatches swatches;
-      ASSERT_TRUE(processJpegByBands({folder / "in.jpg", folder / "out.jpg"}, settingsOf(c), fields,
-                                     swatches))
-          << input.name << ", " << c.name;
-      EXPECT_EQ(bytesOf(folder / "out.jpg"), encodeJpeg(window.displayed()))
-          << input.name << ", " << c.name;
-      for (int number = 1; number <= 26; ++number) {
-        const auto field = static_cast<Field>(number);
-        EXPECT_EQ(fields.text(field), window.fields.text(field))
-            << input.name << ", " << c.name << ", Edit" << number;
-      }
-      EXPECT_EQ(swatches.fillColor(Swatch::Shape1), window.swatches.fillColor(Swatch::Shape1))
-          << c.name;
-      EXPECT_EQ(swatches.fillColor(Swatch::Shape2), window.swatches.fillColor(Swatch::Shape2))
-          << c.name;
+      const FileOutcome outcome =
+          processFile({folder / "in.jpg", folder / "out.jpg"}, settingsOf(c));
+      expectSamePanel(outcome, window, c);
+      EXPECT_EQ(bytesOf(folder / "out.jpg"), encodeJpeg(window.displayed()));
     }
   }
 }
 
-TEST(StreamingInversion, LeavesToTheWholePictureWhatOnlyItCanSay) {
+TEST(StreamingInversion, FailuresLeaveNoFileBehind) {
   TemporaryFolder folder;
   writeBytes(folder / "in.jpg", compressFixture(patternFixture(FixtureColour::Rgb, 20, 10)));
-  writeBytes(folder / "in.png", {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'});
   Settings zeroWhite;  // the R divisor is 0 for every pixel value
-  zeroWhite.operation = Operation::Multiplicative;
-  zeroWhite.white = FieldTexts{"0", "255", "255"};
+  zeroWhite.inversion = &kMultiplicativeInversion;
+  zeroWhite.white = RowTexts{"0", "255", "255"};
   Settings badField;
-  badField.operation = Operation::Additive;
-  badField.black = FieldTexts{"0", "x", "0"};
-  badField.white = FieldTexts{"255", "255", "255"};
+  badField.inversion = &kAdditiveInversion;
+  badField.black = RowTexts{"0", "x", "0"};
+  badField.white = RowTexts{"255", "255", "255"};
   Settings plain;
-  plain.operation = Operation::Additive;
+  plain.inversion = &kAdditiveInversion;
   const struct {
     const char* name;
     FileTask task;
@@ -88,19 +77,17 @@ TEST(StreamingInversion, LeavesToTheWholePictureWhatOnlyItCanSay) {
   } cases[] = {
       {"presses whose arithmetic fails", {folder / "in.jpg", folder / "a.jpg"}, zeroWhite},
       {"a field that does not parse", {folder / "in.jpg", folder / "b.jpg"}, badField},
-      {"PNG content", {folder / "in.png", folder / "c.jpg"}, plain},
-      {"PNG output", {folder / "in.jpg", folder / "d.png"}, plain},
-      {"missing input", {folder / "missing.jpg", folder / "e.jpg"}, plain},
-      {"output folder missing", {folder / "in.jpg", folder / "none/f.jpg"}, plain},
+      {"missing input", {folder / "missing.jpg", folder / "c.jpg"}, plain},
+      {"output folder missing", {folder / "in.jpg", folder / "none/d.jpg"}, plain},
   };
   for (const auto& c : cases) {
-    PlainTextFields fields;
-    PlainSwatches swatches;
-    EXPECT_FALSE(processJpegByBands(c.task, c.settings, fields, swatches)) << c.name;
+    const FileOutcome outcome = processFile(c.task, c.settings);
+    EXPECT_FALSE(outcome.succeeded) << c.name;
+    EXPECT_FALSE(outcome.failureText.empty()) << c.name;
     EXPECT_FALSE(std::filesystem::exists(c.task.output)) << c.name;
   }
-  // Only the input and the PNG signature are left: no temporary file.
-  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder.path()), {}), 2)
+  // Only the input is left: no temporary file.
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder.path()), {}), 1)
       << "files left";
 }
 

@@ -316,7 +316,7 @@ TEST(AdditiveInversion, FailureInsideThePixelLoopLeavesAPartlyWrittenWorkPicture
       }
     }
     // The finder then shows and measures the partly written work picture.
-    ASSERT_EQ(window.press(finder(Panel::Additive)), "");
+    ASSERT_EQ(window.press(finder(kAdditivePanel)), "");
     EXPECT_EQ(window.displayed(), window.work());
     EXPECT_EQ(window.text(Field::Edit5), "220");
     EXPECT_EQ(window.text(Field::Edit10), "0");

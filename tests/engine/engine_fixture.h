@@ -11,6 +11,8 @@
 #include <vector>
 
 #include "actions.h"
+#include "additive_inversion.h"
+#include "multiplicative_inversion.h"
 #include "plain_window.h"
 
 namespace unveil::testing {
@@ -71,13 +73,24 @@ struct EngineFixture {
 
 // The four inversions and the two finders as callables of a context.
 inline auto additive(CurveKind curve, PixelPath path = PixelPath::Tables) {
-  return [=](ActionContext& context) { runAdditiveInversion(context, curve, path); };
+  return [=](ActionContext& context) { runInversion(context, kAdditiveInversion, curve, path); };
 }
 inline auto multiplicative(CurveKind curve, PixelPath path = PixelPath::Tables) {
-  return [=](ActionContext& context) { runMultiplicativeInversion(context, curve, path); };
+  return
+      [=](ActionContext& context) { runInversion(context, kMultiplicativeInversion, curve, path); };
 }
-inline auto finder(Panel panel) {
-  return [=](ActionContext& context) { findWhiteAndBlackPoints(context, panel); };
+inline auto inversionPress(const Inversion& inversion, CurveKind curve) {
+  return [&inversion, curve](ActionContext& context) { runInversion(context, inversion, curve); };
+}
+inline auto finder(const InversionPanel& panel) {
+  return [&panel](ActionContext& context) { findWhiteAndBlackPoints(context, panel); };
+}
+
+// A press's estimate from the window's fields, shown nowhere.
+inline Estimate estimateFromFields(const EngineFixture& window, const Inversion& inversion,
+                                   CurveKind curve) {
+  NoDisplay nowhere;
+  return inversion.estimate(readPressInputs(window.fields, *inversion.panel, curve, "."), nowhere);
 }
 
 inline const char* const kZeroDivide = "0 による浮動小数点数除算";

@@ -48,28 +48,37 @@ TEST(PointFinder, PerChannelExtremes) {
       {"the sample picture", samplePicture(), {"181", "128", "193"}, {"5", "72", "179"}},
   };
   for (const PointCase& c : cases) {
-    for (Panel panel : {Panel::Additive, Panel::Multiplicative}) {
+    // Each panel's rows by the window's numbers: its own, then the other's.
+    const struct {
+      const InversionPanel& panel;
+      Field white;
+      Field black;
+      Field otherWhite;
+      Field otherBlack;
+    } panels[] = {
+        {kAdditivePanel, Field::Edit5, Field::Edit10, Field::Edit14, Field::Edit17},
+        {kMultiplicativePanel, Field::Edit14, Field::Edit17, Field::Edit5, Field::Edit10},
+    };
+    for (const auto& panel : panels) {
       EngineFixture window(c.picture);
       // Whatever was typed is overwritten without being read.
-      window.set(panel == Panel::Additive ? Field::Edit5 : Field::Edit14, "not a number");
-      ASSERT_EQ(window.press(finder(panel)), "") << c.name;
-      const Field white = panel == Panel::Additive ? Field::Edit5 : Field::Edit14;
-      const Field black = panel == Panel::Additive ? Field::Edit10 : Field::Edit17;
+      window.set(panel.white, "not a number");
+      ASSERT_EQ(window.press(finder(panel.panel)), "") << c.name;
       for (int channel = 0; channel < 3; ++channel) {
-        EXPECT_EQ(window.text(static_cast<Field>(static_cast<int>(white) + channel)),
+        EXPECT_EQ(window.text(static_cast<Field>(static_cast<int>(panel.white) + channel)),
                   c.white[channel])
             << c.name;
-        EXPECT_EQ(window.text(static_cast<Field>(static_cast<int>(black) + channel)),
+        EXPECT_EQ(window.text(static_cast<Field>(static_cast<int>(panel.black) + channel)),
                   c.black[channel])
             << c.name;
       }
       // The other panel's fields stay as they were.
       const PlainTextFields initial;
-      const Field otherFirst = panel == Panel::Additive ? Field::Edit14 : Field::Edit5;
-      const Field otherBlack = panel == Panel::Additive ? Field::Edit17 : Field::Edit10;
       for (int channel = 0; channel < 3; ++channel) {
-        const Field otherWhiteField = static_cast<Field>(static_cast<int>(otherFirst) + channel);
-        const Field otherBlackField = static_cast<Field>(static_cast<int>(otherBlack) + channel);
+        const Field otherWhiteField =
+            static_cast<Field>(static_cast<int>(panel.otherWhite) + channel);
+        const Field otherBlackField =
+            static_cast<Field>(static_cast<int>(panel.otherBlack) + channel);
         EXPECT_EQ(window.text(otherWhiteField), initial.text(otherWhiteField)) << c.name;
         EXPECT_EQ(window.text(otherBlackField), initial.text(otherBlackField)) << c.name;
       }
@@ -108,7 +117,7 @@ TEST(PointFinder, MatchesAPlainScanOnRandomPictures) {
       }
     }
     EngineFixture window(picture);
-    ASSERT_EQ(window.press(finder(Panel::Additive)), "");
+    ASSERT_EQ(window.press(finder(kAdditivePanel)), "");
     for (int channel = 0; channel < 3; ++channel) {
       EXPECT_EQ(window.text(static_cast<Field>(5 + channel)), std::to_string(white[channel]))
           << "width " << width;
@@ -122,7 +131,7 @@ TEST(PointFinder, MeasuresTheDisplayedResultOfAnInversion) {
   EngineFixture window(stripOf({{100, 100, 100}, {50, 120, 200}}));
   window.setTriple(Field::Edit14, "200", "180", "150");
   ASSERT_EQ(window.press(multiplicative(CurveKind::Srgb)), "");
-  ASSERT_EQ(window.press(finder(Panel::Multiplicative)), "");
+  ASSERT_EQ(window.press(finder(kMultiplicativePanel)), "");
   // (129, 144, 173) and (66, 172, 255)
   EXPECT_EQ(window.text(Field::Edit14), "129");
   EXPECT_EQ(window.text(Field::Edit15), "172");

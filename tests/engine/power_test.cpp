@@ -8,6 +8,7 @@
 #include <string>
 
 #include "arithmetic_failure_name.h"
+#include "channel_range.h"
 
 namespace unveil {
 namespace {
@@ -115,7 +116,7 @@ TEST(Round, TiesToEvenAndRange) {
   EXPECT_THROW(Round(1e30L), EInvalidOp);
 }
 
-TEST(ClampByte, WholeSixtyFourBitValue) {
+TEST(ClampChannel, WholeSixtyFourBitValue) {
   struct Case {
     std::int64_t n;
     std::int32_t expected;
@@ -128,7 +129,7 @@ TEST(ClampByte, WholeSixtyFourBitValue) {
                         {-3000000000LL, 0},
                         {128, 128},
                         {std::numeric_limits<std::int64_t>::max(), 255}};
-  for (const Case& c : cases) EXPECT_EQ(clampByte(c.n), c.expected) << c.n;
+  for (const Case& c : cases) EXPECT_EQ(clampChannel(c.n), c.expected) << c.n;
 }
 
 }  // namespace

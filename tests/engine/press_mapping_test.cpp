@@ -31,18 +31,22 @@ Picture randomPicture(PictureKind kind, std::uint32_t seed) {
 TEST(PressMapping, ComposedPressesEqualPressesOnTheWholePicture) {
   struct Case {
     const char* name;
-    bool additive;
+    const Inversion& inversion;
     CurveKind curve;
     PictureKind kind;
     int presses;
   };
   const Case cases[] = {
-      {"additive sRGB, colour, 1", true, CurveKind::Srgb, PictureKind::DirectColour, 1},
-      {"additive measured, colour, 3", true, CurveKind::Measured, PictureKind::DirectColour, 3},
-      {"multiplicative sRGB, grey, 2", false, CurveKind::Srgb, PictureKind::GreyPalette, 2},
-      {"multiplicative measured, colour, 2", false, CurveKind::Measured, PictureKind::DirectColour,
-       2},
-      {"additive measured, grey, 3", true, CurveKind::Measured, PictureKind::GreyPalette, 3},
+      {"additive sRGB, colour, 1", kAdditiveInversion, CurveKind::Srgb, PictureKind::DirectColour,
+       1},
+      {"additive measured, colour, 3", kAdditiveInversion, CurveKind::Measured,
+       PictureKind::DirectColour, 3},
+      {"multiplicative sRGB, grey, 2", kMultiplicativeInversion, CurveKind::Srgb,
+       PictureKind::GreyPalette, 2},
+      {"multiplicative measured, colour, 2", kMultiplicativeInversion, CurveKind::Measured,
+       PictureKind::DirectColour, 2},
+      {"additive measured, grey, 3", kAdditiveInversion, CurveKind::Measured,
+       PictureKind::GreyPalette, 3},
   };
   for (const Case& c : cases) {
     const Picture input = randomPicture(c.kind, 99);
@@ -52,14 +56,9 @@ TEST(PressMapping, ComposedPressesEqualPressesOnTheWholePicture) {
     window.setTriple(Field::Edit14, "220", "200", "250");
     PressMapping mapping(input.kind(), input.palette());
     for (int press = 0; press < c.presses; ++press) {
-      const auto formulas =
-          c.additive
-              ? estimateAdditiveInversion(window.fields, window.swatches, ".", c.curve)
-              : estimateMultiplicativeInversion(window.fields, window.swatches, ".", c.curve);
-      ASSERT_TRUE(mapping.thenPress(ChannelTables::build(*formulas))) << c.name;
-      const std::string failure =
-          c.additive ? window.press(additive(c.curve)) : window.press(multiplicative(c.curve));
-      ASSERT_EQ(failure, "") << c.name;
+      const Estimate estimate = estimateFromFields(window, c.inversion, c.curve);
+      ASSERT_TRUE(mapping.thenPress(ChannelTables::build(*estimate.formulas))) << c.name;
+      ASSERT_EQ(window.press(inversionPress(c.inversion, c.curve)), "") << c.name;
     }
     Picture mapped = input;
     for (std::int32_t y = 0; y < input.height(); ++y) {
@@ -80,9 +79,8 @@ TEST(PressMapping, RefusesAPressWhoseTablesFail) {
   EngineFixture window;
   window.set(Field::Edit14, "0");  // T is 0 and the R divisor with it
   PressMapping mapping(PictureKind::DirectColour, {});
-  const auto formulas =
-      estimateMultiplicativeInversion(window.fields, window.swatches, ".", CurveKind::Srgb);
-  EXPECT_FALSE(mapping.thenPress(ChannelTables::build(*formulas)));
+  const Estimate estimate = estimateFromFields(window, kMultiplicativeInversion, CurveKind::Srgb);
+  EXPECT_FALSE(mapping.thenPress(ChannelTables::build(*estimate.formulas)));
   std::uint8_t pixel[3] = {1, 2, 3};
   mapping.mapPixels(pixel, pixel, 1);
   EXPECT_EQ(pixel[0], 1);

@@ -15,4 +15,9 @@ std::string errorBoxText(const std::string& message);
 // Shown when memory runs out in the middle of an action.
 std::string outOfMemoryMessage();
 
+// Shown when an action ends on a fault of the program itself (a broken
+// internal rule, std::logic_error and its kin), instead of a library's
+// English text.
+std::string internalErrorMessage();
+
 }  // namespace unveil

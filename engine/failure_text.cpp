@@ -16,4 +16,8 @@ std::string outOfMemoryMessage() {
          "ださい";
 }
 
+std::string internalErrorMessage() {
+  return "プログラム内部の誤りのため処理を中止しました。この操作と画像を添えて報告してください";
+}
+
 }  // namespace unveil
