@@ -37,10 +37,14 @@ cmp -s "$work/installed.jpg" "$work/built.jpg" ||
 
 step "desktop entry and metainfo"
 desktop-file-validate "$prefix/share/applications/$app_id.desktop" || fail "desktop-file-validate"
-appstreamcli validate --no-net "$prefix/share/metainfo/$app_id.metainfo.xml" >"$work/appstream.log" || {
-  cat "$work/appstream.log"
-  fail "appstreamcli validate"
-}
+# validate-tree also checks that the metainfo's desktop entry and icon exist.
+for validate in "validate --no-net $prefix/share/metainfo/$app_id.metainfo.xml" \
+  "validate-tree --no-net $prefix"; do
+  appstreamcli $validate >"$work/appstream.log" 2>&1 || {
+    cat "$work/appstream.log"
+    fail "appstreamcli $validate"
+  }
+done
 
 step "icons"
 for size in 48 128 256; do

@@ -13,7 +13,7 @@ program=$1
 page=$2
 source "$(dirname "$0")/help_text.sh"
 
-help=$(timeout 10 "$program" --help 2>&1) || true
+help=$(timeout 10 "$program" --help 2>/dev/null) || true
 if ! grep -q '^Usage' <<<"$help"; then
   echo "SKIPPED: '$program --help' printed no Usage line; nothing to compare $page with."
   exit 77
