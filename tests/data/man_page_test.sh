@@ -15,7 +15,7 @@ source "$(dirname "$0")/help_text.sh"
 
 help=$(timeout 10 "$program" --help 2>/dev/null) || true
 if ! grep -q '^Usage' <<<"$help"; then
-  echo "SKIPPED: '$program --help' printed no Usage line; nothing to compare $page with."
+  echo "SKIPPED: '$program --help' printed no Usage line (this build's program takes no --help yet); nothing to compare $page with."
   exit 77
 fi
 
