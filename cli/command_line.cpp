@@ -81,6 +81,9 @@ struct TypedOptions {
 };
 
 void addCommonOptions(CLI::App& command, TypedOptions& typed) {
+  // --version after a command too, as the help lists it among every
+  // command's options.
+  command.set_version_flag("--version", versionText());
   command.add_flag("--json", typed.json);
   typed.jobsOption = command.add_option("--jobs", typed.jobs);
   command.add_option("INPUT", typed.names)->required();
