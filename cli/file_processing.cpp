@@ -5,9 +5,10 @@
 #include "actions.h"
 #include "extended.h"
 #include "failure_text.h"
+#include "format_registry.h"
 #include "number_text.h"
 #include "panel_fields.h"
-#include "picture_file.h"
+#include "picture_files.h"
 #include "plain_window.h"
 #include "streaming_inversion.h"
 
@@ -92,7 +93,7 @@ FileOutcome processFile(const FileTask& task, const Settings& settings) {
     placePoints(window.context, settings);
     if (settings.operation != Operation::Find) {
       invert(window.context, settings);
-      writePictureFile(task.output, outputFormatFor(task.output).value(),
+      writePictureFile(task.output, *formatForOutputName(task.output),
                        window.pictures.picture(Slot::Image1));
     }
     FileOutcome outcome;

@@ -11,12 +11,13 @@
 
 #include "channel_tables.h"
 #include "file_io.h"
+#include "format_registry.h"
 #include "inversion_estimate.h"
+#include "jpeg_format.h"
 #include "jpeg_row_decoder.h"
 #include "jpeg_row_encoder.h"
 #include "panel_fields.h"
-#include "picture_file.h"
-#include "png_codec.h"
+#include "picture_files.h"
 #include "point_finder.h"
 #include "press_mapping.h"
 
@@ -28,13 +29,12 @@ namespace {
 constexpr std::int32_t kBandRows = 64;
 constexpr std::size_t kBandsInFlight = 4;
 
-bool startsAsPng(const std::string& path) {
-  std::FILE* file = std::fopen(path.c_str(), "rb");
-  if (file == nullptr) return true;  // the whole-picture road reports it
-  std::uint8_t signature[8] = {};
-  const std::size_t read = std::fread(signature, 1, sizeof signature, file);
-  std::fclose(file);
-  return isPng(std::span<const std::uint8_t>(signature, read));
+bool startsAsJpeg(const std::string& path) {
+  try {
+    return &formatOfFile(path) == &jpegFormat();
+  } catch (const Failure&) {
+    return false;  // the whole-picture road reports it
+  }
 }
 
 // The per-channel extremes of the decoded picture, one band at a time.
@@ -150,8 +150,8 @@ void invertByBands(const std::string& output, JpegRowDecoder& decoder,
 bool processJpegByBands(const FileTask& task, const Settings& settings, PlainTextFields& fields,
                         PlainSwatches& swatches) {
   const bool inverting = settings.operation != Operation::Find;
-  if (inverting && outputFormatFor(task.output) != OutputFormat::Jpeg) return false;
-  if (startsAsPng(task.input)) return false;
+  if (inverting && formatForOutputName(task.output) != &jpegFormat()) return false;
+  if (!startsAsJpeg(task.input)) return false;
   try {
     const bool multiplicative = settings.operation == Operation::Multiplicative;
     if (needsFinder(settings)) {

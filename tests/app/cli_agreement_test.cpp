@@ -12,7 +12,7 @@
 
 #include "file_processing.h"
 #include "number_text.h"
-#include "png_codec.h"
+#include "png_format.h"
 #include "sample_picture.h"
 #include "window_under_test.h"
 
