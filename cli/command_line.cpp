@@ -6,7 +6,7 @@
 #include <filesystem>
 #include <set>
 
-#include "picture_file.h"
+#include "format_registry.h"
 
 namespace unveil {
 namespace {
@@ -135,7 +135,7 @@ int countOption(const std::string& name, const std::string& text) {
 }
 
 void requireKnownOutputKind(const std::string& output) {
-  if (!outputFormatFor(output)) {
+  if (formatForOutputName(output) == nullptr) {
     throw UsageError("'" + output + "': an output's name must end in .jpg, .jpeg or .png");
   }
 }
@@ -157,7 +157,7 @@ std::vector<FileTask> inversionFiles(const TypedOptions& typed) {
   }
   std::set<std::string> outputs;
   for (const FileTask& file : files) {
-    if (typed.outDirOption->count() != 0 && !outputFormatFor(file.output)) {
+    if (typed.outDirOption->count() != 0 && formatForOutputName(file.output) == nullptr) {
       throw UsageError("'" + file.input +
                        "': with --out-dir the input's name is the output's, and an output's name "
                        "must end in .jpg, .jpeg or .png");
