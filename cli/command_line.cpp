@@ -29,7 +29,9 @@ const char* const kDescriptionHead =
     "\n"
     "Options of additive and multiplicative (each value is what you would type\n"
     "into the window's fields, with \".\" as the decimal separator):\n"
-    "  --curve srgb|measured  the sRGB buttons or the measured-gamma buttons\n"
+    "  --curve srgb|measured|profile\n"
+    "                         the sRGB buttons, the measured-gamma buttons, or\n"
+    "                         the tone curves of the input's colour profile\n"
     "                         (default srgb)\n"
     "  --white R,G,B          white point (default: found in the input picture)\n"
     "  --black R,G,B          black point (default: found in the input picture)\n"
@@ -45,6 +47,8 @@ const char* const kDescriptionTail =
     "  --passes N             presses in a row with the same fields; the effects\n"
     "                         compound (default 1)\n"
     "  --out-dir DIR          write each result as DIR/<the input's file name>\n"
+    "  --strip-metadata       write none of the input's metadata (EXIF, XMP,\n"
+    "                         IPTC, colour profile, comments, density)\n"
     "Options of every command:\n"
     "  --json                 one JSON object per file on standard output\n"
     "  --jobs N               files processed in parallel (default: the number\n"
@@ -54,7 +58,9 @@ const char* const kDescriptionTail =
     "\n"
     "Input files are JPEG or PNG, recognised by their content. The output's\n"
     "name decides its kind: .jpg or .jpeg (JPEG at quality 100, as the window\n"
-    "saves) or .png (lossless). An existing output file is replaced.\n"
+    "saves) or .png (lossless). An existing output file is replaced. The\n"
+    "input's metadata is kept unless --strip-metadata is given; the EXIF\n"
+    "thumbnail is removed.\n"
     "\n"
     "Exit status: 0 when every file succeeded; 1 when a file failed (the other\n"
     "files are still processed); 2 for a usage error.\n";
@@ -70,6 +76,7 @@ struct TypedOptions {
   std::string jobs;
   std::string outDir;
   bool json = false;
+  bool stripMetadata = false;
   std::vector<std::string> names;
 
   CLI::Option* whiteOption = nullptr;
@@ -99,6 +106,7 @@ void addInversionOptions(CLI::App& command, TypedOptions& typed) {
   typed.maxLuminanceOption = command.add_option("--max-luminance", typed.maxLuminance);
   command.add_option("--passes", typed.passes);
   typed.outDirOption = command.add_option("--out-dir", typed.outDir);
+  command.add_flag("--strip-metadata", typed.stripMetadata);
   addCommonOptions(command, typed);
 }
 
@@ -190,6 +198,7 @@ Plan planOf(const Inversion* inversion, const TypedOptions& typed, unsigned defa
   plan.settings.gamma = rowTexts(typed.gammaOption, typed.gamma);
   plan.settings.maxLuminance = rowTexts(typed.maxLuminanceOption, typed.maxLuminance);
   plan.settings.passes = countOption("--passes", typed.passes);
+  plan.settings.stripMetadata = typed.stripMetadata;
   plan.files = inversionFiles(typed);
   return plan;
 }

@@ -8,6 +8,7 @@
 #include <array>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "plan.h"
 
@@ -29,6 +30,12 @@ struct FileOutcome {
   std::string failureText;
   // On success. For find, only the points.
   PanelReading reading;
+  // The inversions: the kinds of metadata the output carries, by their
+  // report names ("exif", "icc", …, "density"), each once, in the input's
+  // order.
+  std::vector<std::string> keptMetadata;
+  // A doubt about the result that did not stop it, or empty.
+  std::string warning;
 };
 
 // Never throws: every failure becomes the outcome's failure text.

@@ -17,9 +17,14 @@ std::string listed(const std::array<std::int32_t, 3>& values) {
          std::to_string(values[2]);
 }
 
+std::string dumped(const nlohmann::ordered_json& object) {
+  return object.dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace);
+}
+
 }  // namespace
 
-std::string jsonLine(const FileTask& task, const Settings& settings, const PanelReading& reading) {
+std::string jsonLine(const FileTask& task, const Settings& settings, const FileOutcome& outcome) {
+  const PanelReading& reading = outcome.reading;
   nlohmann::ordered_json object;
   object["input"] = task.input;
   if (settings.inverting()) {
@@ -34,8 +39,23 @@ std::string jsonLine(const FileTask& task, const Settings& settings, const Panel
     object["transparency"] = std::to_string(reading.transparency);
     object["colour"] = reading.colour;
     object["passes"] = settings.passes;
+    object["metadata"] = outcome.keptMetadata;
+    if (!outcome.warning.empty()) object["warning"] = outcome.warning;
   }
-  return object.dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace);
+  return dumped(object);
+}
+
+std::string jsonLine(const FileTask& task, const Settings& settings, const PanelReading& reading) {
+  FileOutcome outcome;
+  outcome.reading = reading;
+  return jsonLine(task, settings, outcome);
+}
+
+std::string jsonFailureLine(const FileTask& task, const std::string& failureText) {
+  nlohmann::ordered_json object;
+  object["input"] = task.input;
+  object["error"] = failureText;
+  return dumped(object);
 }
 
 std::string readableLine(const FileTask& task, const Settings& settings,
@@ -50,6 +70,10 @@ std::string readableLine(const FileTask& task, const Settings& settings,
 
 std::string failureLine(const FileTask& task, const std::string& failureText) {
   return "unveil-cli: " + task.input + ": " + failureText;
+}
+
+std::string warningLine(const FileTask& task, const std::string& warning) {
+  return "unveil-cli: warning: " + task.input + ": " + warning;
 }
 
 }  // namespace unveil

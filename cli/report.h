@@ -12,10 +12,16 @@
 namespace unveil {
 
 // find: {"input", "white", "black"}; the inversions: {"input", "output", "op",
-// "curve", "white", "black", "transparency", "colour", "passes"}, keys in
-// that order. Names that are not valid UTF-8 have their bad bytes replaced
-// by U+FFFD instead of failing.
+// "curve", "white", "black", "transparency", "colour", "passes", "metadata"
+// (the kinds kept), and "warning" when there is one}, keys in that order.
+// Names that are not valid UTF-8 have their bad bytes replaced by U+FFFD
+// instead of failing.
+std::string jsonLine(const FileTask& task, const Settings& settings, const FileOutcome& outcome);
+// The same for an outcome of that reading and nothing else.
 std::string jsonLine(const FileTask& task, const Settings& settings, const PanelReading& reading);
+
+// A file that failed: {"input", "error"}, the error being the failure text.
+std::string jsonFailureLine(const FileTask& task, const std::string& failureText);
 
 // "in.jpg: white 181,128,193, black 5,72,179" for find;
 // "in.jpg -> out.jpg: transparency 77, colour 86,104,123 (additive, srgb,
@@ -25,5 +31,8 @@ std::string readableLine(const FileTask& task, const Settings& settings,
 
 // "unveil-cli: <input>: <failure text>".
 std::string failureLine(const FileTask& task, const std::string& failureText);
+
+// "unveil-cli: warning: <input>: <warning>".
+std::string warningLine(const FileTask& task, const std::string& warning);
 
 }  // namespace unveil

@@ -55,12 +55,14 @@ int runPlan(const Plan& plan, std::ostream& out, std::ostream& err, bool showPro
         const FileOutcome& outcome = outcomes[index];
         progress.erase();
         if (outcome.succeeded) {
-          out << (plan.json ? jsonLine(file, plan.settings, outcome.reading)
+          if (!outcome.warning.empty()) err << warningLine(file, outcome.warning) << std::endl;
+          out << (plan.json ? jsonLine(file, plan.settings, outcome)
                             : readableLine(file, plan.settings, outcome.reading))
               << std::endl;
         } else {
           anyFailed = true;
           err << failureLine(file, outcome.failureText) << std::endl;
+          if (plan.json) out << jsonFailureLine(file, outcome.failureText) << std::endl;
         }
         progress.showAgain();
       },
