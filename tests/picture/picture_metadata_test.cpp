@@ -61,9 +61,7 @@ TEST(PictureMetadata, JpegWritesTheSegmentsBackByteForByte) {
       jpegFormat().encode(picture, metadataOf(jpegFormat(), camera.bytes));
   EXPECT_EQ(comparable(metadataSegments(written)), comparable(camera.keptSegments));
   EXPECT_EQ(metadataOf(jpegFormat(), written).density,
-            camera.keptSegments.empty()
-                ? std::nullopt
-                : std::optional<PixelDensity>({PixelDensity::Unit::Inch, 300, 300}));
+            (PixelDensity{PixelDensity::Unit::Inch, 300, 300}));
   EXPECT_EQ(jpegFormat().encode(picture, PictureMetadata{}), jpegFormat().encode(picture));
   EXPECT_TRUE(metadataSegments(jpegFormat().encode(picture)).empty());
 }
