@@ -7,6 +7,7 @@
 #include <set>
 
 #include "picture_file.h"
+#include "unveil_version.h"
 
 namespace unveil {
 namespace {
@@ -235,7 +236,7 @@ std::string usageReminder() {
 }
 
 std::string versionText() {
-  return "1.0.0.0";
+  return unveilVersion;
 }
 
 }  // namespace unveil
