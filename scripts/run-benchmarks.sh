@@ -2,7 +2,8 @@
 # Benchmarks, in one run on this machine:
 #   1. one press of each inversion through the engine on a 24-megapixel
 #      picture, table path against the pixel-by-pixel reference path;
-#   2. the window loading a 24-megapixel JPEG and inverting it once;
+#   2. the window loading a 24-megapixel JPEG and inverting it once (skipped
+#      when the build has no window, UNVEIL_BUILD_APP=OFF);
 #   3. unveil-cli additive end to end on a 24-megapixel grainy JPEG (quality
 #      95), with the points given and with the points found, against the
 #      codec floor `djpeg -dct float | cjpeg -quality 100 -dct float
@@ -15,7 +16,14 @@ cd "$(dirname "$0")/.."
 build=${1:-build}
 runs=${BENCH_RUNS:-3}
 
-cmake --build "$build" --parallel "$(nproc)" --target unveil-cli engine_benchmarks window_benchmarks make_bench_inputs >/dev/null
+targets=(unveil-cli engine_benchmarks make_bench_inputs)
+# The window benchmark's target exists only in builds with the window.
+window_benchmark=no
+if cmake --build "$build" --target help | grep -qw window_benchmarks; then
+  window_benchmark=yes
+  targets+=(window_benchmarks)
+fi
+cmake --build "$build" --parallel "$(nproc)" --target "${targets[@]}" >/dev/null
 data="$build/bench-data"
 mkdir -p "$data"
 input="$data/grainy-24mp.jpg"
@@ -24,9 +32,11 @@ input="$data/grainy-24mp.jpg"
 echo "== One press through the engine =="
 "$build/bench/engine_benchmarks"
 
-echo
-echo "== The window =="
-"$build/bench/window_benchmarks" "$input"
+if [ "$window_benchmark" = yes ]; then
+  echo
+  echo "== The window =="
+  "$build/bench/window_benchmarks" "$input"
+fi
 
 # best_of LABEL COMMAND...: prints "LABEL SECONDS PEAK_KIB", the fastest of
 # $runs runs and the largest peak resident memory seen.
