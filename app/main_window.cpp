@@ -154,7 +154,6 @@ void TForm1::buildControls() {
       width = std::max(width, widget->sizeHint().width());
     }
     widget->setGeometry(entry.left, entry.top, width, entry.height);
-    widget->setEnabled(entry.enabled);
     widget->setVisible(entry.visible);
     controls_.push_back(widget);
     if (entry.tabIndex >= 0) tabStops.emplace_back(entry.tabIndex, widget);
@@ -170,6 +169,7 @@ void TForm1::buildControls() {
   for (int index = 0; index < items.size(); ++index)
     radioGroup1Items_->addButton(items[index], index);
   radioGroup1Items_->button(radioGroup1InitialIndex)->setChecked(true);
+  enableInversionButtonsOfGammaMode();
 
   std::sort(tabStops.begin(), tabStops.end(),
             [](const auto& a, const auto& b) { return a.first < b.first; });
@@ -345,9 +345,14 @@ void TForm1::Button10Click() {
 }
 
 void TForm1::RadioGroup1Click() {
+  enableInversionButtonsOfGammaMode();
+}
+
+// Without a selected item the buttons keep the state they had.
+void TForm1::enableInversionButtonsOfGammaMode() {
   const int selected = radioGroup1Items_->checkedId();
-  if (selected != 0 && selected != 1) return;
-  const bool srgb = selected == 1;
+  if (selected != radioGroup1MeasuredIndex && selected != radioGroup1SrgbIndex) return;
+  const bool srgb = selected == radioGroup1SrgbIndex;
   control("Button9")->setEnabled(srgb);
   control("Button10")->setEnabled(srgb);
   control("Button6")->setEnabled(!srgb);

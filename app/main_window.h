@@ -53,6 +53,9 @@ class TForm1 : public QMainWindow {
   void connectHandlers();
   QWidget* control(const char* name) const;
   void resizeCanvasToControls();
+  // The one place that decides which inversion buttons can be pressed: the
+  // pair of the gamma mode selected in RadioGroup1.
+  void enableInversionButtonsOfGammaMode();
 
   void loadPicture();
   void savePicture();
