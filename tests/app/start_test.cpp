@@ -7,9 +7,9 @@
 #include <QTemporaryDir>
 #include <QTest>
 
-#include "start_request.h"
 #include "sample_picture.h"
 #include "start_file.h"
+#include "start_request.h"
 #include "test_jpeg_files.h"
 #include "window_under_test.h"
 
