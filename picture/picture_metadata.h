@@ -33,8 +33,8 @@ namespace unveil {
 
 enum class MetadataKind { Exif, Xmp, ExtendedXmp, IccProfile, Iptc, Comment, Text, UnicodeText };
 
-// "exif", "xmp", "extended-xmp", "icc", "iptc", "comment", "text",
-// "text" (the report's names: both kinds of text are "text").
+// The report's names: "exif", "xmp", "extended-xmp", "icc", "iptc",
+// "comment", and "text" for both kinds of text.
 std::string_view metadataKindName(MetadataKind kind);
 
 // One marker segment of a JPEG file: its marker (0xE0 + n for APPn, 0xFE for
