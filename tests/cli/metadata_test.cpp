@@ -60,6 +60,7 @@ TEST(CliMetadata, KeepsWhatTheOutputHasRoomForUnlessStripped) {
     const PictureMetadata written = metadataOfFile(output);
     EXPECT_EQ(written.empty(), c.strip) << c.output;
     if (c.strip) continue;
+    ASSERT_NE(written.find(MetadataKind::Exif), nullptr) << c.output;
     // The EXIF tells of the result: no thumbnail of the veiled picture, its
     // dimensions, and the camera's Orientation, never applied to the pixels.
     const ExifSummary exif = summariseExif(written.find(MetadataKind::Exif)->bytes);
@@ -76,6 +77,36 @@ TEST(CliMetadata, KeepsWhatTheOutputHasRoomForUnlessStripped) {
     EXPECT_EQ(segments[index].marker, camera.keptSegments[index].marker) << index;
     EXPECT_EQ(segments[index].payload, camera.keptSegments[index].payload) << index;
   }
+}
+
+// Presses whose arithmetic fails for some channel value read the picture
+// whole; the metadata takes that road too. With white = black the
+// transparency is its floor, and under a steep measured curve every value
+// above 200 overflows the rounding, so a picture below it succeeds.
+TEST(CliMetadata, TheWholePictureRoadKeepsTheMetadataToo) {
+  Settings settings = additive(CurveKind::Measured);
+  settings.white = RowTexts{"200", "200", "200"};
+  settings.black = RowTexts{"200", "200", "200"};
+  settings.gamma = RowTexts{"0.1", "0.1", "0.1"};
+  settings.maxLuminance = RowTexts{"1", "1", "1"};
+  TemporaryFolder folder;
+  Picture dim = Picture::directColour(40, 30);
+  for (std::int32_t y = 0; y < 30; ++y) {
+    for (std::int32_t x = 0; x < 40; ++x) dim.writePixel(x, y, packColor(60 + x, 70 + y, 100));
+  }
+  writeBytes(folder / "dim.jpg", cameraJpeg(dim).bytes);
+  writeBytes(folder / "bright.jpg", cameraJpeg(gradient(40, 30)).bytes);
+  EXPECT_FALSE(processFile({folder / "bright.jpg", folder / "bright.png"}, settings).succeeded);
+
+  const FileOutcome outcome = processFile({folder / "dim.jpg", folder / "dim.png"}, settings);
+  ASSERT_TRUE(outcome.succeeded) << outcome.failureText;
+  EXPECT_EQ(outcome.keptMetadata, (std::vector<std::string>{"exif", "xmp", "icc", "density"}));
+  const PictureMetadata written = metadataOfFile(folder / "dim.png");
+  ASSERT_NE(written.find(MetadataKind::Exif), nullptr);
+  ASSERT_NE(written.find(MetadataKind::IccProfile), nullptr);
+  EXPECT_FALSE(summariseExif(written.find(MetadataKind::Exif)->bytes).hasThumbnail);
+  EXPECT_EQ(written.find(MetadataKind::IccProfile)->bytes,
+            fixtureProfile(FixtureProfile::LargeSrgb));
 }
 
 // On a picture whose profile is sRGB's, the profile's curves give the sRGB
