@@ -7,6 +7,7 @@
 #include "channel_tables.h"
 #include "extended.h"
 #include "failure_text.h"
+#include "output_guard.h"
 #include "picture_file.h"
 #include "pixel_inversion.h"
 #include "point_finder.h"
@@ -21,14 +22,14 @@ RowTexts initialRow(const RowInitialTexts& texts) {
 
 // The press's inputs from the options, parsed in the order a press reads
 // the window's fields; a point not given is the one found.
-PressInputs pressInputs(const Settings& settings, const std::optional<ChannelExtremes>& found) {
+PressInputs pressInputs(const Settings& settings, const std::optional<FoundPoints>& found) {
   const CurveTexts curveTexts{settings.gamma.value_or(initialRow(kInitialGamma)),
                               settings.maxLuminance.value_or(initialRow(kInitialMaxLuminance))};
   PressInputs inputs;
   // Options are typed with "." whatever the locale.
   inputs.curves = parseCurves(settings.curve, curveTexts, ".");
-  inputs.white = settings.white ? parseIntegerRow(*settings.white) : found->white();
-  inputs.black = settings.black ? parseIntegerRow(*settings.black) : found->black();
+  inputs.white = settings.white ? parseIntegerRow(*settings.white) : found->white;
+  inputs.black = settings.black ? parseIntegerRow(*settings.black) : found->black;
   return inputs;
 }
 
@@ -50,19 +51,19 @@ PanelReading run(const FileTask& task, const Settings& settings) {
       (!settings.inverting() || outputFormatFor(task.output) == OutputFormat::Jpeg);
   std::optional<Picture> picture;
   std::optional<JpegRowDecoder> decoder;
-  std::optional<ChannelExtremes> found;
+  std::optional<FoundPoints> found;
   if (byBands) {
-    if (settings.needsFinder()) found = measureJpegByBands(task.input);
+    if (settings.needsFinder()) found = measureJpegByBands(task.input, settings.clip);
     if (settings.inverting()) decoder.emplace(task.input);
   } else {
     picture = readPictureFile(task.input);
-    if (settings.needsFinder()) found = extremesOf(*picture);
+    if (settings.needsFinder()) found = findPoints(*picture, settings.clip);
   }
 
   PanelReading reading;
   if (!settings.inverting()) {
-    reading.white = found->white();
-    reading.black = found->black();
+    reading.white = found->white;
+    reading.black = found->black;
     return reading;
   }
   const PressInputs inputs = pressInputs(settings, found);
@@ -74,14 +75,14 @@ PanelReading run(const FileTask& task, const Settings& settings) {
   if (decoder && !tables.anyFails()) {
     PressMapping mapping(decoder->kind(), decoder->palette());
     for (int press = 0; press < settings.passes; ++press) mapping.thenPress(tables);
-    invertJpegByBands(*decoder, mapping, task.output);
+    invertJpegByBands(*decoder, mapping, task.output, settings.quality);
     return reading;
   }
   // Where some channel value's arithmetic fails, the failure a press raises
   // is that of the first failing pixel, which takes the whole picture.
   if (!picture) picture = readPictureFile(task.input);
   invertWhole(*picture, *estimate.formulas, settings.passes);
-  writePictureFile(task.output, *outputFormatFor(task.output), *picture);
+  writePictureFile(task.output, *outputFormatFor(task.output), *picture, settings.quality);
   return reading;
 }
 
@@ -99,6 +100,16 @@ FileOutcome processFile(const FileTask& task, const Settings& settings) {
   establishNumericEnvironment();
   try {
     FileOutcome outcome;
+    if (settings.inverting() && settings.skipExisting && nameTaken(task.output)) {
+      outcome.succeeded = outcome.skipped = true;
+      return outcome;
+    }
+    if (settings.inverting() && !settings.inPlace && sameFile(task.input, task.output)) {
+      outcome.failureText =
+          "the output '" + task.output +
+          "' is this input file, which is left as it is; give --in-place to replace it.";
+      return outcome;
+    }
     outcome.reading = run(task, settings);
     outcome.succeeded = true;
     return outcome;

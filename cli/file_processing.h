@@ -25,13 +25,16 @@ struct PanelReading {
 
 struct FileOutcome {
   bool succeeded = false;
+  // Succeeded without doing anything: --skip-existing found the output.
+  bool skipped = false;
   // On failure: the text the window's error box would show.
   std::string failureText;
   // On success. For find, only the points.
   PanelReading reading;
 };
 
-// Never throws: every failure becomes the outcome's failure text.
+// Never throws: every failure becomes the outcome's failure text. An output
+// that is the input file itself is refused unless settings.inPlace.
 FileOutcome processFile(const FileTask& task, const Settings& settings);
 
 }  // namespace unveil

@@ -46,9 +46,10 @@ Picture readPictureFile(const std::string& path) {
   return decodeJpeg(data);
 }
 
-void writePictureFile(const std::string& path, OutputFormat format, const Picture& picture) {
+void writePictureFile(const std::string& path, OutputFormat format, const Picture& picture,
+                      int jpegQuality) {
   const std::vector<std::uint8_t> bytes =
-      format == OutputFormat::Jpeg ? encodeJpeg(picture) : encodePng(picture);
+      format == OutputFormat::Jpeg ? encodeJpeg(picture, jpegQuality) : encodePng(picture);
   replaceFile(path, bytes);
 }
 

@@ -27,8 +27,10 @@ std::optional<OutputFormat> outputFormatFor(const std::string& path);
 // Throws the Failure the window's load would show, or a PngFailure.
 Picture readPictureFile(const std::string& path);
 
-// JPEG as the window saves it (quality 100), or lossless PNG. The format must
-// be one that outputFormatFor accepts for the name.
-void writePictureFile(const std::string& path, OutputFormat format, const Picture& picture);
+// JPEG as the window saves it (at the quality given, the window's 100 by
+// default), or lossless PNG. The format must be one that outputFormatFor
+// accepts for the name.
+void writePictureFile(const std::string& path, OutputFormat format, const Picture& picture,
+                      int jpegQuality = 100);
 
 }  // namespace unveil

@@ -1,6 +1,8 @@
 #include "run_plan.h"
 
+#include <filesystem>
 #include <string>
+#include <system_error>
 #include <vector>
 
 #include "batch.h"
@@ -43,6 +45,15 @@ class ProgressLine {
 }  // namespace
 
 int runPlan(const Plan& plan, std::ostream& out, std::ostream& err, bool showProgress) {
+  if (!plan.outDir.empty()) {
+    std::error_code error;
+    std::filesystem::create_directories(plan.outDir, error);
+    if (error) {
+      err << "unveil-cli: cannot create the folder '" << plan.outDir
+          << "' for the outputs: " << error.message() << "; no file was processed" << std::endl;
+      return 1;
+    }
+  }
   std::vector<FileOutcome> outcomes(plan.files.size());
   ProgressLine progress(err, plan.files.size(), showProgress);
   bool anyFailed = false;
@@ -54,7 +65,9 @@ int runPlan(const Plan& plan, std::ostream& out, std::ostream& err, bool showPro
         const FileTask& file = plan.files[index];
         const FileOutcome& outcome = outcomes[index];
         progress.erase();
-        if (outcome.succeeded) {
+        if (outcome.skipped) {
+          out << (plan.json ? skippedJsonLine(file) : skippedReadableLine(file)) << std::endl;
+        } else if (outcome.succeeded) {
           out << (plan.json ? jsonLine(file, plan.settings, outcome.reading)
                             : readableLine(file, plan.settings, outcome.reading))
               << std::endl;

@@ -22,15 +22,15 @@ constexpr std::size_t kBandsInFlight = 4;
 
 }  // namespace
 
-ChannelExtremes measureJpegByBands(const std::string& path) {
+FoundPoints measureJpegByBands(const std::string& path, ClipShare clip) {
   JpegRowDecoder decoder(path);
   Picture band = decoder.kind() == PictureKind::GreyPalette
                      ? Picture::greyPalette(decoder.width(), kBandRows, decoder.palette())
                      : Picture::directColour(decoder.width(), kBandRows);
-  ChannelExtremes extremes;
+  PointMeasure measure(clip);
   while (const std::int32_t rows = decoder.readRows(band.row(0), kBandRows))
-    extremes.include(band, 0, rows);
-  return extremes;
+    measure.include(band, 0, rows);
+  return measure.points();
 }
 
 namespace {
@@ -89,12 +89,12 @@ class BandQueue {
 }  // namespace
 
 void invertJpegByBands(JpegRowDecoder& decoder, const PressMapping& mapping,
-                       const std::string& output) {
+                       const std::string& output, int quality) {
   const std::int32_t width = decoder.width();
   const std::size_t pixelsPerRow = static_cast<std::size_t>(width);
   BandQueue queue(pixelsPerRow * 3);
   FileReplacement replacement(output);
-  JpegRowEncoder encoder(width, decoder.height(), replacement);
+  JpegRowEncoder encoder(width, decoder.height(), replacement, quality);
 
   std::exception_ptr encoderFailure;
   std::thread encoding([&] {

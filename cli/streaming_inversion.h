@@ -15,14 +15,15 @@
 
 namespace unveil {
 
-// The per-channel extremes of the decoded picture, as extremesOf gives for
-// the whole picture.
-ChannelExtremes measureJpegByBands(const std::string& path);
+// The points of the decoded picture, as findPoints gives for the whole
+// picture.
+FoundPoints measureJpegByBands(const std::string& path, ClipShare clip);
 
 // Every remaining row of the decoder through the mapping, encoded as the
-// JPEG encoder encodes a whole picture and written over output only once
-// complete. The mapping must be for the decoder's kind and palette.
+// JPEG encoder encodes a whole picture (at the quality given) and written
+// over output only once complete. The mapping must be for the decoder's kind
+// and palette.
 void invertJpegByBands(JpegRowDecoder& decoder, const PressMapping& mapping,
-                       const std::string& output);
+                       const std::string& output, int quality);
 
 }  // namespace unveil

@@ -4,8 +4,8 @@
 
 namespace unveil {
 
-std::vector<std::uint8_t> encodeJpeg(const Picture& picture) {
-  JpegRowEncoder encoder(picture.width(), picture.height());
+std::vector<std::uint8_t> encodeJpeg(const Picture& picture, int quality) {
+  JpegRowEncoder encoder(picture.width(), picture.height(), quality);
   if (picture.kind() == PictureKind::DirectColour) {
     // The picture's rows lie one after another, as writeRows takes them.
     encoder.writeRows(picture.row(0), picture.height());

@@ -8,10 +8,12 @@
 #include <cstdint>
 #include <vector>
 
+#include "jpeg_row_encoder.h"
 #include "picture.h"
 
 namespace unveil {
 
-std::vector<std::uint8_t> encodeJpeg(const Picture& picture);
+// quality 1 … 100 changes only the quantisation tables.
+std::vector<std::uint8_t> encodeJpeg(const Picture& picture, int quality = kJpegFullQuality);
 
 }  // namespace unveil

@@ -10,6 +10,9 @@
 // tables, no restart markers and no other markers. Rows are given top to
 // bottom, 3 bytes (R, G, B) per pixel.
 //
+// Every constructor takes the quality (1 … 100, baseline forced as at 100),
+// 100 unless given; nothing else depends on it.
+//
 // A fatal libjpeg error throws JpegFailure with its code, for instance 67
 // when finish() comes before the last row. After any failure the encoder
 // only throws the same failure again.
@@ -23,19 +26,24 @@ namespace unveil {
 
 class FileReplacement;
 
+// The window's saving quality.
+inline constexpr int kJpegFullQuality = 100;
+
 class JpegRowEncoder {
  public:
   // Gathers the datastream in memory; bytes() has it after finish().
-  JpegRowEncoder(std::int32_t width, std::int32_t height);
+  JpegRowEncoder(std::int32_t width, std::int32_t height, int quality = kJpegFullQuality);
   // Writes through the stream (jpeg_stdio_dest), which stays open and the
   // caller's. A failing write throws JpegFailure(37), libjpeg's "output file
   // write error".
-  JpegRowEncoder(std::int32_t width, std::int32_t height, std::FILE* destination);
+  JpegRowEncoder(std::int32_t width, std::int32_t height, std::FILE* destination,
+                 int quality = kJpegFullQuality);
   // Writes into the replacement's stream; a failing write (a full disk)
   // throws the replacement's cannotCreateFailure with the system's reason.
   // The replacement outlives the encoder; committing it is the caller's step
   // after finish().
-  JpegRowEncoder(std::int32_t width, std::int32_t height, FileReplacement& destination);
+  JpegRowEncoder(std::int32_t width, std::int32_t height, FileReplacement& destination,
+                 int quality = kJpegFullQuality);
 
   ~JpegRowEncoder();
   JpegRowEncoder(JpegRowEncoder&&) noexcept;
