@@ -9,6 +9,7 @@
 #include "failure_text.h"
 #include "output_guard.h"
 #include "picture_file.h"
+#include "picture_size.h"
 #include "pixel_inversion.h"
 #include "point_finder.h"
 #include "streaming_inversion.h"
@@ -43,12 +44,15 @@ void invertWhole(Picture& picture, const ChannelFormulas& formulas, int passes) 
   }
 }
 
+// A JPEG file, and for the inversions a JPEG output, go band by band;
+// anything else is read whole.
+bool goesByBands(const FileTask& task, const Settings& settings) {
+  return !startsAsPng(task.input) &&
+         (!settings.inverting() || outputFormatFor(task.output) == OutputFormat::Jpeg);
+}
+
 PanelReading run(const FileTask& task, const Settings& settings) {
-  // A JPEG file, and for the inversions a JPEG output, go band by band;
-  // anything else is read whole.
-  const bool byBands =
-      !startsAsPng(task.input) &&
-      (!settings.inverting() || outputFormatFor(task.output) == OutputFormat::Jpeg);
+  const bool byBands = goesByBands(task, settings);
   std::optional<Picture> picture;
   std::optional<JpegRowDecoder> decoder;
   std::optional<FoundPoints> found;
@@ -93,6 +97,17 @@ FileOutcome failed(const std::string& message) {
 }
 
 }  // namespace
+
+std::uint64_t memoryNeeded(const FileTask& task, const Settings& settings) {
+  const std::optional<PictureSize> size = pictureSizeOf(task.input);
+  if (!size) return 0;
+  if (goesByBands(task, settings)) return memoryByBands(*size);
+  // The picture, the work picture of the presses, and the file's bytes read
+  // or written, at most about a picture more.
+  const auto pixels =
+      static_cast<std::uint64_t>(size->width) * static_cast<std::uint64_t>(size->height);
+  return 3 * pixels * (size->components == 1 ? 1 : 3);
+}
 
 FileOutcome processFile(const FileTask& task, const Settings& settings) {
   // Each file starts from the arithmetic state the engine expects, also on a

@@ -7,6 +7,8 @@
 
 #include "batch.h"
 #include "file_processing.h"
+#include "memory_budget.h"
+#include "memory_size.h"
 #include "report.h"
 
 namespace unveil {
@@ -55,12 +57,18 @@ int runPlan(const Plan& plan, std::ostream& out, std::ostream& err, bool showPro
     }
   }
   std::vector<FileOutcome> outcomes(plan.files.size());
+  const std::uint64_t usable = usableMemoryBytes();
+  MemoryBudget memory(plan.memoryLimit != 0 ? plan.memoryLimit : usable != 0 ? usable : UINT64_MAX);
   ProgressLine progress(err, plan.files.size(), showProgress);
   bool anyFailed = false;
 
   runInOrder(
       plan.files.size(), plan.jobs,
-      [&](std::size_t index) { outcomes[index] = processFile(plan.files[index], plan.settings); },
+      [&](std::size_t index) {
+        const MemoryBudget::Reservation reservation(memory,
+                                                    memoryNeeded(plan.files[index], plan.settings));
+        outcomes[index] = processFile(plan.files[index], plan.settings);
+      },
       [&](std::size_t index) {
         const FileTask& file = plan.files[index];
         const FileOutcome& outcome = outcomes[index];

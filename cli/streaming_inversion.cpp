@@ -22,6 +22,19 @@ constexpr std::size_t kBandsInFlight = 4;
 
 }  // namespace
 
+std::uint64_t memoryByBands(const PictureSize& size) {
+  constexpr std::uint64_t kLibjpegBuffers = 2 << 20;
+  const auto width = static_cast<std::uint64_t>(size.width);
+  const std::uint64_t bands = width * 3 * kBandRows * (kBandsInFlight + 1);
+  // Two bytes a coefficient, one coefficient a sample, at most every
+  // component at full size.
+  const std::uint64_t coefficients = size.progressive
+                                         ? width * static_cast<std::uint64_t>(size.height) * 2 *
+                                               static_cast<std::uint64_t>(size.components)
+                                         : 0;
+  return bands + coefficients + kLibjpegBuffers;
+}
+
 FoundPoints measureJpegByBands(const std::string& path, ClipShare clip) {
   JpegRowDecoder decoder(path);
   Picture band = decoder.kind() == PictureKind::GreyPalette

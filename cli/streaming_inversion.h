@@ -10,10 +10,16 @@
 #include <string>
 
 #include "jpeg_row_decoder.h"
+#include "picture_size.h"
 #include "point_finder.h"
 #include "press_mapping.h"
 
 namespace unveil {
+
+// What the band-by-band road holds in memory at most for a picture of that
+// size: its bands of rows, libjpeg's buffers and, for a progressive file,
+// libjpeg's coefficients of the whole picture.
+std::uint64_t memoryByBands(const PictureSize& size);
 
 // The points of the decoded picture, as findPoints gives for the whole
 // picture.
