@@ -8,7 +8,7 @@
 #include <filesystem>
 #include <set>
 
-#include "picture_file.h"
+#include "format_registry.h"
 
 namespace unveil {
 namespace {
@@ -104,6 +104,9 @@ struct TypedOptions {
 };
 
 void addCommonOptions(CLI::App& command, TypedOptions& typed) {
+  // --version after a command too, as the help lists it among every
+  // command's options.
+  command.set_version_flag("--version", versionText());
   command.add_flag("--json", typed.json);
   typed.jobsOption = command.add_option("--jobs", typed.jobs);
   command.add_option("--clip", typed.clip);
@@ -225,7 +228,7 @@ int qualityOption(const std::string& text) {
 }
 
 void requireKnownOutputKind(const std::string& output) {
-  if (!outputFormatFor(output)) {
+  if (formatForOutputName(output) == nullptr) {
     throw UsageError("'" + output + "': an output's name must end in .jpg, .jpeg or .png");
   }
 }
@@ -247,7 +250,7 @@ std::vector<FileTask> inversionFiles(const TypedOptions& typed) {
   }
   std::set<std::string> outputs;
   for (const FileTask& file : files) {
-    if (typed.outDirOption->count() != 0 && !outputFormatFor(file.output)) {
+    if (typed.outDirOption->count() != 0 && formatForOutputName(file.output) == nullptr) {
       throw UsageError("'" + file.input +
                        "': with --out-dir the input's name is the output's, and an output's name "
                        "must end in .jpg, .jpeg or .png");

@@ -1,5 +1,6 @@
 #include "file_processing.h"
 
+#include <memory>
 #include <new>
 #include <optional>
 #include <utility>
@@ -7,9 +8,9 @@
 #include "channel_tables.h"
 #include "extended.h"
 #include "failure_text.h"
+#include "format_registry.h"
 #include "output_guard.h"
-#include "picture_file.h"
-#include "picture_size.h"
+#include "picture_files.h"
 #include "pixel_inversion.h"
 #include "point_finder.h"
 #include "streaming_inversion.h"
@@ -44,49 +45,40 @@ void invertWhole(Picture& picture, const ChannelFormulas& formulas, int passes) 
   }
 }
 
-// A JPEG file, and for the inversions a JPEG output, go band by band;
-// anything else is read whole.
-bool goesByBands(const FileTask& task, const Settings& settings) {
-  return !startsAsPng(task.input) &&
-         (!settings.inverting() || outputFormatFor(task.output) == OutputFormat::Jpeg);
-}
-
 PanelReading run(const FileTask& task, const Settings& settings) {
-  const bool byBands = goesByBands(task, settings);
-  std::optional<Picture> picture;
-  std::optional<JpegRowDecoder> decoder;
+  const PictureFormat& inputFormat = formatOfFile(task.input);
   std::optional<FoundPoints> found;
-  if (byBands) {
-    if (settings.needsFinder()) found = measureJpegByBands(task.input, settings.clip);
-    if (settings.inverting()) decoder.emplace(task.input);
-  } else {
-    picture = readPictureFile(task.input);
-    if (settings.needsFinder()) found = findPoints(*picture, settings.clip);
+  if (settings.needsFinder()) {
+    found = measureByBands(*inputFormat.openReader(task.input), settings.clip);
   }
-
   PanelReading reading;
   if (!settings.inverting()) {
     reading.white = found->white;
     reading.black = found->black;
     return reading;
   }
+  // The header is read before the options, as the window loads a file
+  // before its fields are read.
+  const std::unique_ptr<PictureReader> reader = inputFormat.openReader(task.input);
   const PressInputs inputs = pressInputs(settings, found);
   NoDisplay noDisplay;
   const Estimate estimate = settings.inversion->estimate(inputs, noDisplay);
   reading = {inputs.white, inputs.black, estimate.transparency, estimate.colour};
 
+  const std::unique_ptr<PictureFormat> outputFormat =
+      formatForOutputName(task.output)->atQuality(settings.quality);
   const ChannelTables tables = ChannelTables::build(*estimate.formulas);
-  if (decoder && !tables.anyFails()) {
-    PressMapping mapping(decoder->kind(), decoder->palette());
+  if (!tables.anyFails()) {
+    PressMapping mapping(reader->kind(), reader->palette());
     for (int press = 0; press < settings.passes; ++press) mapping.thenPress(tables);
-    invertJpegByBands(*decoder, mapping, task.output, settings.quality);
+    invertByBands(*reader, mapping, *outputFormat, task.output);
     return reading;
   }
   // Where some channel value's arithmetic fails, the failure a press raises
   // is that of the first failing pixel, which takes the whole picture.
-  if (!picture) picture = readPictureFile(task.input);
-  invertWhole(*picture, *estimate.formulas, settings.passes);
-  writePictureFile(task.output, *outputFormatFor(task.output), *picture, settings.quality);
+  Picture picture = readPictureFile(task.input);
+  invertWhole(picture, *estimate.formulas, settings.passes);
+  writePictureFile(task.output, *outputFormat, picture);
   return reading;
 }
 
@@ -98,15 +90,9 @@ FileOutcome failed(const std::string& message) {
 
 }  // namespace
 
-std::uint64_t memoryNeeded(const FileTask& task, const Settings& settings) {
-  const std::optional<PictureSize> size = pictureSizeOf(task.input);
-  if (!size) return 0;
-  if (goesByBands(task, settings)) return memoryByBands(*size);
-  // The picture, the work picture of the presses, and the file's bytes read
-  // or written, at most about a picture more.
-  const auto pixels =
-      static_cast<std::uint64_t>(size->width) * static_cast<std::uint64_t>(size->height);
-  return 3 * pixels * (size->components == 1 ? 1 : 3);
+std::uint64_t memoryNeeded(const FileTask& task) {
+  const std::optional<PictureHeader> header = readPictureHeader(task.input);
+  return header ? memoryByBands(*header) : 0;
 }
 
 FileOutcome processFile(const FileTask& task, const Settings& settings) {

@@ -34,10 +34,10 @@ struct FileOutcome {
 };
 
 // What the file's run will hold in memory at most, estimated from its
-// header for the road it takes; 0 when the header cannot be read (the run
-// then fails at once). A run whose presses fail for some channel value
-// takes the whole picture after all, beyond this estimate.
-std::uint64_t memoryNeeded(const FileTask& task, const Settings& settings);
+// header; 0 when the header cannot be read (the run then fails at once). A
+// run whose presses fail for some channel value takes the whole picture
+// after all, beyond this estimate.
+std::uint64_t memoryNeeded(const FileTask& task);
 
 // Never throws: every failure becomes the outcome's failure text. An output
 // that is the input file itself is refused unless settings.inPlace.

@@ -65,8 +65,7 @@ int runPlan(const Plan& plan, std::ostream& out, std::ostream& err, bool showPro
   runInOrder(
       plan.files.size(), plan.jobs,
       [&](std::size_t index) {
-        const MemoryBudget::Reservation reservation(memory,
-                                                    memoryNeeded(plan.files[index], plan.settings));
+        const MemoryBudget::Reservation reservation(memory, memoryNeeded(plan.files[index]));
         outcomes[index] = processFile(plan.files[index], plan.settings);
       },
       [&](std::size_t index) {

@@ -4,13 +4,13 @@
 #include <cstdio>
 #include <deque>
 #include <exception>
+#include <memory>
 #include <mutex>
 #include <optional>
 #include <thread>
 #include <vector>
 
 #include "file_io.h"
-#include "jpeg_row_encoder.h"
 
 namespace unveil {
 namespace {
@@ -22,39 +22,30 @@ constexpr std::size_t kBandsInFlight = 4;
 
 }  // namespace
 
-std::uint64_t memoryByBands(const PictureSize& size) {
-  constexpr std::uint64_t kLibjpegBuffers = 2 << 20;
-  const auto width = static_cast<std::uint64_t>(size.width);
-  const std::uint64_t bands = width * 3 * kBandRows * (kBandsInFlight + 1);
-  // Two bytes a coefficient, one coefficient a sample, at most every
-  // component at full size.
-  const std::uint64_t coefficients = size.progressive
-                                         ? width * static_cast<std::uint64_t>(size.height) * 2 *
-                                               static_cast<std::uint64_t>(size.components)
-                                         : 0;
-  return bands + coefficients + kLibjpegBuffers;
+std::uint64_t memoryByBands(const PictureHeader& header) {
+  // The writer's own buffers, a few rows of each codec.
+  constexpr std::uint64_t kCoderBuffers = 2 << 20;
+  const std::uint64_t rowBytes = static_cast<std::uint64_t>(header.width) * 3;
+  return rowBytes * kBandRows * (kBandsInFlight + 1) + header.readerBytes + kCoderBuffers;
 }
 
-FoundPoints measureJpegByBands(const std::string& path, ClipShare clip) {
-  JpegRowDecoder decoder(path);
-  Picture band = decoder.kind() == PictureKind::GreyPalette
-                     ? Picture::greyPalette(decoder.width(), kBandRows, decoder.palette())
-                     : Picture::directColour(decoder.width(), kBandRows);
+FoundPoints measureByBands(PictureReader& reader, ClipShare clip) {
+  Picture band = pictureForRowsOf(reader, kBandRows);
   PointMeasure measure(clip);
-  while (const std::int32_t rows = decoder.readRows(band.row(0), kBandRows))
+  while (const std::int32_t rows = reader.readRows(band.row(0), kBandRows))
     measure.include(band, 0, rows);
   return measure.points();
 }
 
 namespace {
 
-// Bands handed from the decoding thread to the encoding thread. Either side
+// Bands handed from the reading thread to the writing thread. Either side
 // may stop the other by failing.
 class BandQueue {
  public:
   struct Band {
-    std::vector<std::uint8_t> rgb;
-    std::int32_t rows = 0;
+    std::vector<std::uint8_t> rows;
+    std::int32_t count = 0;
   };
 
   explicit BandQueue(std::size_t rowBytes) {
@@ -101,47 +92,46 @@ class BandQueue {
 
 }  // namespace
 
-void invertJpegByBands(JpegRowDecoder& decoder, const PressMapping& mapping,
-                       const std::string& output, int quality) {
-  const std::int32_t width = decoder.width();
-  const std::size_t pixelsPerRow = static_cast<std::size_t>(width);
-  BandQueue queue(pixelsPerRow * 3);
+void invertByBands(PictureReader& reader, const PressMapping& mapping,
+                   const PictureFormat& outputFormat, const std::string& output) {
+  const std::size_t pixelsPerRow = static_cast<std::size_t>(reader.width());
+  BandQueue queue(reader.rowBytes());
   FileReplacement replacement(output);
-  JpegRowEncoder encoder(width, decoder.height(), replacement, quality);
+  const std::unique_ptr<PictureWriter> writer = outputFormat.openWriter(
+      replacement, reader.width(), reader.height(), reader.kind(), reader.palette());
 
-  std::exception_ptr encoderFailure;
-  std::thread encoding([&] {
+  std::exception_ptr writerFailure;
+  std::thread writing([&] {
     try {
       while (std::optional<BandQueue::Band> band = queue.takeFilled()) {
-        if (band->rows == 0) break;
-        encoder.writeRows(band->rgb.data(), band->rows);
+        if (band->count == 0) break;
+        writer->writeRows(band->rows.data(), band->count);
         queue.giveFree(std::move(*band));
       }
-      encoder.finish();
+      writer->finish();
     } catch (...) {
-      encoderFailure = std::current_exception();
+      writerFailure = std::current_exception();
       queue.fail();
     }
   });
 
-  std::exception_ptr decoderFailure;
+  std::exception_ptr readerFailure;
   try {
     while (std::optional<BandQueue::Band> band = queue.takeFree()) {
-      band->rows = decoder.readRows(band->rgb.data(), kBandRows);
-      const std::size_t pixels = pixelsPerRow * static_cast<std::size_t>(band->rows);
-      mapping.mapPixels(band->rgb.data(), band->rgb.data(), pixels);
-      mapping.toRgb(band->rgb.data(), band->rgb.data(), pixels);
-      const bool last = band->rows == 0;
+      band->count = reader.readRows(band->rows.data(), kBandRows);
+      mapping.mapPixels(band->rows.data(), band->rows.data(),
+                        pixelsPerRow * static_cast<std::size_t>(band->count));
+      const bool last = band->count == 0;
       queue.giveFilled(std::move(*band));
       if (last) break;
     }
   } catch (...) {
-    decoderFailure = std::current_exception();
+    readerFailure = std::current_exception();
     queue.fail();
   }
-  encoding.join();
-  if (decoderFailure) std::rethrow_exception(decoderFailure);
-  if (encoderFailure) std::rethrow_exception(encoderFailure);
+  writing.join();
+  if (readerFailure) std::rethrow_exception(readerFailure);
+  if (writerFailure) std::rethrow_exception(writerFailure);
   replacement.commit();
 }
 

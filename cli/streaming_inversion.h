@@ -1,35 +1,32 @@
 #pragma once
 
-// The band-by-band road for JPEG files: the picture is never whole in
-// memory. A measuring pass decodes a band of rows at a time and keeps only
-// the extremes; the inverting pass decodes a band, maps it through the
-// presses' lookup and hands it to a second thread that encodes it, so
-// decoding and encoding overlap. The file written is the one the
-// whole-picture road writes for the same presses.
+// The band-by-band road: the picture is never whole in memory. A measuring
+// pass reads a band of rows at a time and keeps only the extremes; the
+// inverting pass reads a band, maps it through the presses' lookup and hands
+// it to a second thread that writes it, so reading and writing overlap. The
+// file written is the one the whole-picture road writes for the same
+// presses, in any format.
 
 #include <string>
 
-#include "jpeg_row_decoder.h"
-#include "picture_size.h"
+#include "picture_format.h"
 #include "point_finder.h"
 #include "press_mapping.h"
 
 namespace unveil {
 
-// What the band-by-band road holds in memory at most for a picture of that
-// size: its bands of rows, libjpeg's buffers and, for a progressive file,
-// libjpeg's coefficients of the whole picture.
-std::uint64_t memoryByBands(const PictureSize& size);
+// What the band-by-band road holds in memory at most for a picture with
+// that header: its bands of rows and what the reader keeps besides.
+std::uint64_t memoryByBands(const PictureHeader& header);
 
-// The points of the decoded picture, as findPoints gives for the whole
-// picture.
-FoundPoints measureJpegByBands(const std::string& path, ClipShare clip);
+// The points of the reader's remaining rows, as findPoints gives for the
+// whole picture.
+FoundPoints measureByBands(PictureReader& reader, ClipShare clip);
 
-// Every remaining row of the decoder through the mapping, encoded as the
-// JPEG encoder encodes a whole picture (at the quality given) and written
-// over output only once complete. The mapping must be for the decoder's kind
-// and palette.
-void invertJpegByBands(JpegRowDecoder& decoder, const PressMapping& mapping,
-                       const std::string& output, int quality);
+// Every remaining row of the reader through the mapping, written in the
+// output format over output only once complete. The mapping must be for the
+// reader's kind and palette.
+void invertByBands(PictureReader& reader, const PressMapping& mapping,
+                   const PictureFormat& outputFormat, const std::string& output);
 
 }  // namespace unveil

@@ -70,8 +70,8 @@ struct Compression {
 
 // Into the stream when there is one, else into the growing block. Writes the
 // headers.
-int startCompression(Compression* compression, std::int32_t width, std::int32_t height,
-                     std::FILE* file, int quality) {
+int startCompression(Compression* compression, std::int32_t width, std::int32_t height, int quality,
+                     std::FILE* file) {
   jpeg_compress_struct* info = &compression->info;
   GrowingDestination* destination = &compression->destination;
   if (setjmp(compression->errors.jump)) return compression->errors.code;
@@ -155,34 +155,36 @@ struct JpegRowEncoder::State {
     }
   }
 
-  void start(std::int32_t width, std::int32_t height, std::FILE* file, int quality) {
+  void start(std::int32_t width, std::int32_t height, const JpegEncoderSettings& settings,
+             std::FILE* file) {
     if (width < 1 || height < 1) throw std::invalid_argument("a JPEG picture has at least 1 × 1");
-    if (quality < 1 || quality > kJpegFullQuality) {
-      throw std::invalid_argument("a JPEG quality is from 1 to 100");
+    if (settings.quality < 1 || settings.quality > 100) {
+      throw std::invalid_argument("a JPEG quality is 1 to 100");
     }
-    run([&](Compression* c) { return startCompression(c, width, height, file, quality); });
+    run([&](Compression* c) { return startCompression(c, width, height, settings.quality, file); });
   }
 };
 
-JpegRowEncoder::JpegRowEncoder(std::int32_t width, std::int32_t height, int quality)
+JpegRowEncoder::JpegRowEncoder(std::int32_t width, std::int32_t height,
+                               const JpegEncoderSettings& settings)
     : state_(std::make_unique<State>()) {
   state_->toMemory = true;
-  state_->start(width, height, nullptr, quality);
+  state_->start(width, height, settings, nullptr);
 }
 
 JpegRowEncoder::JpegRowEncoder(std::int32_t width, std::int32_t height, std::FILE* destination,
-                               int quality)
+                               const JpegEncoderSettings& settings)
     : state_(std::make_unique<State>()) {
   if (destination == nullptr) throw std::invalid_argument("no stream to write the JPEG to");
-  state_->start(width, height, destination, quality);
+  state_->start(width, height, settings, destination);
 }
 
 JpegRowEncoder::JpegRowEncoder(std::int32_t width, std::int32_t height,
-                               FileReplacement& destination, int quality)
+                               FileReplacement& destination, const JpegEncoderSettings& settings)
     : state_(std::make_unique<State>()) {
   if (destination.stream() == nullptr) throw std::invalid_argument("the file is already complete");
   state_->replacement = &destination;
-  state_->start(width, height, destination.stream(), quality);
+  state_->start(width, height, settings, destination.stream());
 }
 
 JpegRowEncoder::~JpegRowEncoder() = default;

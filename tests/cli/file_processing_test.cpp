@@ -13,7 +13,7 @@
 #include "multiplicative_inversion.h"
 #include "number_text.h"
 #include "plain_window.h"
-#include "png_codec.h"
+#include "png_format.h"
 #include "sample_picture.h"
 #include "window_by_hand.h"
 

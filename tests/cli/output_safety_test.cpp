@@ -12,7 +12,7 @@
 #include "file_processing.h"
 #include "jpeg_decoder.h"
 #include "jpeg_encoder.h"
-#include "png_codec.h"
+#include "png_format.h"
 #include "run_plan.h"
 
 namespace unveil {
