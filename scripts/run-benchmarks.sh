@@ -7,7 +7,12 @@
 #      95), with the points given and with the points found, against the
 #      codec floor `djpeg -dct float | cjpeg -quality 100 -dct float
 #      -sample 2x2 -baseline` on the same file; best of three runs each, with
-#      peak memory.
+#      peak memory;
+#   4. the same file against decoding alone (`djpeg -dct float` to nowhere):
+#      JPEG to JPEG with the points given and found, and JPEG to PNG against
+#      JPEG to JPEG, every output written to nowhere (a link to /dev/null, so
+#      that the disk takes no part); and a batch of copies of it on --jobs 2
+#      against --jobs 1.
 #
 #   scripts/run-benchmarks.sh [BUILD_DIR]      (make bench runs it)
 set -euo pipefail
@@ -68,3 +73,33 @@ echo "== unveil-cli on $input against the codec floor ($runs runs each, best) ==
     printf "%-44s %9.3f %8.2f %12.1f\n", "unveil-cli additive, points given", seconds["given"], seconds["given"] / seconds["floor"], peak["given"] / 1024
     printf "%-44s %9.3f %8.2f %12.1f\n", "unveil-cli additive, points found", seconds["found"], seconds["found"] / seconds["floor"], peak["found"] / 1024
   }'
+
+# The outputs "to nowhere": unveil-cli writes through a link to a device
+# directly, and the name's extension still chooses the format.
+ln -sf /dev/null "$data/nowhere.jpg"
+ln -sf /dev/null "$data/nowhere.png"
+batch_files=${BENCH_BATCH_FILES:-6}
+rm -rf "$data/batch" && mkdir -p "$data/batch/in"
+for index in $(seq "$batch_files"); do cp "$input" "$data/batch/in/photo-$index.jpg"; done
+
+echo
+echo "== unveil-cli on $input against decoding alone ($runs runs each, best) =="
+{
+  best_of decode djpeg -dct float -outfile /dev/null "$input"
+  best_of given "$build/cli/unveil-cli" additive --white 181,128,193 --black 5,72,179 "$input" "$data/nowhere.jpg"
+  best_of found "$build/cli/unveil-cli" additive "$input" "$data/nowhere.jpg"
+  best_of png "$build/cli/unveil-cli" additive --white 181,128,193 --black 5,72,179 "$input" "$data/nowhere.png"
+  best_of jobs1 bash -c "rm -rf '$data/batch/out' && '$build/cli/unveil-cli' additive --jobs 1 --out-dir '$data/batch/out' '$data'/batch/in/*.jpg"
+  best_of jobs2 bash -c "rm -rf '$data/batch/out' && '$build/cli/unveil-cli' additive --jobs 2 --out-dir '$data/batch/out' '$data'/batch/in/*.jpg"
+} | awk -v files="$batch_files" '
+  { seconds[$1] = $2; peak[$1] = $3 }
+  END {
+    printf "%-48s %9s %12s %8s %8s\n", "run", "seconds", "peak MiB", "ratio", "target"
+    printf "%-48s %9.3f %12.1f\n", "djpeg -dct float to nowhere (decoding alone)", seconds["decode"], peak["decode"] / 1024
+    printf "%-48s %9.3f %12.1f %8.2f %8s\n", "JPEG -> JPEG, points given (x decoding)", seconds["given"], peak["given"] / 1024, seconds["given"] / seconds["decode"], "1.15"
+    printf "%-48s %9.3f %12.1f %8.2f %8s\n", "JPEG -> JPEG, points found (x decoding)", seconds["found"], peak["found"] / 1024, seconds["found"] / seconds["decode"], "2.0"
+    printf "%-48s %9.3f %12.1f %8.2f %8s\n", "JPEG -> PNG, points given (x JPEG -> JPEG)", seconds["png"], peak["png"] / 1024, seconds["png"] / seconds["given"], "3.0"
+    printf "%-48s %9.3f %12.1f\n", files " files, points found, --jobs 1", seconds["jobs1"], peak["jobs1"] / 1024
+    printf "%-48s %9.3f %12.1f %8.2f %8s\n", files " files, points found, --jobs 2 (speed-up)", seconds["jobs2"], peak["jobs2"] / 1024, seconds["jobs1"] / seconds["jobs2"], "2.0"
+  }'
+echo "load average at the end: $(cut -d" " -f1-3 /proc/loadavg)"
