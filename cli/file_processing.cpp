@@ -11,6 +11,7 @@
 #include "extended.h"
 #include "failure_text.h"
 #include "format_registry.h"
+#include "output_guard.h"
 #include "picture_files.h"
 #include "pixel_inversion.h"
 #include "point_finder.h"
@@ -47,7 +48,7 @@ std::array<ToneCurve, 3> profileCurves(const PictureMetadata& metadata) {
 // The press's inputs from the options, parsed in the order a press reads
 // the window's fields (the profile's curves in place of the curve fields);
 // a point not given is the one found.
-PressInputs pressInputs(const Settings& settings, const std::optional<ChannelExtremes>& found,
+PressInputs pressInputs(const Settings& settings, const std::optional<FoundPoints>& found,
                         const PictureMetadata& metadata) {
   const CurveTexts curveTexts{settings.gamma.value_or(initialRow(kInitialGamma)),
                               settings.maxLuminance.value_or(initialRow(kInitialMaxLuminance))};
@@ -56,8 +57,8 @@ PressInputs pressInputs(const Settings& settings, const std::optional<ChannelExt
   inputs.curves = settings.curve == CurveKind::Profile
                       ? profileCurves(metadata)
                       : parseCurves(settings.curve, curveTexts, ".");
-  inputs.white = settings.white ? parseIntegerRow(*settings.white) : found->white();
-  inputs.black = settings.black ? parseIntegerRow(*settings.black) : found->black();
+  inputs.white = settings.white ? parseIntegerRow(*settings.white) : found->white;
+  inputs.black = settings.black ? parseIntegerRow(*settings.black) : found->black;
   return inputs;
 }
 
@@ -86,12 +87,14 @@ std::vector<std::string> keptKinds(const PictureMetadata& metadata, const Pictur
 
 void run(const FileTask& task, const Settings& settings, FileOutcome& outcome) {
   const PictureFormat& inputFormat = formatOfFile(task.input);
-  std::optional<ChannelExtremes> found;
-  if (settings.needsFinder()) found = measureByBands(*inputFormat.openReader(task.input));
+  std::optional<FoundPoints> found;
+  if (settings.needsFinder()) {
+    found = measureByBands(*inputFormat.openReader(task.input), settings.clip);
+  }
   PanelReading& reading = outcome.reading;
   if (!settings.inverting()) {
-    reading.white = found->white();
-    reading.black = found->black();
+    reading.white = found->white;
+    reading.black = found->black;
     return;
   }
   // The header is read before the options, as the window loads a file
@@ -110,21 +113,22 @@ void run(const FileTask& task, const Settings& settings, FileOutcome& outcome) {
       settings.stripMetadata
           ? PictureMetadata{}
           : metadataForResult(reader->metadata(), reader->width(), reader->height());
-  const PictureFormat& outputFormat = *formatForOutputName(task.output);
+  const std::unique_ptr<PictureFormat> outputFormat =
+      formatForOutputName(task.output)->atQuality(settings.quality);
   const ChannelTables tables = ChannelTables::build(*estimate.formulas);
   if (!tables.anyFails()) {
     PressMapping mapping(reader->kind(), reader->palette());
     for (int press = 0; press < settings.passes; ++press) mapping.thenPress(tables);
-    invertByBands(*reader, mapping, outputFormat, task.output, metadata);
+    invertByBands(*reader, mapping, *outputFormat, task.output, metadata);
   } else {
     // Where some channel value's arithmetic fails, the failure a press
     // raises is that of the first failing pixel, which takes the whole
     // picture.
     Picture picture = readPictureFile(task.input);
     invertWhole(picture, *estimate.formulas, settings.passes);
-    writePictureFile(task.output, outputFormat, picture, metadata);
+    writePictureFile(task.output, *outputFormat, picture, metadata);
   }
-  outcome.keptMetadata = keptKinds(metadata, outputFormat);
+  outcome.keptMetadata = keptKinds(metadata, *outputFormat);
 }
 
 FileOutcome failed(const std::string& message) {
@@ -135,12 +139,27 @@ FileOutcome failed(const std::string& message) {
 
 }  // namespace
 
+std::uint64_t memoryNeeded(const FileTask& task) {
+  const std::optional<PictureHeader> header = readPictureHeader(task.input);
+  return header ? memoryByBands(*header) : 0;
+}
+
 FileOutcome processFile(const FileTask& task, const Settings& settings) {
   // Each file starts from the arithmetic state the engine expects, also on a
   // worker thread and after another file's arithmetic failure.
   establishNumericEnvironment();
   try {
     FileOutcome outcome;
+    if (settings.inverting() && settings.skipExisting && nameTaken(task.output)) {
+      outcome.succeeded = outcome.skipped = true;
+      return outcome;
+    }
+    if (settings.inverting() && !settings.inPlace && sameFile(task.input, task.output)) {
+      outcome.failureText =
+          "the output '" + task.output +
+          "' is this input file, which is left as it is; give --in-place to replace it.";
+      return outcome;
+    }
     run(task, settings, outcome);
     outcome.succeeded = true;
     return outcome;

@@ -5,11 +5,13 @@
 // give, and the files to process.
 
 #include <array>
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "channel_histograms.h"
 #include "field_reading.h"
 #include "inversion.h"
 
@@ -39,6 +41,15 @@ struct Settings {
   int passes = 1;
   // Write none of the input's metadata (see picture_metadata.h).
   bool stripMetadata = false;
+  // The share of each channel's brightest and darkest values that points
+  // found in the picture leave out.
+  ClipShare clip;
+  // Of JPEG output.
+  int quality = 100;
+  // An output naming the input file (also through links) replaces it only
+  // with inPlace; with skipExisting, no existing output is touched.
+  bool inPlace = false;
+  bool skipExisting = false;
 
   bool inverting() const { return inversion != nullptr; }
   // Whether the points must be found in the picture.
@@ -56,6 +67,11 @@ struct Plan {
   std::vector<FileTask> files;
   bool json = false;
   unsigned jobs = 1;
+  // Created with its parents before any file runs; empty without --out-dir.
+  std::string outDir;
+  // What the files in progress may take together, in bytes; 0 for the
+  // usable memory.
+  std::uint64_t memoryLimit = 0;
 };
 
 }  // namespace unveil

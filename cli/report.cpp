@@ -1,6 +1,7 @@
 #include "report.h"
 
 #include <nlohmann/json.hpp>
+#include <optional>
 
 namespace unveil {
 namespace {
@@ -19,6 +20,18 @@ std::string listed(const std::array<std::int32_t, 3>& values) {
 
 std::string dumped(const nlohmann::ordered_json& object) {
   return object.dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace);
+}
+
+// A transparency of 100 % or more means no layer: the additive one is
+// capped just below 100 and the multiplicative one never exceeds it, and
+// either way the press leaves the picture (almost) as it was.
+std::optional<std::string> nothingRemovedWarning(const Settings& settings,
+                                                 const PanelReading& reading) {
+  if (!settings.inverting() || reading.transparency < 100) return std::nullopt;
+  return "transparency " + std::to_string(reading.transparency) +
+         " %: the estimate finds no layer to remove, because the points reach the ends of the "
+         "channels' range (as found points do when a few pixels are clipped); try --clip 0.1, "
+         "or give --white and --black";
 }
 
 }  // namespace
@@ -40,8 +53,11 @@ std::string jsonLine(const FileTask& task, const Settings& settings, const FileO
     object["colour"] = reading.colour;
     object["passes"] = settings.passes;
     object["metadata"] = outcome.keptMetadata;
-    if (!outcome.warning.empty()) object["warning"] = outcome.warning;
   }
+  // Both doubts in one text when both apply.
+  std::string warning = nothingRemovedWarning(settings, reading).value_or("");
+  if (!outcome.warning.empty()) warning += (warning.empty() ? "" : "; ") + outcome.warning;
+  if (!warning.empty()) object["warning"] = warning;
   return dumped(object);
 }
 
@@ -62,10 +78,25 @@ std::string readableLine(const FileTask& task, const Settings& settings,
                          const PanelReading& reading) {
   const std::string points = "white " + listed(reading.white) + ", black " + listed(reading.black);
   if (!settings.inverting()) return task.input + ": " + points;
-  return task.input + " -> " + task.output + ": transparency " +
-         std::to_string(reading.transparency) + ", colour " + listed(reading.colour) + " (" +
-         std::string(settings.inversion->name) + ", " + nameOf(settings.curve) + ", " + points +
-         ", passes " + std::to_string(settings.passes) + ")";
+  std::string line = task.input + " -> " + task.output + ": transparency " +
+                     std::to_string(reading.transparency) + ", colour " + listed(reading.colour) +
+                     " (" + std::string(settings.inversion->name) + ", " + nameOf(settings.curve) +
+                     ", " + points + ", passes " + std::to_string(settings.passes) + ")";
+  if (const auto warning = nothingRemovedWarning(settings, reading))
+    line += "; warning: " + *warning;
+  return line;
+}
+
+std::string skippedJsonLine(const FileTask& task) {
+  nlohmann::ordered_json object;
+  object["input"] = task.input;
+  object["output"] = task.output;
+  object["skipped"] = true;
+  return dumped(object);
+}
+
+std::string skippedReadableLine(const FileTask& task) {
+  return task.input + " -> " + task.output + ": skipped, the output exists";
 }
 
 std::string failureLine(const FileTask& task, const std::string& failureText) {

@@ -13,9 +13,10 @@ namespace unveil {
 
 // find: {"input", "white", "black"}; the inversions: {"input", "output", "op",
 // "curve", "white", "black", "transparency", "colour", "passes", "metadata"
-// (the kinds kept), and "warning" when there is one}, keys in that order.
-// Names that are not valid UTF-8 have their bad bytes replaced by U+FFFD
-// instead of failing.
+// (the kinds kept)}, keys in that order, and "warning" last when the
+// estimate removes nothing or the outcome has a warning (both joined by
+// "; "). Names that are not valid UTF-8 have their bad bytes replaced by
+// U+FFFD instead of failing.
 std::string jsonLine(const FileTask& task, const Settings& settings, const FileOutcome& outcome);
 // The same for an outcome of that reading and nothing else.
 std::string jsonLine(const FileTask& task, const Settings& settings, const PanelReading& reading);
@@ -23,9 +24,15 @@ std::string jsonLine(const FileTask& task, const Settings& settings, const Panel
 // A file that failed: {"input", "error"}, the error being the failure text.
 std::string jsonFailureLine(const FileTask& task, const std::string& failureText);
 
+// A file that --skip-existing left alone: {"input", "output", "skipped":
+// true}, or "in.jpg -> out.jpg: skipped, the output exists".
+std::string skippedJsonLine(const FileTask& task);
+std::string skippedReadableLine(const FileTask& task);
+
 // "in.jpg: white 181,128,193, black 5,72,179" for find;
 // "in.jpg -> out.jpg: transparency 77, colour 86,104,123 (additive, srgb,
-// white …, black …, passes 1)" for the inversions.
+// white …, black …, passes 1)" for the inversions, followed by "; warning:
+// …" when the estimate removes nothing.
 std::string readableLine(const FileTask& task, const Settings& settings,
                          const PanelReading& reading);
 

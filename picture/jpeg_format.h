@@ -38,6 +38,9 @@ class JpegFormat final : public PictureFormat {
                                             const std::vector<PackedColor>& palette,
                                             const PictureMetadata& metadata) const override;
 
+  std::optional<PictureHeader> peekHeader(std::span<const std::uint8_t> firstBytes) const override;
+  std::unique_ptr<PictureFormat> atQuality(int quality) const override;
+
  private:
   JpegEncoderSettings settings_;
 };
