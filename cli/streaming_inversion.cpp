@@ -6,11 +6,11 @@
 #include <exception>
 #include <mutex>
 #include <optional>
-#include <thread>
 #include <vector>
 
 #include "file_io.h"
 #include "jpeg_row_encoder.h"
+#include "thread_start.h"
 
 namespace unveil {
 namespace {
@@ -88,6 +88,25 @@ class BandQueue {
 
 }  // namespace
 
+namespace {
+
+// Decodes, maps and encodes one band after another on the calling thread,
+// for when the encoding thread cannot be started.
+void invertOnThisThread(JpegRowDecoder& decoder, const PressMapping& mapping,
+                        JpegRowEncoder& encoder) {
+  const std::size_t pixelsPerRow = static_cast<std::size_t>(decoder.width());
+  std::vector<std::uint8_t> rgb(pixelsPerRow * 3 * kBandRows);
+  while (const std::int32_t rows = decoder.readRows(rgb.data(), kBandRows)) {
+    const std::size_t pixels = pixelsPerRow * static_cast<std::size_t>(rows);
+    mapping.mapPixels(rgb.data(), rgb.data(), pixels);
+    mapping.toRgb(rgb.data(), rgb.data(), pixels);
+    encoder.writeRows(rgb.data(), rows);
+  }
+  encoder.finish();
+}
+
+}  // namespace
+
 void invertJpegByBands(JpegRowDecoder& decoder, const PressMapping& mapping,
                        const std::string& output) {
   const std::int32_t width = decoder.width();
@@ -97,7 +116,7 @@ void invertJpegByBands(JpegRowDecoder& decoder, const PressMapping& mapping,
   JpegRowEncoder encoder(width, decoder.height(), replacement);
 
   std::exception_ptr encoderFailure;
-  std::thread encoding([&] {
+  std::jthread encoding = tryStartThread([&] {
     try {
       while (std::optional<BandQueue::Band> band = queue.takeFilled()) {
         if (band->rows == 0) break;
@@ -110,6 +129,11 @@ void invertJpegByBands(JpegRowDecoder& decoder, const PressMapping& mapping,
       queue.fail();
     }
   });
+  if (!encoding.joinable()) {
+    invertOnThisThread(decoder, mapping, encoder);
+    replacement.commit();
+    return;
+  }
 
   std::exception_ptr decoderFailure;
   try {

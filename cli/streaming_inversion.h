@@ -4,8 +4,9 @@
 // memory. A measuring pass decodes a band of rows at a time and keeps only
 // the extremes; the inverting pass decodes a band, maps it through the
 // presses' lookup and hands it to a second thread that encodes it, so
-// decoding and encoding overlap. The file written is the one the
-// whole-picture road writes for the same presses.
+// decoding and encoding overlap (where that thread cannot be started, one
+// thread does both in turn). The file written is the one the whole-picture
+// road writes for the same presses.
 
 #include <string>
 
