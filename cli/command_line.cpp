@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <charconv>
 #include <filesystem>
+#include <limits>
 #include <set>
 
 #include "picture_file.h"
@@ -40,10 +41,13 @@ const char* const kDescriptionAfterGamma =
     "  --max-luminance R,G,B  measured maximum luminances\n"
     "                         (default ";
 
-const char* const kDescriptionTail =
+const char* const kDescriptionAfterMaxLuminance =
     ")\n"
     "  --passes N             presses in a row with the same fields; the effects\n"
-    "                         compound (default 1)\n"
+    "                         compound (default 1, at most ";
+
+const char* const kDescriptionTail =
+    ")\n"
     "  --out-dir DIR          write each result as DIR/<the input's file name>\n"
     "Options of every command:\n"
     "  --json                 one JSON object per file on standard output\n"
@@ -51,13 +55,16 @@ const char* const kDescriptionTail =
     "                         of cores)\n"
     "  -h, --help             show this text\n"
     "  --version              show the version\n"
+    "  --                     end of the options: every argument after it is a\n"
+    "                         name, even one that starts with -\n"
     "\n"
     "Input files are JPEG or PNG, recognised by their content. The output's\n"
     "name decides its kind: .jpg or .jpeg (JPEG at quality 100, as the window\n"
     "saves) or .png (lossless). An existing output file is replaced.\n"
     "\n"
     "Exit status: 0 when every file succeeded; 1 when a file failed (the other\n"
-    "files are still processed); 2 for a usage error.\n";
+    "files are still processed) or standard output could not be written; 2 for\n"
+    "a usage error.\n";
 
 // One subcommand's options as typed, checked after CLI11 has parsed them.
 struct TypedOptions {
@@ -83,7 +90,8 @@ struct TypedOptions {
 void addCommonOptions(CLI::App& command, TypedOptions& typed) {
   command.add_flag("--json", typed.json);
   typed.jobsOption = command.add_option("--jobs", typed.jobs);
-  command.add_option("INPUT", typed.names)->required();
+  // Required, but checked once the names after "--" have joined them.
+  command.add_option("INPUT", typed.names);
 }
 
 void addInversionOptions(CLI::App& command, TypedOptions& typed) {
@@ -121,11 +129,17 @@ std::optional<RowTexts> rowTexts(const CLI::Option* option, const std::string& t
   return texts;
 }
 
-int countOption(const std::string& name, const std::string& text) {
+// A whole number from 1 to maximum.
+int countOption(const std::string& name, const std::string& text, int maximum) {
   int value = 0;
   const char* end = text.data() + text.size();
   const auto [stop, error] = std::from_chars(text.data(), end, value);
-  if (text.empty() || error != std::errc() || stop != end || value < 1) {
+  const bool digits = !text.empty() && stop == end;
+  if (digits && (error == std::errc::result_out_of_range || value > maximum)) {
+    throw UsageError(name + ": expected at most " + std::to_string(maximum) + ", got '" + text +
+                     "'");
+  }
+  if (!digits || error != std::errc() || value < 1) {
     throw UsageError(name + ": expected a whole number of 1 or more, got '" + text + "'");
   }
   return value;
@@ -174,7 +188,9 @@ Plan planOf(const Inversion* inversion, const TypedOptions& typed, unsigned defa
   plan.json = typed.json;
   plan.jobs = typed.jobsOption->count() == 0
                   ? std::max(defaultJobs, 1u)
-                  : static_cast<unsigned>(countOption("--jobs", typed.jobs));
+                  : static_cast<unsigned>(
+                        countOption("--jobs", typed.jobs, std::numeric_limits<int>::max()));
+  if (typed.names.empty()) throw UsageError("INPUT is required");
   if (inversion == nullptr) {
     for (const std::string& input : typed.names) plan.files.push_back({input, ""});
     return plan;
@@ -186,23 +202,45 @@ Plan planOf(const Inversion* inversion, const TypedOptions& typed, unsigned defa
   plan.settings.black = rowTexts(typed.blackOption, typed.black);
   plan.settings.gamma = rowTexts(typed.gammaOption, typed.gamma);
   plan.settings.maxLuminance = rowTexts(typed.maxLuminanceOption, typed.maxLuminance);
-  plan.settings.passes = countOption("--passes", typed.passes);
+  plan.settings.passes = countOption("--passes", typed.passes, kMaximumPasses);
   plan.files = inversionFiles(typed);
   return plan;
 }
 
+// The arguments split at the first "--", which ends the options as in POSIX
+// tools: every argument after it is a name, even one that starts with "-".
+// Before the command, "--" leaves the command as the first argument after it.
+struct SplitArguments {
+  std::vector<std::string> withOptions;
+  std::vector<std::string> namesOnly;
+};
+
+SplitArguments splitAtOptionsEnd(const std::vector<std::string>& arguments) {
+  const auto end = std::find(arguments.begin(), arguments.end(), "--");
+  if (end == arguments.end()) return {arguments, {}};
+  SplitArguments split{{arguments.begin(), end}, {end + 1, arguments.end()}};
+  if (split.withOptions.empty() && !split.namesOnly.empty()) {
+    split.withOptions.push_back(split.namesOnly.front());
+    split.namesOnly.erase(split.namesOnly.begin());
+  }
+  return split;
+}
+
 }  // namespace
 
-CommandLine parseCommandLine(const std::vector<std::string>& arguments, unsigned defaultJobs) {
+CommandLine parseCommandLine(const std::vector<std::string>& allArguments, unsigned defaultJobs) {
   // CLI11 would only say that a subcommand is required.
   std::string commands = "find";
   for (std::size_t index = 0; index < inversions().size(); ++index) {
     commands += index + 1 < inversions().size() ? ", " : " or ";
     commands += inversions()[index]->name;
   }
+  const auto [arguments, namesAfterOptionsEnd] = splitAtOptionsEnd(allArguments);
   if (arguments.empty()) throw UsageError("no command given; expected " + commands);
   const std::string& first = arguments.front();
-  if (!first.starts_with("-") && first != "find" && inversionNamed(first) == nullptr) {
+  const bool commandAfterOptionsEnd = allArguments.front() == "--";
+  if ((commandAfterOptionsEnd || !first.starts_with("-")) && first != "find" &&
+      inversionNamed(first) == nullptr) {
     throw UsageError("unknown command '" + first + "'; expected " + commands);
   }
 
@@ -239,19 +277,24 @@ CommandLine parseCommandLine(const std::vector<std::string>& arguments, unsigned
   }
 
   if (find->parsed()) {
+    findOptions.names.insert(findOptions.names.end(), namesAfterOptionsEnd.begin(),
+                             namesAfterOptionsEnd.end());
     commandLine.plan = planOf(nullptr, findOptions, defaultJobs);
     return commandLine;
   }
   for (std::size_t index = 0; index < inversions().size(); ++index) {
-    if (inversionCommands[index]->parsed())
-      commandLine.plan = planOf(inversions()[index], inversionOptions[index], defaultJobs);
+    if (!inversionCommands[index]->parsed()) continue;
+    TypedOptions& typed = inversionOptions[index];
+    typed.names.insert(typed.names.end(), namesAfterOptionsEnd.begin(), namesAfterOptionsEnd.end());
+    commandLine.plan = planOf(inversions()[index], typed, defaultJobs);
   }
   return commandLine;
 }
 
 std::string helpText() {
   return std::string(kSynopsis) + kDescriptionHead + listed(kInitialGamma) +
-         kDescriptionAfterGamma + listed(kInitialMaxLuminance) + kDescriptionTail;
+         kDescriptionAfterGamma + listed(kInitialMaxLuminance) + kDescriptionAfterMaxLuminance +
+         std::to_string(kMaximumPasses) + kDescriptionTail;
 }
 
 std::string usageReminder() {
