@@ -3,6 +3,7 @@
 #include <cerrno>
 #include <cstring>
 #include <exception>
+#include <new>
 #include <stdexcept>
 
 #include "failure.h"
@@ -120,6 +121,7 @@ struct JpegRowDecoder::State {
   // stdio source cannot tell from the end of the file) before libjpeg's own.
   void check(int code) const {
     if (file && std::ferror(file.get())) throw cannotOpenFailure(path, errno != 0 ? errno : EIO);
+    if (code == JERR_OUT_OF_MEMORY) throw std::bad_alloc();
     if (code != 0) throw JpegFailure(code);
   }
 

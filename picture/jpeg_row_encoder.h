@@ -11,7 +11,8 @@
 // bottom, 3 bytes (R, G, B) per pixel.
 //
 // A fatal libjpeg error throws JpegFailure with its code, for instance 67
-// when finish() comes before the last row. After any failure the encoder
+// when finish() comes before the last row; libjpeg running out of memory
+// throws std::bad_alloc. After any failure the encoder
 // only throws the same failure again.
 
 #include <cstdint>
