@@ -5,8 +5,9 @@
 BUILD_DIR ?= build
 SANITIZE_DIR ?= build-sanitize
 JOBS ?= $(shell nproc)
+PREFIX ?= /usr/local
 
-.PHONY: all deps configure build run test test-sanitize bench format clean
+.PHONY: all deps configure build run test test-sanitize bench install package format clean
 
 all: build
 
@@ -35,6 +36,14 @@ test-sanitize: deps
 
 bench: build
 	bash scripts/run-benchmarks.sh $(BUILD_DIR)
+
+# The programs and their desktop files under $(PREFIX) (root for /usr/local).
+install: build
+	cmake --install $(BUILD_DIR) --prefix $(PREFIX)
+
+# A Debian package of the same files, $(BUILD_DIR)/unveil_<version>_<arch>.deb.
+package: build
+	cmake --build $(BUILD_DIR) --target package
 
 format:
 	find app picture engine assets cli tests bench -name '*.cpp' -o -name '*.h' | xargs clang-format -i

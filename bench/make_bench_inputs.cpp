@@ -6,10 +6,11 @@
 
 #include <cstdio>
 #include <string>
+#include <vector>
 
 #include "bench_pictures.h"
 #include "file_io.h"
-#include "jpeg_fixtures.h"
+#include "jpeg_encoder.h"
 
 int main(int argc, char** argv) {
   if (argc != 2) {
@@ -18,8 +19,8 @@ int main(int argc, char** argv) {
   }
   const std::string path = std::string(argv[1]) + "/grainy-24mp.jpg";
   const unveil::Picture picture = unveil::bench::grainyCameraPicture(6000, 4000);
-  const auto jpeg = unveil::testing::compressFixture(unveil::testing::rgbFixtureOf(picture),
-                                                     /*progressive=*/false, /*quality=*/95);
+  const std::vector<std::uint8_t> jpeg =
+      unveil::encodeJpeg(picture, unveil::JpegEncoderSettings{.quality = 95});
   unveil::replaceFile(path, jpeg);
   std::printf("%s: %d x %d, %zu bytes\n", path.c_str(), picture.width(), picture.height(),
               jpeg.size());

@@ -7,7 +7,7 @@
 #include <limits>
 #include <set>
 
-#include "picture_file.h"
+#include "format_registry.h"
 
 namespace unveil {
 namespace {
@@ -55,8 +55,8 @@ const char* const kDescriptionTail =
     "                         of cores)\n"
     "  -h, --help             show this text\n"
     "  --version              show the version\n"
-    "  --                     end of the options: every argument after it is a\n"
-    "                         name, even one that starts with -\n"
+    "\n"
+    "Every argument after -- is a name, even one that starts with -.\n"
     "\n"
     "Input files are JPEG or PNG, recognised by their content. The output's\n"
     "name decides its kind: .jpg or .jpeg (JPEG at quality 100, as the window\n"
@@ -88,6 +88,9 @@ struct TypedOptions {
 };
 
 void addCommonOptions(CLI::App& command, TypedOptions& typed) {
+  // --version after a command too, as the help lists it among every
+  // command's options.
+  command.set_version_flag("--version", versionText());
   command.add_flag("--json", typed.json);
   typed.jobsOption = command.add_option("--jobs", typed.jobs);
   // Required, but checked once the names after "--" have joined them.
@@ -146,7 +149,7 @@ int countOption(const std::string& name, const std::string& text, int maximum) {
 }
 
 void requireKnownOutputKind(const std::string& output) {
-  if (!outputFormatFor(output)) {
+  if (formatForOutputName(output) == nullptr) {
     throw UsageError("'" + output + "': an output's name must end in .jpg, .jpeg or .png");
   }
 }
@@ -168,7 +171,7 @@ std::vector<FileTask> inversionFiles(const TypedOptions& typed) {
   }
   std::set<std::string> outputs;
   for (const FileTask& file : files) {
-    if (typed.outDirOption->count() != 0 && !outputFormatFor(file.output)) {
+    if (typed.outDirOption->count() != 0 && formatForOutputName(file.output) == nullptr) {
       throw UsageError("'" + file.input +
                        "': with --out-dir the input's name is the output's, and an output's name "
                        "must end in .jpg, .jpeg or .png");

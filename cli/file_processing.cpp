@@ -1,5 +1,6 @@
 #include "file_processing.h"
 
+#include <memory>
 #include <new>
 #include <optional>
 #include <utility>
@@ -7,7 +8,8 @@
 #include "channel_tables.h"
 #include "extended.h"
 #include "failure_text.h"
-#include "picture_file.h"
+#include "format_registry.h"
+#include "picture_files.h"
 #include "pixel_inversion.h"
 #include "point_finder.h"
 #include "streaming_inversion.h"
@@ -43,45 +45,36 @@ void invertWhole(Picture& picture, const ChannelFormulas& formulas, int passes) 
 }
 
 PanelReading run(const FileTask& task, const Settings& settings) {
-  // A JPEG file, and for the inversions a JPEG output, go band by band;
-  // anything else is read whole.
-  const bool byBands =
-      !startsAsPng(task.input) &&
-      (!settings.inverting() || outputFormatFor(task.output) == OutputFormat::Jpeg);
-  std::optional<Picture> picture;
-  std::optional<JpegRowDecoder> decoder;
+  const PictureFormat& inputFormat = formatOfFile(task.input);
   std::optional<ChannelExtremes> found;
-  if (byBands) {
-    if (settings.needsFinder()) found = measureJpegByBands(task.input);
-    if (settings.inverting()) decoder.emplace(task.input);
-  } else {
-    picture = readPictureFile(task.input);
-    if (settings.needsFinder()) found = extremesOf(*picture);
-  }
-
+  if (settings.needsFinder()) found = measureByBands(*inputFormat.openReader(task.input));
   PanelReading reading;
   if (!settings.inverting()) {
     reading.white = found->white();
     reading.black = found->black();
     return reading;
   }
+  // The header is read before the options, as the window loads a file
+  // before its fields are read.
+  const std::unique_ptr<PictureReader> reader = inputFormat.openReader(task.input);
   const PressInputs inputs = pressInputs(settings, found);
   NoDisplay noDisplay;
   const Estimate estimate = settings.inversion->estimate(inputs, noDisplay);
   reading = {inputs.white, inputs.black, estimate.transparency, estimate.colour};
 
+  const PictureFormat& outputFormat = *formatForOutputName(task.output);
   const ChannelTables tables = ChannelTables::build(*estimate.formulas);
-  if (decoder && !tables.anyFails()) {
-    PressMapping mapping(decoder->kind(), decoder->palette());
+  if (!tables.anyFails()) {
+    PressMapping mapping(reader->kind(), reader->palette());
     for (int press = 0; press < settings.passes; ++press) mapping.thenPress(tables);
-    invertJpegByBands(*decoder, mapping, task.output);
+    invertByBands(*reader, mapping, outputFormat, task.output);
     return reading;
   }
   // Where some channel value's arithmetic fails, the failure a press raises
   // is that of the first failing pixel, which takes the whole picture.
-  if (!picture) picture = readPictureFile(task.input);
-  invertWhole(*picture, *estimate.formulas, settings.passes);
-  writePictureFile(task.output, *outputFormatFor(task.output), *picture);
+  Picture picture = readPictureFile(task.input);
+  invertWhole(picture, *estimate.formulas, settings.passes);
+  writePictureFile(task.output, outputFormat, picture);
   return reading;
 }
 

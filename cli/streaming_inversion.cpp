@@ -4,12 +4,12 @@
 #include <cstdio>
 #include <deque>
 #include <exception>
+#include <memory>
 #include <mutex>
 #include <optional>
 #include <vector>
 
 #include "file_io.h"
-#include "jpeg_row_encoder.h"
 #include "thread_start.h"
 
 namespace unveil {
@@ -22,26 +22,23 @@ constexpr std::size_t kBandsInFlight = 4;
 
 }  // namespace
 
-ChannelExtremes measureJpegByBands(const std::string& path) {
-  JpegRowDecoder decoder(path);
-  Picture band = decoder.kind() == PictureKind::GreyPalette
-                     ? Picture::greyPalette(decoder.width(), kBandRows, decoder.palette())
-                     : Picture::directColour(decoder.width(), kBandRows);
+ChannelExtremes measureByBands(PictureReader& reader) {
+  Picture band = pictureForRowsOf(reader, kBandRows);
   ChannelExtremes extremes;
-  while (const std::int32_t rows = decoder.readRows(band.row(0), kBandRows))
+  while (const std::int32_t rows = reader.readRows(band.row(0), kBandRows))
     extremes.include(band, 0, rows);
   return extremes;
 }
 
 namespace {
 
-// Bands handed from the decoding thread to the encoding thread. Either side
+// Bands handed from the reading thread to the writing thread. Either side
 // may stop the other by failing.
 class BandQueue {
  public:
   struct Band {
-    std::vector<std::uint8_t> rgb;
-    std::int32_t rows = 0;
+    std::vector<std::uint8_t> rows;
+    std::int32_t count = 0;
   };
 
   explicit BandQueue(std::size_t rowBytes) {
@@ -86,73 +83,65 @@ class BandQueue {
   bool failed_ = false;
 };
 
-}  // namespace
-
-namespace {
-
-// Decodes, maps and encodes one band after another on the calling thread,
-// for when the encoding thread cannot be started.
-void invertOnThisThread(JpegRowDecoder& decoder, const PressMapping& mapping,
-                        JpegRowEncoder& encoder) {
-  const std::size_t pixelsPerRow = static_cast<std::size_t>(decoder.width());
-  std::vector<std::uint8_t> rgb(pixelsPerRow * 3 * kBandRows);
-  while (const std::int32_t rows = decoder.readRows(rgb.data(), kBandRows)) {
-    const std::size_t pixels = pixelsPerRow * static_cast<std::size_t>(rows);
-    mapping.mapPixels(rgb.data(), rgb.data(), pixels);
-    mapping.toRgb(rgb.data(), rgb.data(), pixels);
-    encoder.writeRows(rgb.data(), rows);
+// Reads, maps and writes one band after another on the calling thread, for
+// when the writing thread cannot be started.
+void invertOnThisThread(PictureReader& reader, const PressMapping& mapping, PictureWriter& writer) {
+  const std::size_t pixelsPerRow = static_cast<std::size_t>(reader.width());
+  std::vector<std::uint8_t> rows(reader.rowBytes() * kBandRows);
+  while (const std::int32_t count = reader.readRows(rows.data(), kBandRows)) {
+    mapping.mapPixels(rows.data(), rows.data(), pixelsPerRow * static_cast<std::size_t>(count));
+    writer.writeRows(rows.data(), count);
   }
-  encoder.finish();
+  writer.finish();
 }
 
 }  // namespace
 
-void invertJpegByBands(JpegRowDecoder& decoder, const PressMapping& mapping,
-                       const std::string& output) {
-  const std::int32_t width = decoder.width();
-  const std::size_t pixelsPerRow = static_cast<std::size_t>(width);
-  BandQueue queue(pixelsPerRow * 3);
+void invertByBands(PictureReader& reader, const PressMapping& mapping,
+                   const PictureFormat& outputFormat, const std::string& output) {
+  const std::size_t pixelsPerRow = static_cast<std::size_t>(reader.width());
+  BandQueue queue(reader.rowBytes());
   FileReplacement replacement(output);
-  JpegRowEncoder encoder(width, decoder.height(), replacement);
+  const std::unique_ptr<PictureWriter> writer = outputFormat.openWriter(
+      replacement, reader.width(), reader.height(), reader.kind(), reader.palette());
 
-  std::exception_ptr encoderFailure;
-  std::jthread encoding = tryStartThread([&] {
+  std::exception_ptr writerFailure;
+  std::jthread writing = tryStartThread([&] {
     try {
       while (std::optional<BandQueue::Band> band = queue.takeFilled()) {
-        if (band->rows == 0) break;
-        encoder.writeRows(band->rgb.data(), band->rows);
+        if (band->count == 0) break;
+        writer->writeRows(band->rows.data(), band->count);
         queue.giveFree(std::move(*band));
       }
-      encoder.finish();
+      writer->finish();
     } catch (...) {
-      encoderFailure = std::current_exception();
+      writerFailure = std::current_exception();
       queue.fail();
     }
   });
-  if (!encoding.joinable()) {
-    invertOnThisThread(decoder, mapping, encoder);
+  if (!writing.joinable()) {
+    invertOnThisThread(reader, mapping, *writer);
     replacement.commit();
     return;
   }
 
-  std::exception_ptr decoderFailure;
+  std::exception_ptr readerFailure;
   try {
     while (std::optional<BandQueue::Band> band = queue.takeFree()) {
-      band->rows = decoder.readRows(band->rgb.data(), kBandRows);
-      const std::size_t pixels = pixelsPerRow * static_cast<std::size_t>(band->rows);
-      mapping.mapPixels(band->rgb.data(), band->rgb.data(), pixels);
-      mapping.toRgb(band->rgb.data(), band->rgb.data(), pixels);
-      const bool last = band->rows == 0;
+      band->count = reader.readRows(band->rows.data(), kBandRows);
+      mapping.mapPixels(band->rows.data(), band->rows.data(),
+                        pixelsPerRow * static_cast<std::size_t>(band->count));
+      const bool last = band->count == 0;
       queue.giveFilled(std::move(*band));
       if (last) break;
     }
   } catch (...) {
-    decoderFailure = std::current_exception();
+    readerFailure = std::current_exception();
     queue.fail();
   }
-  encoding.join();
-  if (decoderFailure) std::rethrow_exception(decoderFailure);
-  if (encoderFailure) std::rethrow_exception(encoderFailure);
+  writing.join();
+  if (readerFailure) std::rethrow_exception(readerFailure);
+  if (writerFailure) std::rethrow_exception(writerFailure);
   replacement.commit();
 }
 

@@ -1,7 +1,5 @@
 #include "press_mapping.h"
 
-#include <algorithm>
-
 #include "row_lookup.h"
 
 namespace unveil {
@@ -35,21 +33,6 @@ bool PressMapping::thenPress(const ChannelTables& tables) {
 void PressMapping::mapPixels(const std::uint8_t* in, std::uint8_t* out, std::size_t count) const {
   if (kind_ == PictureKind::GreyPalette) return lookUpBytes(in, out, count, lookup_[0].data());
   lookUpRgb(in, out, count, lookup_[0].data(), lookup_[1].data(), lookup_[2].data());
-}
-
-void PressMapping::toRgb(const std::uint8_t* in, std::uint8_t* rgb, std::size_t count) const {
-  if (kind_ == PictureKind::DirectColour) {
-    if (in != rgb) std::copy_n(in, 3 * count, rgb);
-    return;
-  }
-  // Backwards, so that rgb may start where in does.
-  const std::vector<PackedColor>& palette = greyPicture_.palette();
-  for (std::size_t pixel = count; pixel-- > 0;) {
-    const Channels grey = splitColor(palette[in[pixel]]);
-    rgb[3 * pixel] = static_cast<std::uint8_t>(grey.R);
-    rgb[3 * pixel + 1] = static_cast<std::uint8_t>(grey.G);
-    rgb[3 * pixel + 2] = static_cast<std::uint8_t>(grey.B);
-  }
 }
 
 }  // namespace unveil

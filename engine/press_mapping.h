@@ -32,9 +32,6 @@ class PressMapping {
 
   // count pixels in the picture's row layout; in and out may be the same.
   void mapPixels(const std::uint8_t* in, std::uint8_t* out, std::size_t count) const;
-  // count pixels in the row layout as R, G, B bytes (greys through the
-  // palette).
-  void toRgb(const std::uint8_t* in, std::uint8_t* rgb, std::size_t count) const;
 
  private:
   PictureKind kind_;

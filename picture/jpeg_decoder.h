@@ -6,7 +6,7 @@
 // libjpeg's 236-grey colour map, four-component files direct colour with
 // R = C × K div 255, G = M × K div 255, B = Y × K div 255. A truncated file
 // still decodes. A fatal libjpeg error throws JpegFailure; an empty buffer
-// throws JpegFailure(42).
+// throws JpegFailure(42). It is jpegFormat()'s decode.
 
 #include <cstdint>
 #include <span>

@@ -181,10 +181,6 @@ const std::vector<PackedColor>& JpegRowDecoder::palette() const {
   return state_->palette;
 }
 
-std::size_t JpegRowDecoder::bytesPerPixel() const {
-  return state_->kind == PictureKind::DirectColour ? 3 : 1;
-}
-
 std::int32_t JpegRowDecoder::rowsRead() const {
   return static_cast<std::int32_t>(state_->decompression.info.output_scanline);
 }

@@ -30,10 +30,11 @@
 
 #include "packed_color.h"
 #include "picture.h"
+#include "picture_format.h"
 
 namespace unveil {
 
-class JpegRowDecoder {
+class JpegRowDecoder final : public PictureReader {
  public:
   // Reads the header and starts decompressing. The bytes must stay alive and
   // unchanged while the decoder is in use.
@@ -42,18 +43,15 @@ class JpegRowDecoder {
   // Reads the file in pieces as the rows are asked for.
   explicit JpegRowDecoder(const std::string& path);
 
-  ~JpegRowDecoder();
+  ~JpegRowDecoder() override;
   JpegRowDecoder(JpegRowDecoder&&) noexcept;
   JpegRowDecoder& operator=(JpegRowDecoder&&) noexcept;
 
-  std::int32_t width() const;
-  std::int32_t height() const;
-  PictureKind kind() const;
+  std::int32_t width() const override;
+  std::int32_t height() const override;
+  PictureKind kind() const override;
   // The 236 greys of a grey palette picture; empty for direct colour.
-  const std::vector<PackedColor>& palette() const;
-  // As in Picture: 3 (R, G, B) for direct colour, 1 (palette index) for grey.
-  std::size_t bytesPerPixel() const;
-  std::size_t rowBytes() const { return static_cast<std::size_t>(width()) * bytesPerPixel(); }
+  const std::vector<PackedColor>& palette() const override;
   // The rows read so far, which is the index of the next row.
   std::int32_t rowsRead() const;
 
@@ -61,7 +59,7 @@ class JpegRowDecoder {
   // Picture's row layout, and returns how many; 0 once every row is read.
   // maximumRows is at least 1. With the last row libjpeg finishes the
   // datastream.
-  std::int32_t readRows(std::uint8_t* destination, std::int32_t maximumRows);
+  std::int32_t readRows(std::uint8_t* destination, std::int32_t maximumRows) override;
 
  private:
   struct State;

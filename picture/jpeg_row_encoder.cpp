@@ -71,7 +71,7 @@ struct Compression {
 
 // Into the stream when there is one, else into the growing block. Writes the
 // headers.
-int startCompression(Compression* compression, std::int32_t width, std::int32_t height,
+int startCompression(Compression* compression, std::int32_t width, std::int32_t height, int quality,
                      std::FILE* file) {
   jpeg_compress_struct* info = &compression->info;
   GrowingDestination* destination = &compression->destination;
@@ -100,7 +100,7 @@ int startCompression(Compression* compression, std::int32_t width, std::int32_t 
   // the standard Huffman tables, no restart markers and no other markers.
   jpeg_set_defaults(info);
   info->dct_method = JDCT_FLOAT;
-  jpeg_set_quality(info, 100, TRUE);
+  jpeg_set_quality(info, quality, TRUE);
   jpeg_start_compress(info, TRUE);
   return 0;
 }
@@ -157,30 +157,36 @@ struct JpegRowEncoder::State {
     }
   }
 
-  void start(std::int32_t width, std::int32_t height, std::FILE* file) {
+  void start(std::int32_t width, std::int32_t height, const JpegEncoderSettings& settings,
+             std::FILE* file) {
     if (width < 1 || height < 1) throw std::invalid_argument("a JPEG picture has at least 1 × 1");
-    run([&](Compression* c) { return startCompression(c, width, height, file); });
+    if (settings.quality < 1 || settings.quality > 100) {
+      throw std::invalid_argument("a JPEG quality is 1 to 100");
+    }
+    run([&](Compression* c) { return startCompression(c, width, height, settings.quality, file); });
   }
 };
 
-JpegRowEncoder::JpegRowEncoder(std::int32_t width, std::int32_t height)
+JpegRowEncoder::JpegRowEncoder(std::int32_t width, std::int32_t height,
+                               const JpegEncoderSettings& settings)
     : state_(std::make_unique<State>()) {
   state_->toMemory = true;
-  state_->start(width, height, nullptr);
+  state_->start(width, height, settings, nullptr);
 }
 
-JpegRowEncoder::JpegRowEncoder(std::int32_t width, std::int32_t height, std::FILE* destination)
+JpegRowEncoder::JpegRowEncoder(std::int32_t width, std::int32_t height, std::FILE* destination,
+                               const JpegEncoderSettings& settings)
     : state_(std::make_unique<State>()) {
   if (destination == nullptr) throw std::invalid_argument("no stream to write the JPEG to");
-  state_->start(width, height, destination);
+  state_->start(width, height, settings, destination);
 }
 
 JpegRowEncoder::JpegRowEncoder(std::int32_t width, std::int32_t height,
-                               FileReplacement& destination)
+                               FileReplacement& destination, const JpegEncoderSettings& settings)
     : state_(std::make_unique<State>()) {
   if (destination.stream() == nullptr) throw std::invalid_argument("the file is already complete");
   state_->replacement = &destination;
-  state_->start(width, height, destination.stream());
+  state_->start(width, height, settings, destination.stream());
 }
 
 JpegRowEncoder::~JpegRowEncoder() = default;

@@ -17,7 +17,8 @@ else
     libpng-dev
     libgtest-dev libgmock-dev libbenchmark-dev
     libcli11-dev nlohmann-json3-dev
-    fonts-noto-cjk
+    fonts-noto-cjk qt6-translations-l10n
+    dpkg-dev file man-db desktop-file-utils appstream
   )
 fi
 

@@ -15,7 +15,15 @@ cd "$(dirname "$0")/.."
 build=${1:-build}
 runs=${BENCH_RUNS:-3}
 
-cmake --build "$build" --parallel "$(nproc)" --target unveil-cli engine_benchmarks window_benchmarks make_bench_inputs >/dev/null
+# The window and its benchmark exist only in a build configured with the
+# window (UNVEIL_BUILD_APP, on by default).
+targets=(unveil-cli engine_benchmarks make_bench_inputs)
+with_window=false
+if grep -q '^UNVEIL_BUILD_APP:BOOL=ON$' "$build/CMakeCache.txt"; then
+  with_window=true
+  targets+=(window_benchmarks)
+fi
+cmake --build "$build" --parallel "$(nproc)" --target "${targets[@]}" >/dev/null
 data="$build/bench-data"
 mkdir -p "$data"
 input="$data/grainy-24mp.jpg"
@@ -26,7 +34,11 @@ echo "== One press through the engine =="
 
 echo
 echo "== The window =="
-"$build/bench/window_benchmarks" "$input"
+if $with_window; then
+  "$build/bench/window_benchmarks" "$input"
+else
+  echo "(not built: $build is configured without the window)"
+fi
 
 # best_of LABEL COMMAND...: prints "LABEL SECONDS PEAK_KIB", the fastest of
 # $runs runs and the largest peak resident memory seen.

@@ -14,7 +14,7 @@
 #include "file_processing.h"
 #include "multiplicative_inversion.h"
 #include "number_text.h"
-#include "png_codec.h"
+#include "png_format.h"
 #include "sample_picture.h"
 #include "window_under_test.h"
 

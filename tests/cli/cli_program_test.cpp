@@ -12,7 +12,7 @@
 
 #include "cli_test_support.h"
 #include "jpeg_encoder.h"
-#include "png_codec.h"
+#include "png_format.h"
 
 namespace unveil {
 namespace {

@@ -104,7 +104,9 @@ TEST(CommandLine, HelpAndVersionAreRequestsAnywhere) {
        {"--help", "-h", "additive -h", "find --help", "multiplicative in.jpg --help"}) {
     EXPECT_EQ(parseCommandLine(split(line), 1).request, CommandLine::Request::Help) << line;
   }
-  EXPECT_EQ(parseCommandLine({"--version"}, 1).request, CommandLine::Request::Version);
+  for (const char* line : {"--version", "find --version", "additive in.jpg --version"}) {
+    EXPECT_EQ(parseCommandLine(split(line), 1).request, CommandLine::Request::Version) << line;
+  }
   EXPECT_EQ(versionText(), "1.0.0.0");
 }
 

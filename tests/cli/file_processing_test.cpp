@@ -17,7 +17,7 @@
 #include "multiplicative_inversion.h"
 #include "number_text.h"
 #include "plain_window.h"
-#include "png_codec.h"
+#include "png_format.h"
 #include "sample_picture.h"
 #include "window_by_hand.h"
 
@@ -231,8 +231,10 @@ TEST(FileProcessingDeathTest, RunningOutOfMemoryForAPictureWithinTheLimitSaysSo)
   TemporaryFolder folder;
   // 24 megapixels, 72 MB whole, far below the picture size limit.
   writeBytes(folder / "camera.jpg", encodeJpeg(Picture::directColour(6000, 4000)));
+  // A white point of 0 fails in the arithmetic, which takes the whole picture.
   Settings settings;
-  settings.inversion = &kAdditiveInversion;
+  settings.inversion = &kMultiplicativeInversion;
+  settings.white = RowTexts{"0", "255", "255"};
   EXPECT_EXIT(
       {
         limitAddressSpace(std::size_t{40} << 20);

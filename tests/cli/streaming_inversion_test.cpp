@@ -51,7 +51,7 @@ TEST(StreamingInversion, SameFileAndPanelAsTheWindow) {
     const Picture loaded = decodeJpeg(input.jpeg);
     for (const InversionCase& c : kCases) {
       const WindowByHand window(loaded, c);
-      // Without the encoding thread, one thread decodes and encodes in turn.
+      // Without the writing thread, one thread reads and writes in turn.
       for (const bool threadsRefused : {false, true}) {
         SCOPED_TRACE(std::string(input.name) + ", " + c.name +
                      (threadsRefused ? ", no thread can start" : ""));

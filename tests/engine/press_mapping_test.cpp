@@ -65,13 +65,6 @@ TEST(PressMapping, ComposedPressesEqualPressesOnTheWholePicture) {
       mapping.mapPixels(input.row(y), mapped.row(y), static_cast<std::size_t>(input.width()));
     }
     EXPECT_EQ(mapped, window.displayed()) << c.name;
-
-    std::vector<std::uint8_t> rgb(static_cast<std::size_t>(input.width()) * 3);
-    mapping.toRgb(mapped.row(2), rgb.data(), rgb.size() / 3);
-    for (std::int32_t x = 0; x < input.width(); ++x) {
-      const Channels expected = pixelAt(window.displayed(), x, 2);
-      EXPECT_TRUE((Channels{rgb[3 * x], rgb[3 * x + 1], rgb[3 * x + 2]} == expected)) << c.name;
-    }
   }
 }
 

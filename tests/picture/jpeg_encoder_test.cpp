@@ -180,6 +180,29 @@ TEST(EncodeJpeg, ReloadsWithTheSameSizeAndNearlyTheSamePixels) {
   EXPECT_LE(largest, 6);
 }
 
+// Quality changes the quantisation tables, to libjpeg's own for it.
+TEST(EncodeJpeg, QualityGivesLibjpegsQuantisationTablesForIt) {
+  const Picture picture = testing::gradientPicture(40, 24);
+  const auto quantisationOf = [](const std::vector<std::uint8_t>& jpeg) {
+    std::vector<std::uint8_t> tables;
+    for (const MarkerSegment& segment : testing::splitMarkers(jpeg)) {
+      if (segment.marker == 0xDB)
+        tables.insert(tables.end(), segment.payload.begin(), segment.payload.end());
+    }
+    return tables;
+  };
+  for (const int quality : {1, 50, 95, 100}) {
+    const std::vector<std::uint8_t> ours = encodeJpeg(picture, JpegEncoderSettings{quality});
+    const std::vector<std::uint8_t> libjpegs =
+        testing::compressFixture(testing::rgbFixtureOf(picture), false, quality);
+    EXPECT_EQ(quantisationOf(ours), quantisationOf(libjpegs)) << "quality " << quality;
+  }
+  for (const int quality : {0, 101}) {
+    EXPECT_THROW(encodeJpeg(picture, JpegEncoderSettings{quality}), std::invalid_argument)
+        << "quality " << quality;
+  }
+}
+
 TEST(EncodeJpeg, GreyPaletteIsSavedAsItsGreys) {
   Picture grey = Picture::greyPalette(16, 16, {0x202020u, 0xC0C0C0u});
   for (std::int32_t x = 8; x < 16; ++x) {

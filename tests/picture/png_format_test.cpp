@@ -1,4 +1,4 @@
-#include "png_codec.h"
+#include "png_format.h"
 
 #include <gtest/gtest.h>
 #include <png.h>
@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "cli_test_support.h"
 #include "failure.h"
+#include "picture_checks.h"
 
 namespace unveil {
 namespace {
@@ -145,44 +145,40 @@ TEST(PngDecoder, EveryColourTypeGivesEightBitColoursWithoutAlpha) {
   }
 }
 
-TEST(PngDecoder, ReadsInterlacedFiles) {
-  const Picture expected = gradient(9, 7);
+// The passes of an interlaced file cover the whole picture, whether it is
+// asked for whole or in bands.
+TEST(PngDecoder, ReadsInterlacedFilesWholeOrInBands) {
+  const Picture expected = patternPicture(9, 7);
   PngContent content{9, 7, PNG_COLOR_TYPE_RGB, 8, {}};
   content.interlace = PNG_INTERLACE_ADAM7;
   for (std::int32_t y = 0; y < 7; ++y) {
     content.rows.insert(content.rows.end(), expected.row(y), expected.row(y) + 9 * 3);
   }
-  EXPECT_TRUE(samePixels(decodePng(pngFile(content)), expected));
+  const std::vector<std::uint8_t> file = pngFile(content);
+  EXPECT_TRUE(samePixels(decodePng(file), expected));
+
+  const std::unique_ptr<PictureReader> reader = pngFormat().openReader(file);
+  Picture banded = pictureForRowsOf(*reader, 7);
+  std::int32_t y = 0;
+  while (const std::int32_t rows = reader->readRows(banded.row(y), 3)) y += rows;
+  EXPECT_EQ(y, 7);
+  EXPECT_TRUE(samePixels(banded, expected));
 }
 
-TEST(PngCodec, WrittenFilesReadBackPixelForPixel) {
-  const Picture colour = gradient(37, 23);
+TEST(PngFormat, WrittenFilesReadBackPixelForPixel) {
+  const Picture colour = patternPicture(37, 23);
   const Picture colourAgain = decodePng(encodePng(colour));
   EXPECT_EQ(colourAgain.kind(), PictureKind::DirectColour);
   EXPECT_TRUE(samePixels(colourAgain, colour));
 
-  // A palette whose indexes are not its greys, like a greyscale JPEG's.
-  std::vector<PackedColor> greys;
-  for (std::int32_t grey = 3; grey < 256; grey += 7) greys.push_back(packColor(grey, grey, grey));
-  Picture grey = Picture::greyPalette(11, 5, greys);
-  for (std::int32_t x = 0; x < 11; ++x) {
-    for (std::int32_t y = 0; y < 5; ++y) grey.writePixel(x, y, packColor(x * 23, x * 23, x * 23));
-  }
+  const Picture grey = greyPatternPicture(11, 5);
   const Picture greyAgain = decodePng(encodePng(grey));
   EXPECT_EQ(greyAgain.kind(), PictureKind::GreyPalette);
   EXPECT_TRUE(samePixels(greyAgain, grey));
 }
 
-TEST(PngCodec, RecognisesTheSignatureOnly) {
-  EXPECT_TRUE(isPng(encodePng(gradient(2, 2))));
-  const std::vector<std::uint8_t> jpegStart = {0xFF, 0xD8, 0xFF, 0xE0, 0, 16, 'J', 'F', 'I', 'F'};
-  EXPECT_FALSE(isPng(jpegStart));
-  const std::vector<std::uint8_t> shortSignature = {0x89, 'P', 'N', 'G'};
-  EXPECT_FALSE(isPng(shortSignature));
-}
-
 TEST(PngDecoder, DamagedFilesFailWithLibpngsReason) {
-  const std::vector<std::uint8_t> whole = encodePng(gradient(40, 40));
+  const std::vector<std::uint8_t> whole = encodePng(patternPicture(40, 40));
   std::vector<std::uint8_t> truncated(whole.begin(), whole.begin() + whole.size() / 2);
   std::vector<std::uint8_t> badHeaderCrc = whole;
   badHeaderCrc[8 + 8 + 13] ^= 0xFF;  // the IHDR chunk's CRC

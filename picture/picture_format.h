@@ -1,0 +1,127 @@
+#pragma once
+
+// The interface every picture file format implements: a reader that gives a
+// picture's rows band by band, a writer that takes them band by band, and the
+// format itself, which recognises its files by their first bytes, names the
+// extensions it is chosen by for output, and opens readers and writers.
+// Whole-picture decoding and encoding are the reader and the writer run over
+// the whole picture, so settings, conversions and failures are the same
+// either way.
+//
+// Rows are in Picture's row layout (see picture.h): 3 bytes R, G, B per pixel
+// for direct colour, one palette index per pixel for a grey palette picture.
+// A new format is one file pair implementing PictureFormat and one row in
+// format_registry.cpp; callers choose formats through the registry and never
+// name one.
+
+#include <cstdint>
+#include <memory>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "packed_color.h"
+#include "picture.h"
+
+namespace unveil {
+
+class FileReplacement;
+
+class PictureReader {
+ public:
+  virtual ~PictureReader() = default;
+
+  virtual std::int32_t width() const = 0;
+  virtual std::int32_t height() const = 0;
+  virtual PictureKind kind() const = 0;
+  // The greys of a grey palette picture; empty for direct colour.
+  virtual const std::vector<PackedColor>& palette() const = 0;
+  // As in Picture: 3 (R, G, B) for direct colour, 1 (palette index) for grey.
+  std::size_t bytesPerPixel() const { return kind() == PictureKind::DirectColour ? 3 : 1; }
+  std::size_t rowBytes() const { return static_cast<std::size_t>(width()) * bytesPerPixel(); }
+
+  // Fills the next min(maximumRows, rows left) rows, rowBytes() apart, and
+  // returns how many; 0 once every row is read. maximumRows is at least 1.
+  // After a failure the reader only throws the same failure again.
+  virtual std::int32_t readRows(std::uint8_t* destination, std::int32_t maximumRows) = 0;
+
+ protected:
+  PictureReader() = default;
+  PictureReader(const PictureReader&) = default;
+  PictureReader(PictureReader&&) = default;
+  PictureReader& operator=(const PictureReader&) = default;
+  PictureReader& operator=(PictureReader&&) = default;
+};
+
+// A blank picture of the reader's width, kind and palette, `rows` rows high,
+// for the reader to fill.
+Picture pictureForRowsOf(const PictureReader& reader, std::int32_t rows);
+
+class PictureWriter {
+ public:
+  virtual ~PictureWriter() = default;
+  PictureWriter(const PictureWriter&) = delete;
+  PictureWriter& operator=(const PictureWriter&) = delete;
+
+  // The next `count` rows, in the row layout of the kind the writer was
+  // opened for, one after another. More rows than the picture has left is
+  // std::invalid_argument.
+  virtual void writeRows(const std::uint8_t* rows, std::int32_t count) = 0;
+  // Completes the file after the last row; written into a FileReplacement,
+  // committing it is the caller's step after this.
+  virtual void finish() = 0;
+
+ protected:
+  PictureWriter() = default;
+};
+
+class PictureFormat {
+ public:
+  virtual ~PictureFormat() = default;
+
+  // "JPEG", "PNG".
+  virtual std::string_view name() const = 0;
+  // The output names this format is chosen by, lower case with the dot
+  // (".jpg"); a name matches in any mix of cases.
+  virtual std::span<const std::string_view> extensions() const = 0;
+  // True when the data (the file's first bytes, at least
+  // kBytesToRecognise of them when the file is that long) begin as this
+  // format's files do.
+  virtual bool recognises(std::span<const std::uint8_t> firstBytes) const = 0;
+
+  // Reads the header. The bytes must stay alive and unchanged while the
+  // reader is in use.
+  virtual std::unique_ptr<PictureReader> openReader(std::span<const std::uint8_t> bytes) const = 0;
+  // Reads the file in pieces as the rows are asked for; a file that cannot
+  // be opened or read throws cannotOpenFailure.
+  virtual std::unique_ptr<PictureReader> openReader(const std::string& path) const = 0;
+
+  // A width × height picture of this kind and palette (the palette only for
+  // a grey palette picture), into the replacement's new file; a failing
+  // write throws the replacement's cannotCreateFailure. The replacement
+  // outlives the writer.
+  virtual std::unique_ptr<PictureWriter> openWriter(
+      FileReplacement& destination, std::int32_t width, std::int32_t height, PictureKind kind,
+      const std::vector<PackedColor>& palette) const = 0;
+  // The same into memory: `destination` holds the whole file once the
+  // writer finished, and outlives the writer.
+  virtual std::unique_ptr<PictureWriter> openWriter(
+      std::vector<std::uint8_t>& destination, std::int32_t width, std::int32_t height,
+      PictureKind kind, const std::vector<PackedColor>& palette) const = 0;
+
+  // The whole picture through a reader over the bytes.
+  Picture decode(std::span<const std::uint8_t> bytes) const;
+  // The whole file through a writer into memory.
+  std::vector<std::uint8_t> encode(const Picture& picture) const;
+
+ protected:
+  PictureFormat() = default;
+  PictureFormat(const PictureFormat&) = default;
+  PictureFormat& operator=(const PictureFormat&) = default;
+};
+
+// Enough first bytes of a file for every format's recognises().
+inline constexpr std::size_t kBytesToRecognise = 16;
+
+}  // namespace unveil

@@ -1,0 +1,446 @@
+#include "png_format.h"
+
+#include <png.h>
+
+#include <algorithm>
+#include <array>
+#include <cerrno>
+#include <csetjmp>
+#include <cstdio>
+#include <cstring>
+#include <exception>
+#include <new>
+#include <stdexcept>
+#include <string>
+
+#include "file_io.h"
+
+namespace unveil {
+namespace {
+
+constexpr std::string_view kExtensions[] = {".png"};
+
+// libpng reports a fatal error through a callback that must not return. The
+// callback keeps the reason here and jumps back to the setjmp of the function
+// that called into libpng. Those functions (readLayout, readWhole,
+// readBand, writeHeader, writeBand, writeEnd) hold no C++ object with a
+// destructor, so the jump skips no cleanup; the structures libpng works on
+// belong to the reader and writer classes.
+struct ErrorSink {
+  char reason[256] = {};
+};
+
+[[noreturn]] void keepReasonAndJump(png_structp png, png_const_charp reason) {
+  auto* sink = static_cast<ErrorSink*>(png_get_error_ptr(png));
+  std::snprintf(sink->reason, sizeof sink->reason, "%s", reason != nullptr ? reason : "");
+  png_longjmp(png, 1);
+}
+
+// Warnings (an ancillary chunk's bad CRC, extra data) never stop a file.
+void ignoreWarning(png_structp, png_const_charp) {}
+
+PngFailure failureFrom(const ErrorSink& sink) {
+  return PngFailure(std::string("PNG エラー: ") + sink.reason);
+}
+
+// Where the bytes come from: memory, or a stdio stream when there is one. A
+// file's read error is kept apart from its end, which reads as a memory
+// buffer's end does.
+struct Source {
+  std::span<const std::uint8_t> data;
+  std::size_t offset = 0;
+  std::FILE* file = nullptr;
+  int readError = 0;
+};
+
+void readFromSource(png_structp png, png_bytep destination, png_size_t length) {
+  auto* source = static_cast<Source*>(png_get_io_ptr(png));
+  if (source->file == nullptr) {
+    if (length > source->data.size() - source->offset) png_error(png, "the file ends too early");
+    std::memcpy(destination, source->data.data() + source->offset, length);
+    source->offset += length;
+    return;
+  }
+  errno = 0;
+  if (std::fread(destination, 1, length, source->file) == length) return;
+  if (std::ferror(source->file)) {
+    source->readError = errno != 0 ? errno : EIO;
+    png_error(png, "read error");
+  }
+  png_error(png, "the file ends too early");
+}
+
+struct Layout {
+  png_uint_32 width = 0;
+  png_uint_32 height = 0;
+  // 1 (grey) or 3 (RGB), 8 bits each, after the transformations.
+  int channels = 0;
+  bool interlaced = false;
+};
+
+// Reads the header and asks libpng for 8-bit grey or RGB rows without alpha.
+bool readLayout(png_structp png, png_infop info, Layout* layout) {
+  if (setjmp(png_jmpbuf(png))) return false;
+  png_read_info(png, info);
+  // Palette to RGB, grey below 8 bits to 8 bits, tRNS to alpha (then dropped).
+  png_set_expand(png);
+  png_set_scale_16(png);
+  png_set_strip_alpha(png);
+  png_set_interlace_handling(png);
+  png_read_update_info(png, info);
+  layout->width = png_get_image_width(png, info);
+  layout->height = png_get_image_height(png, info);
+  layout->channels = png_get_channels(png, info);
+  if (png_get_bit_depth(png, info) != 8) layout->channels = 0;
+  layout->interlaced = png_get_interlace_type(png, info) != PNG_INTERLACE_NONE;
+  return true;
+}
+
+// Every pass of an interlaced file over all rows at once.
+bool readWhole(png_structp png, png_bytepp rows) {
+  if (setjmp(png_jmpbuf(png))) return false;
+  png_read_image(png, rows);
+  return true;
+}
+
+// The next `count` rows of a non-interlaced file, rowBytes apart; *rowsRead
+// counts them as they come.
+bool readBand(png_structp png, png_bytep destination, std::size_t rowBytes, std::int32_t count,
+              std::int32_t* rowsRead) {
+  if (setjmp(png_jmpbuf(png))) return false;
+  for (std::int32_t row = 0; row < count; ++row) {
+    png_read_row(png, destination + static_cast<std::size_t>(row) * rowBytes, nullptr);
+    ++*rowsRead;
+  }
+  return true;
+}
+
+std::vector<PackedColor> everyGrey() {
+  std::vector<PackedColor> palette(256);
+  for (std::int32_t grey = 0; grey < 256; ++grey) palette[grey] = packColor(grey, grey, grey);
+  return palette;
+}
+
+// libpng's structures of one reading, released however the reader ends,
+// also when its constructor fails.
+struct ReadStructs {
+  png_structp png = nullptr;
+  png_infop info = nullptr;
+
+  ReadStructs(ErrorSink* sink, Source* source) {
+    png = png_create_read_struct(PNG_LIBPNG_VER_STRING, sink, keepReasonAndJump, ignoreWarning);
+    if (png == nullptr) throw std::bad_alloc();
+    info = png_create_info_struct(png);
+    if (info == nullptr) {
+      png_destroy_read_struct(&png, nullptr, nullptr);
+      throw std::bad_alloc();
+    }
+    png_set_read_fn(png, source, readFromSource);
+  }
+  ~ReadStructs() { png_destroy_read_struct(&png, &info, nullptr); }
+  ReadStructs(const ReadStructs&) = delete;
+  ReadStructs& operator=(const ReadStructs&) = delete;
+};
+
+class PngReader final : public PictureReader {
+ public:
+  explicit PngReader(std::span<const std::uint8_t> data)
+      : source_{data, 0, nullptr, 0}, structs_(&sink_, &source_) {
+    start();
+  }
+
+  explicit PngReader(const std::string& path)
+      : path_(path),
+        file_(openFileForReading(path)),
+        source_{{}, 0, file_.get(), 0},
+        structs_(&sink_, &source_) {
+    start();
+  }
+
+  PngReader(const PngReader&) = delete;
+  PngReader& operator=(const PngReader&) = delete;
+
+  std::int32_t width() const override { return static_cast<std::int32_t>(layout_.width); }
+  std::int32_t height() const override { return static_cast<std::int32_t>(layout_.height); }
+  PictureKind kind() const override {
+    return layout_.channels == 1 ? PictureKind::GreyPalette : PictureKind::DirectColour;
+  }
+  const std::vector<PackedColor>& palette() const override { return palette_; }
+
+  std::int32_t readRows(std::uint8_t* destination, std::int32_t maximumRows) override {
+    if (maximumRows < 1) throw std::invalid_argument("readRows needs room for at least one row");
+    if (failure_) std::rethrow_exception(failure_);
+    const std::int32_t rows = std::min(maximumRows, height() - rowsRead_);
+    if (rows == 0) return 0;
+    try {
+      if (!layout_.interlaced) {
+        std::int32_t read = 0;
+        if (!readBand(structs_.png, destination, rowBytes(), rows, &read)) fail();
+        rowsRead_ += read;
+        return rows;
+      }
+      if (rowsRead_ == 0 && rows == height()) {
+        // Asked for the whole picture: the passes go straight to its rows.
+        readInterlaced(destination);
+      } else {
+        if (whole_.empty()) {
+          whole_.resize(rowBytes() * layout_.height);
+          readInterlaced(whole_.data());
+        }
+        std::memcpy(destination, whole_.data() + static_cast<std::size_t>(rowsRead_) * rowBytes(),
+                    static_cast<std::size_t>(rows) * rowBytes());
+      }
+      rowsRead_ += rows;
+      return rows;
+    } catch (...) {
+      failure_ = std::current_exception();
+      throw;
+    }
+  }
+
+ private:
+  void start() {
+    if (!readLayout(structs_.png, structs_.info, &layout_)) fail();
+    if (layout_.channels != 1 && layout_.channels != 3) {
+      throw PngFailure("PNG エラー: unsupported sample layout");
+    }
+    Picture::requireWithinLimit(layout_.width, layout_.height);
+    // Grey samples are their own palette indexes, so libpng writes the rows
+    // of either kind of picture in place.
+    if (kind() == PictureKind::GreyPalette) palette_ = everyGrey();
+  }
+
+  void readInterlaced(std::uint8_t* rows) {
+    std::vector<png_bytep> pointers(layout_.height);
+    for (std::size_t y = 0; y < pointers.size(); ++y) pointers[y] = rows + y * rowBytes();
+    if (!readWhole(structs_.png, pointers.data())) fail();
+  }
+
+  // Throws for what libpng met: a read error of the file before libpng's
+  // own reason.
+  [[noreturn]] void fail() const {
+    if (source_.readError != 0) throw cannotOpenFailure(path_, source_.readError);
+    throw failureFrom(sink_);
+  }
+
+  // Declared before libpng's structures, destroyed after them.
+  std::string path_;
+  StdioFile file_;
+  Source source_;
+  ErrorSink sink_;
+  ReadStructs structs_;
+  Layout layout_;
+  std::vector<PackedColor> palette_;
+  std::int32_t rowsRead_ = 0;
+  // An interlaced file read whole when asked for less than all of it.
+  std::vector<std::uint8_t> whole_;
+  std::exception_ptr failure_;
+};
+
+// Where the bytes go: memory, or a FileReplacement's stream. A failing write
+// is kept with its errno, to be told as the replacement's failure.
+struct Destination {
+  std::vector<std::uint8_t>* memory = nullptr;
+  FileReplacement* replacement = nullptr;
+  int writeError = 0;
+};
+
+void writeToDestination(png_structp png, png_bytep data, png_size_t length) {
+  auto* destination = static_cast<Destination*>(png_get_io_ptr(png));
+  if (destination->memory == nullptr) {
+    errno = 0;
+    if (std::fwrite(data, 1, length, destination->replacement->stream()) == length) return;
+    destination->writeError = errno != 0 ? errno : EIO;
+    png_error(png, "write error");
+  }
+  bool outOfMemory = false;
+  try {
+    destination->memory->insert(destination->memory->end(), data, data + length);
+  } catch (const std::bad_alloc&) {
+    outOfMemory = true;
+  }
+  if (outOfMemory) png_error(png, "not enough memory for the encoded file");
+}
+
+// FileReplacement::commit flushes the whole file.
+void flushNothing(png_structp) {}
+
+bool writeHeader(png_structp png, png_infop info, png_uint_32 width, png_uint_32 height,
+                 int colourType) {
+  if (setjmp(png_jmpbuf(png))) return false;
+  png_set_IHDR(png, info, width, height, 8, colourType, PNG_INTERLACE_NONE,
+               PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+  png_write_info(png, info);
+  return true;
+}
+
+// Writes `count` rows rowBytes apart; grey palette rows (greys non-null)
+// through greyRow as their greys.
+bool writeBand(png_structp png, const std::uint8_t* rows, std::size_t rowBytes, std::int32_t count,
+               const std::uint8_t* greys, std::uint8_t* greyRow) {
+  if (setjmp(png_jmpbuf(png))) return false;
+  for (std::int32_t row = 0; row < count; ++row) {
+    const std::uint8_t* source = rows + static_cast<std::size_t>(row) * rowBytes;
+    if (greys != nullptr) {
+      for (std::size_t x = 0; x < rowBytes; ++x) greyRow[x] = greys[source[x]];
+      source = greyRow;
+    }
+    png_write_row(png, source);
+  }
+  return true;
+}
+
+bool writeEnd(png_structp png) {
+  if (setjmp(png_jmpbuf(png))) return false;
+  png_write_end(png, nullptr);
+  return true;
+}
+
+// libpng's structures of one writing, released however the writer ends,
+// also when its constructor fails.
+struct WriteStructs {
+  png_structp png = nullptr;
+  png_infop info = nullptr;
+
+  WriteStructs(ErrorSink* sink, Destination* destination) {
+    png = png_create_write_struct(PNG_LIBPNG_VER_STRING, sink, keepReasonAndJump, ignoreWarning);
+    if (png == nullptr) throw std::bad_alloc();
+    info = png_create_info_struct(png);
+    if (info == nullptr) {
+      png_destroy_write_struct(&png, nullptr);
+      throw std::bad_alloc();
+    }
+    png_set_write_fn(png, destination, writeToDestination, flushNothing);
+  }
+  ~WriteStructs() { png_destroy_write_struct(&png, &info); }
+  WriteStructs(const WriteStructs&) = delete;
+  WriteStructs& operator=(const WriteStructs&) = delete;
+};
+
+class PngWriter final : public PictureWriter {
+ public:
+  PngWriter(Destination destination, std::int32_t width, std::int32_t height, PictureKind kind,
+            const std::vector<PackedColor>& palette)
+      : destination_(destination),
+        structs_(&sink_, &destination_),
+        width_(width),
+        height_(height),
+        kind_(kind) {
+    // A grey palette picture's indexes are not its greys (a JPEG's palette
+    // has 236 entries), so its rows are translated.
+    if (kind_ == PictureKind::GreyPalette) {
+      for (std::size_t index = 0; index < palette.size() && index < greys_.size(); ++index) {
+        greys_[index] = static_cast<std::uint8_t>(splitColor(palette[index]).R);
+      }
+      greyRow_.resize(static_cast<std::size_t>(width));
+    }
+    if (width < 1 || height < 1) throw std::invalid_argument("a PNG picture has at least 1 × 1");
+    run([&] {
+      return writeHeader(structs_.png, structs_.info, static_cast<png_uint_32>(width),
+                         static_cast<png_uint_32>(height),
+                         greyRow_.empty() ? PNG_COLOR_TYPE_RGB : PNG_COLOR_TYPE_GRAY);
+    });
+  }
+
+  void writeRows(const std::uint8_t* rows, std::int32_t count) override {
+    if (count < 0 || count > height_ - rowsWritten_) {
+      throw std::invalid_argument("more rows than the picture has left");
+    }
+    const std::size_t rowBytes =
+        static_cast<std::size_t>(width_) * (kind_ == PictureKind::DirectColour ? 3 : 1);
+    const std::uint8_t* greys = greyRow_.empty() ? nullptr : greys_.data();
+    run([&] { return writeBand(structs_.png, rows, rowBytes, count, greys, greyRow_.data()); });
+    rowsWritten_ += count;
+  }
+
+  void finish() override {
+    if (finished_) return;
+    if (rowsWritten_ != height_) throw std::invalid_argument("finish before the last row");
+    run([&] { return writeEnd(structs_.png); });
+    finished_ = true;
+  }
+
+ private:
+  // Runs a stage; a failure is kept and thrown again by every later call.
+  template <typename Stage>
+  void run(Stage stage) {
+    if (failure_) std::rethrow_exception(failure_);
+    if (stage()) return;
+    try {
+      if (destination_.writeError != 0) {
+        throw cannotCreateFailure(destination_.replacement->path(), destination_.writeError);
+      }
+      throw failureFrom(sink_);
+    } catch (...) {
+      failure_ = std::current_exception();
+      throw;
+    }
+  }
+
+  Destination destination_;
+  ErrorSink sink_;
+  WriteStructs structs_;
+  std::int32_t width_;
+  std::int32_t height_;
+  PictureKind kind_;
+  std::array<std::uint8_t, 256> greys_{};
+  std::vector<std::uint8_t> greyRow_;
+  std::int32_t rowsWritten_ = 0;
+  bool finished_ = false;
+  std::exception_ptr failure_;
+};
+
+}  // namespace
+
+std::string_view PngFormat::name() const {
+  return "PNG";
+}
+
+std::span<const std::string_view> PngFormat::extensions() const {
+  return kExtensions;
+}
+
+bool PngFormat::recognises(std::span<const std::uint8_t> firstBytes) const {
+  constexpr std::size_t kSignatureSize = 8;
+  return firstBytes.size() >= kSignatureSize &&
+         png_sig_cmp(firstBytes.data(), 0, kSignatureSize) == 0;
+}
+
+std::unique_ptr<PictureReader> PngFormat::openReader(std::span<const std::uint8_t> bytes) const {
+  return std::make_unique<PngReader>(bytes);
+}
+
+std::unique_ptr<PictureReader> PngFormat::openReader(const std::string& path) const {
+  return std::make_unique<PngReader>(path);
+}
+
+std::unique_ptr<PictureWriter> PngFormat::openWriter(
+    FileReplacement& destination, std::int32_t width, std::int32_t height, PictureKind kind,
+    const std::vector<PackedColor>& palette) const {
+  if (destination.stream() == nullptr) throw std::invalid_argument("the file is already complete");
+  return std::make_unique<PngWriter>(Destination{nullptr, &destination}, width, height, kind,
+                                     palette);
+}
+
+std::unique_ptr<PictureWriter> PngFormat::openWriter(
+    std::vector<std::uint8_t>& destination, std::int32_t width, std::int32_t height,
+    PictureKind kind, const std::vector<PackedColor>& palette) const {
+  destination.clear();
+  return std::make_unique<PngWriter>(Destination{&destination, nullptr}, width, height, kind,
+                                     palette);
+}
+
+const PictureFormat& pngFormat() {
+  static const PngFormat format;
+  return format;
+}
+
+Picture decodePng(std::span<const std::uint8_t> data) {
+  return pngFormat().decode(data);
+}
+
+std::vector<std::uint8_t> encodePng(const Picture& picture) {
+  return pngFormat().encode(picture);
+}
+
+}  // namespace unveil

@@ -1,0 +1,209 @@
+#include "picture_format.h"
+
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <cstring>
+#include <functional>
+#include <string>
+#include <variant>
+
+#include "failure.h"
+#include "file_io.h"
+#include "format_registry.h"
+#include "picture_checks.h"
+#include "test_files.h"
+
+// What every format promises through the interface, checked for each row of
+// the registry: readers from a file and from memory, in bands or whole, give
+// the same picture or the same failure; writers fed band by band give the
+// encoder's bytes; a failed write names the file and leaves no trace.
+
+namespace unveil {
+namespace {
+
+using namespace unveil::testing;
+
+struct PictureCase {
+  const char* name;
+  Picture picture;
+};
+
+std::vector<PictureCase> pictureCases() {
+  return {{"direct colour", patternPicture(37, 23)}, {"grey palette", greyPatternPicture(29, 17)}};
+}
+
+// The picture a reader gives when asked for `band` rows at a time, or the
+// message of the failure it throws.
+using Outcome = std::variant<Picture, std::string>;
+
+Outcome readInBands(const std::function<std::unique_ptr<PictureReader>()>& open,
+                    std::int32_t band) {
+  try {
+    const std::unique_ptr<PictureReader> reader = open();
+    Picture picture = pictureForRowsOf(*reader, reader->height());
+    std::int32_t y = 0;
+    while (const std::int32_t rows = reader->readRows(picture.row(y), band)) {
+      y += rows;
+      if (y > reader->height()) return std::string("rows past the picture's end");
+    }
+    if (y != reader->height()) return std::string("rows missing");
+    return picture;
+  } catch (const Failure& failure) {
+    return std::string(failure.what());
+  }
+}
+
+std::string describe(const Outcome& outcome) {
+  if (const auto* message = std::get_if<std::string>(&outcome)) return *message;
+  const Picture& picture = std::get<Picture>(outcome);
+  return "a " + std::to_string(picture.width()) + " × " + std::to_string(picture.height()) +
+         " picture";
+}
+
+TEST(PictureFormat, ReadersFromAFileOrMemoryInAnyBandsGiveTheDecodedPicture) {
+  for (const PictureFormat* format : pictureFormats()) {
+    for (const PictureCase& c : pictureCases()) {
+      const std::string name = std::string(format->name()) + ", " + c.name;
+      TemporaryFolder folder;
+      const std::string path = folder / "picture";
+      const std::vector<std::uint8_t> bytes = format->encode(c.picture);
+      writeFile(path, bytes);
+      const Outcome whole = format->decode(bytes);
+      for (const std::int32_t band : {1, 4, 1000}) {
+        const Outcome fromFile = readInBands([&] { return format->openReader(path); }, band);
+        const Outcome fromMemory =
+            readInBands([&] { return format->openReader(std::span(bytes)); }, band);
+        EXPECT_EQ(fromFile, whole)
+            << name << ", file in bands of " << band << ": " << describe(fromFile);
+        EXPECT_EQ(fromMemory, whole)
+            << name << ", memory in bands of " << band << ": " << describe(fromMemory);
+      }
+    }
+  }
+}
+
+// A damaged file fails (or decodes as far as it can) the same way read from
+// disk or from memory, whole or in bands.
+TEST(PictureFormat, DamagedFilesReadTheSameFromAFileOrMemory) {
+  for (const PictureFormat* format : pictureFormats()) {
+    const std::vector<std::uint8_t> whole = format->encode(patternPicture(40, 30));
+    const struct {
+      const char* name;
+      std::vector<std::uint8_t> bytes;
+    } damages[] = {
+        {"empty", {}},
+        {"cut after its header", {whole.begin(), whole.begin() + 40}},
+        {"cut in half", {whole.begin(), whole.begin() + whole.size() / 2}},
+    };
+    for (const auto& damage : damages) {
+      const std::string name = std::string(format->name()) + ", " + damage.name;
+      TemporaryFolder folder;
+      const std::string path = folder / "damaged";
+      writeFile(path, damage.bytes);
+      const Outcome fromMemory =
+          readInBands([&] { return format->openReader(std::span(damage.bytes)); }, 1000);
+      for (const std::int32_t band : {1, 1000}) {
+        const Outcome fromFile = readInBands([&] { return format->openReader(path); }, band);
+        EXPECT_EQ(fromFile, fromMemory)
+            << name << ", bands of " << band << ": " << describe(fromFile) << " against "
+            << describe(fromMemory);
+      }
+    }
+  }
+}
+
+TEST(PictureFormat, AFileThatCannotBeOpenedFailsWithThePathAndTheReason) {
+  TemporaryFolder folder;
+  const struct {
+    const char* name;
+    std::string path;
+    int error;
+  } cases[] = {{"missing", folder / "missing", ENOENT}, {"folder", folder.path(), EISDIR}};
+  for (const PictureFormat* format : pictureFormats()) {
+    for (const auto& c : cases) {
+      const std::string expected =
+          "ファイル " + c.path + " は開けません。 " + std::strerror(c.error) + " ";
+      EXPECT_EQ(readInBands([&] { return format->openReader(c.path); }, 1000), Outcome(expected))
+          << format->name() << ", " << c.name;
+    }
+  }
+}
+
+TEST(PictureFormat, WritersFedInBandsGiveTheEncodersBytes) {
+  for (const PictureFormat* format : pictureFormats()) {
+    for (const PictureCase& c : pictureCases()) {
+      const Picture& picture = c.picture;
+      const std::vector<std::uint8_t> encoded = format->encode(picture);
+      for (const std::int32_t band : {1, 5}) {
+        const std::string name =
+            std::string(format->name()) + ", " + c.name + ", bands of " + std::to_string(band);
+        const auto feed = [&](PictureWriter& writer) {
+          for (std::int32_t y = 0; y < picture.height(); y += band) {
+            writer.writeRows(picture.row(y), std::min(band, picture.height() - y));
+          }
+          writer.finish();
+        };
+        TemporaryFolder folder;
+        const std::string path = folder / "out";
+        {
+          FileReplacement replacement(path);
+          feed(*format->openWriter(replacement, picture.width(), picture.height(), picture.kind(),
+                                   picture.palette()));
+          replacement.commit();
+        }
+        EXPECT_EQ(contentsOf(path), encoded) << name << ", into a file";
+        std::vector<std::uint8_t> memory;
+        feed(*format->openWriter(memory, picture.width(), picture.height(), picture.kind(),
+                                 picture.palette()));
+        EXPECT_EQ(memory, encoded) << name << ", into memory";
+      }
+    }
+  }
+}
+
+TEST(PictureFormat, WritersRefuseRowsPastThePicturesEnd) {
+  for (const PictureFormat* format : pictureFormats()) {
+    for (const PictureCase& c : pictureCases()) {
+      std::vector<std::uint8_t> memory;
+      const std::unique_ptr<PictureWriter> writer = format->openWriter(
+          memory, c.picture.width(), c.picture.height() - 1, c.picture.kind(), c.picture.palette());
+      EXPECT_THROW(writer->writeRows(c.picture.row(0), c.picture.height()), std::invalid_argument)
+          << format->name() << ", " << c.name;
+    }
+  }
+}
+
+// A full disk part way through: the failure names the file and the system's
+// reason, the earlier file stays as it was and no partial file is left.
+TEST(PictureFormat, AFailedWriteLeavesTheEarlierFileIntact) {
+  const Picture picture = patternPicture(300, 260);
+  for (const PictureFormat* format : pictureFormats()) {
+    TemporaryFolder folder;
+    const std::string path = folder / "result";
+    const std::vector<std::uint8_t> earlier(3000, 0x5A);
+    writeFile(path, earlier);
+
+    std::string message;
+    {
+      const FileSizeLimit limit(8192);
+      try {
+        FileReplacement replacement(path);
+        const std::unique_ptr<PictureWriter> writer = format->openWriter(
+            replacement, picture.width(), picture.height(), picture.kind(), picture.palette());
+        writer->writeRows(picture.row(0), picture.height());
+        writer->finish();
+        replacement.commit();
+      } catch (const Failure& failure) {
+        message = failure.what();
+      }
+    }
+    EXPECT_EQ(message, "ファイル \"" + path + "\" を作成できません。" + std::strerror(EFBIG))
+        << format->name();
+    EXPECT_EQ(contentsOf(path), earlier) << format->name();
+    EXPECT_EQ(folder.names(), std::vector<std::string>{"result"}) << format->name();
+  }
+}
+
+}  // namespace
+}  // namespace unveil
