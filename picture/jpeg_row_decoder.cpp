@@ -13,6 +13,23 @@
 namespace unveil {
 namespace {
 
+// The most scans a file may have. libjpeg's progressions have 6 (grey) to
+// 10 (colour) scans and optimising encoders rarely pass 20; every scan costs
+// a pass over the whole picture, so the limit keeps the slowest file of the
+// largest picture allowed to seconds rather than minutes.
+constexpr int kMaximumScans = 100;
+
+// A code of our own, past libjpeg's last, for the monitor's stop.
+constexpr int kTooManyScansCode = JMSG_LASTMSGCODE + 1;
+
+// libjpeg's progress monitor runs between the rows of every scan while
+// jpeg_start_decompress reads a multi-scan file whole; it stops a file once
+// it has begun one scan too many.
+void stopAfterTooManyScans(j_common_ptr coder) {
+  const auto* info = reinterpret_cast<j_decompress_ptr>(coder);
+  if (info->input_scan_number > kMaximumScans) raiseJpegError(coder, kTooManyScansCode);
+}
+
 // The libjpeg side of one decompression. The stages below run libjpeg under
 // setjmp and return 0 or libjpeg's message code; each keeps only trivially
 // destructible locals, since the longjmp skips destructors.
@@ -22,6 +39,7 @@ struct Decompression {
   // Four-component output passes through this libjpeg-owned row on its way
   // to R, G, B.
   JSAMPARRAY cmykRow = nullptr;
+  jpeg_progress_mgr progress{};
 
   Decompression() {
     std::memset(&info, 0, sizeof info);
@@ -38,6 +56,8 @@ int readHeader(Decompression* decompression, std::FILE* file, const unsigned cha
   jpeg_decompress_struct* info = &decompression->info;
   if (setjmp(decompression->errors.jump)) return decompression->errors.code;
   jpeg_create_decompress(info);
+  decompression->progress.progress_monitor = stopAfterTooManyScans;
+  info->progress = &decompression->progress;
   // Empty input fails with JERR_INPUT_EMPTY: the memory source at once, the
   // stdio source at its first read.
   if (file != nullptr) {
@@ -122,6 +142,7 @@ struct JpegRowDecoder::State {
   void check(int code) const {
     if (file && std::ferror(file.get())) throw cannotOpenFailure(path, errno != 0 ? errno : EIO);
     if (code == JERR_OUT_OF_MEMORY) throw std::bad_alloc();
+    if (code == kTooManyScansCode) throw JpegTooManyScansFailure(kMaximumScans);
     if (code != 0) throw JpegFailure(code);
   }
 
