@@ -1,5 +1,6 @@
 #include "jpeg_row_decoder.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <exception>
@@ -13,21 +14,37 @@
 namespace unveil {
 namespace {
 
-// The most scans a file may have. libjpeg's progressions have 6 (grey) to
-// 10 (colour) scans and optimising encoders rarely pass 20; every scan costs
-// a pass over the whole picture, so the limit keeps the slowest file of the
-// largest picture allowed to seconds rather than minutes.
-constexpr int kMaximumScans = 100;
+// The most scans a file may have. libjpeg's own progressions have 6 (grey)
+// to 18 (four components) scans and optimising encoders rarely pass 20, but
+// every scan of a progressive file is a pass over the whole picture: a small
+// file of thousands of scans takes minutes. So a picture may have at most
+// 100 scans, and fewer when it is large, in proportion to its size but never
+// below 20: at 16384 × 16384 a picture of 20 refinement scans, the slowest
+// kind, decodes in seconds.
+constexpr int kMostScans = 100;
+constexpr int kFewestScansRefused = 20;
+constexpr std::int64_t kScanPixelBudget = std::int64_t{kMostScans} << 25;
+
+int maximumScansFor(std::int64_t pixels) {
+  return static_cast<int>(std::clamp<std::int64_t>(
+      kScanPixelBudget / std::max<std::int64_t>(pixels, 1), kFewestScansRefused, kMostScans));
+}
 
 // A code of our own, past libjpeg's last, for the monitor's stop.
 constexpr int kTooManyScansCode = JMSG_LASTMSGCODE + 1;
 
-// libjpeg's progress monitor runs between the rows of every scan while
+// libjpeg's progress monitor, called between the rows of every scan while
 // jpeg_start_decompress reads a multi-scan file whole; it stops a file once
 // it has begun one scan too many.
+struct ScanLimit {
+  jpeg_progress_mgr manager{};  // first, so libjpeg's pointer to it is one to the whole
+  int maximumScans = kMostScans;
+};
+
 void stopAfterTooManyScans(j_common_ptr coder) {
   const auto* info = reinterpret_cast<j_decompress_ptr>(coder);
-  if (info->input_scan_number > kMaximumScans) raiseJpegError(coder, kTooManyScansCode);
+  const auto* limit = reinterpret_cast<const ScanLimit*>(info->progress);
+  if (info->input_scan_number > limit->maximumScans) raiseJpegError(coder, kTooManyScansCode);
 }
 
 // The libjpeg side of one decompression. The stages below run libjpeg under
@@ -39,7 +56,7 @@ struct Decompression {
   // Four-component output passes through this libjpeg-owned row on its way
   // to R, G, B.
   JSAMPARRAY cmykRow = nullptr;
-  jpeg_progress_mgr progress{};
+  ScanLimit scanLimit;
 
   Decompression() {
     std::memset(&info, 0, sizeof info);
@@ -56,8 +73,6 @@ int readHeader(Decompression* decompression, std::FILE* file, const unsigned cha
   jpeg_decompress_struct* info = &decompression->info;
   if (setjmp(decompression->errors.jump)) return decompression->errors.code;
   jpeg_create_decompress(info);
-  decompression->progress.progress_monitor = stopAfterTooManyScans;
-  info->progress = &decompression->progress;
   // Empty input fails with JERR_INPUT_EMPTY: the memory source at once, the
   // stdio source at its first read.
   if (file != nullptr) {
@@ -66,6 +81,10 @@ int readHeader(Decompression* decompression, std::FILE* file, const unsigned cha
     jpeg_mem_src(info, data, size);
   }
   jpeg_read_header(info, TRUE);
+  decompression->scanLimit.manager.progress_monitor = stopAfterTooManyScans;
+  decompression->scanLimit.maximumScans =
+      maximumScansFor(std::int64_t{info->image_width} * info->image_height);
+  info->progress = &decompression->scanLimit.manager;
 
   info->scale_num = 1;
   info->scale_denom = 1;
@@ -142,7 +161,9 @@ struct JpegRowDecoder::State {
   void check(int code) const {
     if (file && std::ferror(file.get())) throw cannotOpenFailure(path, errno != 0 ? errno : EIO);
     if (code == JERR_OUT_OF_MEMORY) throw std::bad_alloc();
-    if (code == kTooManyScansCode) throw JpegTooManyScansFailure(kMaximumScans);
+    if (code == kTooManyScansCode) {
+      throw JpegTooManyScansFailure(decompression.scanLimit.maximumScans);
+    }
     if (code != 0) throw JpegFailure(code);
   }
 
