@@ -7,7 +7,7 @@ SANITIZE_DIR ?= build-sanitize
 JOBS ?= $(shell nproc)
 PREFIX ?= /usr/local
 
-.PHONY: all deps configure build run test test-sanitize bench install package format clean
+.PHONY: all deps configure build run test test-sanitize bench fuzz install package format clean
 
 all: build
 
@@ -37,6 +37,15 @@ test-sanitize: deps
 bench: build
 	bash scripts/run-benchmarks.sh $(BUILD_DIR)
 
+# Every fuzz target (fuzz/) for FUZZ_SECONDS seconds each, built with clang's
+# libFuzzer and the sanitizers in $(FUZZ_DIR).
+FUZZ_DIR ?= build-fuzz
+FUZZ_SECONDS ?= 60
+fuzz: deps
+	cmake -S fuzz -B $(FUZZ_DIR) -DCMAKE_CXX_COMPILER=clang++
+	cmake --build $(FUZZ_DIR) --parallel $(JOBS)
+	bash fuzz/run.sh $(FUZZ_DIR) $(FUZZ_SECONDS)
+
 # The programs and their desktop files under $(PREFIX) (root for /usr/local).
 install: build
 	cmake --install $(BUILD_DIR) --prefix $(PREFIX)
@@ -46,7 +55,7 @@ package: build
 	cmake --build $(BUILD_DIR) --target package
 
 format:
-	find app picture engine assets cli tests bench -name '*.cpp' -o -name '*.h' | xargs clang-format -i
+	find app picture engine assets cli tests bench fuzz -name '*.cpp' -o -name '*.h' | xargs clang-format -i
 
 clean:
-	rm -rf $(BUILD_DIR) $(SANITIZE_DIR)
+	rm -rf $(BUILD_DIR) $(SANITIZE_DIR) $(FUZZ_DIR)
