@@ -10,7 +10,7 @@ PREFIX ?= /usr/local
 # reconfigured whenever the value differs from the one it was built with.
 WARNINGS_AS_ERRORS ?= OFF
 
-.PHONY: all deps configure build run test test-sanitize bench install package format format-check clean
+.PHONY: all deps configure build run test test-sanitize bench fuzz install package format format-check clean
 
 all: build
 
@@ -43,6 +43,15 @@ test-sanitize: deps
 bench: build
 	bash scripts/run-benchmarks.sh $(BUILD_DIR)
 
+# Every fuzz target (fuzz/) for FUZZ_SECONDS seconds each, built with clang's
+# libFuzzer and the sanitizers in $(FUZZ_DIR).
+FUZZ_DIR ?= build-fuzz
+FUZZ_SECONDS ?= 60
+fuzz: deps
+	cmake -S fuzz -B $(FUZZ_DIR) -DCMAKE_CXX_COMPILER=clang++
+	cmake --build $(FUZZ_DIR) --parallel $(JOBS)
+	bash fuzz/run.sh $(FUZZ_DIR) $(FUZZ_SECONDS)
+
 # The programs and their desktop files under $(PREFIX) (root for /usr/local).
 install: build
 	cmake --install $(BUILD_DIR) --prefix $(PREFIX)
@@ -52,7 +61,7 @@ package: build
 	cmake --build $(BUILD_DIR) --target package
 
 # Every C++ source and header, NUL-separated so that no name is split.
-FORMAT_SOURCES = find app picture engine assets cli tests bench -type f \( -name '*.cpp' -o -name '*.h' \) -print0
+FORMAT_SOURCES = find app picture engine assets cli tests bench fuzz -type f \( -name '*.cpp' -o -name '*.h' \) -print0
 
 format:
 	$(FORMAT_SOURCES) | xargs -0 clang-format -i
@@ -62,4 +71,4 @@ format-check:
 	$(FORMAT_SOURCES) | xargs -0 clang-format --dry-run -Werror
 
 clean:
-	rm -rf $(BUILD_DIR) $(SANITIZE_DIR)
+	rm -rf $(BUILD_DIR) $(SANITIZE_DIR) $(FUZZ_DIR)

@@ -7,6 +7,8 @@
 #include <thread>
 #include <vector>
 
+#include "thread_start.h"
+
 namespace unveil {
 
 void runInOrder(std::size_t count, unsigned jobs, const std::function<void(std::size_t)>& work,
@@ -21,8 +23,8 @@ void runInOrder(std::size_t count, unsigned jobs, const std::function<void(std::
   const std::size_t threadCount = std::clamp<std::size_t>(jobs, 1, std::max<std::size_t>(count, 1));
   std::vector<std::jthread> workers;
   workers.reserve(threadCount);
-  for (std::size_t t = 0; t < threadCount; ++t) {
-    workers.emplace_back([&] {
+  for (std::size_t t = 0; t < threadCount && count > 0; ++t) {
+    std::jthread worker = tryStartThread([&] {
       for (std::size_t item = nextItem++; item < count; item = nextItem++) {
         work(item);
         const std::lock_guard lock(mutex);
@@ -31,6 +33,18 @@ void runInOrder(std::size_t count, unsigned jobs, const std::function<void(std::
         changed.notify_one();
       }
     });
+    if (!worker.joinable()) break;
+    workers.push_back(std::move(worker));
+  }
+
+  // Without a single worker the calling thread does every item itself.
+  if (workers.empty()) {
+    for (std::size_t item = 0; item < count; ++item) {
+      work(item);
+      finished(item + 1);
+      deliver(item);
+    }
+    return;
   }
 
   // If deliver or finished throws, the workers still finish their items

@@ -9,7 +9,8 @@
 namespace unveil {
 
 // Calls work(i) for every i in 0 … count − 1 on up to `jobs` worker threads
-// (at least one). On the calling thread, calls finished(n) whenever the
+// (at least one; where no thread can be started, on the calling thread
+// alone). On the calling thread, calls finished(n) whenever the
 // number n of completed items grows, and deliver(i) for each i in increasing
 // order as soon as item i and every item before it are complete. work must
 // not throw; deliver and finished may. Returns when every item is delivered.

@@ -6,6 +6,7 @@
 #include <charconv>
 #include <cstdint>
 #include <filesystem>
+#include <limits>
 #include <set>
 
 #include "format_registry.h"
@@ -45,10 +46,13 @@ const char* const kDescriptionAfterGamma =
     "  --max-luminance R,G,B  measured maximum luminances\n"
     "                         (default ";
 
-const char* const kDescriptionTail =
+const char* const kDescriptionAfterMaxLuminance =
     ")\n"
     "  --passes N             presses in a row with the same fields; the effects\n"
-    "                         compound (default 1)\n"
+    "                         compound (default 1, at most ";
+
+const char* const kDescriptionTail =
+    ")\n"
     "  --out-dir DIR          write each result as DIR/<the input's file name>;\n"
     "                         DIR is created when missing\n"
     "  --quality Q            JPEG output's quality, 1 to 100 (default 100, as\n"
@@ -73,6 +77,8 @@ const char* const kDescriptionTail =
     "  -h, --help             show this text\n"
     "  --version              show the version\n"
     "\n"
+    "Every argument after -- is a name, even one that starts with -.\n"
+    "\n"
     "Input files are JPEG or PNG, recognised by their content. The output's\n"
     "name decides its kind: .jpg or .jpeg (JPEG, by default at quality 100 as\n"
     "the window saves) or .png (lossless). An existing output file is\n"
@@ -81,7 +87,8 @@ const char* const kDescriptionTail =
     "thumbnail is removed.\n"
     "\n"
     "Exit status: 0 when every file succeeded; 1 when a file failed (the other\n"
-    "files are still processed); 2 for a usage error.\n";
+    "files are still processed) or standard output could not be written; 2 for\n"
+    "a usage error.\n";
 
 // One subcommand's options as typed, checked after CLI11 has parsed them.
 struct TypedOptions {
@@ -119,7 +126,8 @@ void addCommonOptions(CLI::App& command, TypedOptions& typed) {
   typed.jobsOption = command.add_option("--jobs", typed.jobs);
   command.add_option("--clip", typed.clip);
   typed.memoryOption = command.add_option("--memory", typed.memory);
-  command.add_option("INPUT", typed.names)->required();
+  // Required, but checked once the names after "--" have joined them.
+  command.add_option("INPUT", typed.names);
 }
 
 void addInversionOptions(CLI::App& command, TypedOptions& typed) {
@@ -161,11 +169,17 @@ std::optional<RowTexts> rowTexts(const CLI::Option* option, const std::string& t
   return texts;
 }
 
-int countOption(const std::string& name, const std::string& text) {
+// A whole number from 1 to maximum.
+int countOption(const std::string& name, const std::string& text, int maximum) {
   int value = 0;
   const char* end = text.data() + text.size();
   const auto [stop, error] = std::from_chars(text.data(), end, value);
-  if (text.empty() || error != std::errc() || stop != end || value < 1) {
+  const bool digits = !text.empty() && stop == end;
+  if (digits && (error == std::errc::result_out_of_range || value > maximum)) {
+    throw UsageError(name + ": expected at most " + std::to_string(maximum) + ", got '" + text +
+                     "'");
+  }
+  if (!digits || error != std::errc() || value < 1) {
     throw UsageError(name + ": expected a whole number of 1 or more, got '" + text + "'");
   }
   return value;
@@ -279,7 +293,9 @@ Plan planOf(const Inversion* inversion, const TypedOptions& typed, unsigned defa
   plan.json = typed.json;
   plan.jobs = typed.jobsOption->count() == 0
                   ? std::max(defaultJobs, 1u)
-                  : static_cast<unsigned>(countOption("--jobs", typed.jobs));
+                  : static_cast<unsigned>(
+                        countOption("--jobs", typed.jobs, std::numeric_limits<int>::max()));
+  if (typed.names.empty()) throw UsageError("INPUT is required");
   plan.settings.clip = clipShare(typed.clip);
   if (typed.memoryOption->count() != 0) plan.memoryLimit = memorySize(typed.memory);
   if (inversion == nullptr) {
@@ -293,7 +309,7 @@ Plan planOf(const Inversion* inversion, const TypedOptions& typed, unsigned defa
   plan.settings.black = rowTexts(typed.blackOption, typed.black);
   plan.settings.gamma = rowTexts(typed.gammaOption, typed.gamma);
   plan.settings.maxLuminance = rowTexts(typed.maxLuminanceOption, typed.maxLuminance);
-  plan.settings.passes = countOption("--passes", typed.passes);
+  plan.settings.passes = countOption("--passes", typed.passes, kMaximumPasses);
   plan.settings.stripMetadata = typed.stripMetadata;
   plan.settings.quality = qualityOption(typed.quality);
   plan.settings.inPlace = typed.inPlace;
@@ -303,18 +319,40 @@ Plan planOf(const Inversion* inversion, const TypedOptions& typed, unsigned defa
   return plan;
 }
 
+// The arguments split at the first "--", which ends the options as in POSIX
+// tools: every argument after it is a name, even one that starts with "-".
+// Before the command, "--" leaves the command as the first argument after it.
+struct SplitArguments {
+  std::vector<std::string> withOptions;
+  std::vector<std::string> namesOnly;
+};
+
+SplitArguments splitAtOptionsEnd(const std::vector<std::string>& arguments) {
+  const auto end = std::find(arguments.begin(), arguments.end(), "--");
+  if (end == arguments.end()) return {arguments, {}};
+  SplitArguments split{{arguments.begin(), end}, {end + 1, arguments.end()}};
+  if (split.withOptions.empty() && !split.namesOnly.empty()) {
+    split.withOptions.push_back(split.namesOnly.front());
+    split.namesOnly.erase(split.namesOnly.begin());
+  }
+  return split;
+}
+
 }  // namespace
 
-CommandLine parseCommandLine(const std::vector<std::string>& arguments, unsigned defaultJobs) {
+CommandLine parseCommandLine(const std::vector<std::string>& allArguments, unsigned defaultJobs) {
   // CLI11 would only say that a subcommand is required.
   std::string commands = "find";
   for (std::size_t index = 0; index < inversions().size(); ++index) {
     commands += index + 1 < inversions().size() ? ", " : " or ";
     commands += inversions()[index]->name;
   }
+  const auto [arguments, namesAfterOptionsEnd] = splitAtOptionsEnd(allArguments);
   if (arguments.empty()) throw UsageError("no command given; expected " + commands);
   const std::string& first = arguments.front();
-  if (!first.starts_with("-") && first != "find" && inversionNamed(first) == nullptr) {
+  const bool commandAfterOptionsEnd = allArguments.front() == "--";
+  if ((commandAfterOptionsEnd || !first.starts_with("-")) && first != "find" &&
+      inversionNamed(first) == nullptr) {
     throw UsageError("unknown command '" + first + "'; expected " + commands);
   }
 
@@ -351,19 +389,24 @@ CommandLine parseCommandLine(const std::vector<std::string>& arguments, unsigned
   }
 
   if (find->parsed()) {
+    findOptions.names.insert(findOptions.names.end(), namesAfterOptionsEnd.begin(),
+                             namesAfterOptionsEnd.end());
     commandLine.plan = planOf(nullptr, findOptions, defaultJobs);
     return commandLine;
   }
   for (std::size_t index = 0; index < inversions().size(); ++index) {
-    if (inversionCommands[index]->parsed())
-      commandLine.plan = planOf(inversions()[index], inversionOptions[index], defaultJobs);
+    if (!inversionCommands[index]->parsed()) continue;
+    TypedOptions& typed = inversionOptions[index];
+    typed.names.insert(typed.names.end(), namesAfterOptionsEnd.begin(), namesAfterOptionsEnd.end());
+    commandLine.plan = planOf(inversions()[index], typed, defaultJobs);
   }
   return commandLine;
 }
 
 std::string helpText() {
   return std::string(kSynopsis) + kDescriptionHead + listed(kInitialGamma) +
-         kDescriptionAfterGamma + listed(kInitialMaxLuminance) + kDescriptionTail;
+         kDescriptionAfterGamma + listed(kInitialMaxLuminance) + kDescriptionAfterMaxLuminance +
+         std::to_string(kMaximumPasses) + kDescriptionTail;
 }
 
 std::string usageReminder() {

@@ -1,15 +1,37 @@
 // unveil-cli: parses the command line, runs the plan, and turns the outcome
-// into the exit status (0 all files done, 1 a file failed, 2 bad usage).
+// into the exit status (0 all files done, 1 a file failed or the report could
+// not be written, 2 bad usage).
 
 #include <unistd.h>
 
+#include <cstring>
 #include <iostream>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "checked_output.h"
 #include "command_line.h"
 #include "run_plan.h"
+
+namespace {
+
+// Runs the request, writing to out; the status before out is closed.
+int run(const unveil::CommandLine& commandLine, std::ostream& out) {
+  switch (commandLine.request) {
+    case unveil::CommandLine::Request::Help:
+      out << unveil::helpText();
+      return 0;
+    case unveil::CommandLine::Request::Version:
+      out << unveil::versionText() << "\n";
+      return 0;
+    case unveil::CommandLine::Request::Run:
+      break;
+  }
+  return unveil::runPlan(commandLine.plan, out, std::cerr, isatty(STDERR_FILENO) == 1);
+}
+
+}  // namespace
 
 int main(int argc, char** argv) {
   const std::vector<std::string> arguments(argv + 1, argv + argc);
@@ -20,16 +42,12 @@ int main(int argc, char** argv) {
     std::cerr << "unveil-cli: " << error.what() << "\n" << unveil::usageReminder();
     return 2;
   }
-  switch (commandLine.request) {
-    case unveil::CommandLine::Request::Help:
-      std::cout << unveil::helpText();
-      return 0;
-    case unveil::CommandLine::Request::Version:
-      std::cout << unveil::versionText() << "\n";
-      return 0;
-    case unveil::CommandLine::Request::Run:
-      break;
+  unveil::CheckedOutput standardOutput(STDOUT_FILENO);
+  std::ostream out(&standardOutput);
+  const int status = run(commandLine, out);
+  if (const int error = standardOutput.close()) {
+    std::cerr << "unveil-cli: cannot write to standard output: " << std::strerror(error) << "\n";
+    return 1;
   }
-  const unveil::Plan& plan = commandLine.plan;
-  return unveil::runPlan(plan, std::cout, std::cerr, isatty(STDERR_FILENO) == 1);
+  return status;
 }

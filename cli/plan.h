@@ -26,6 +26,11 @@ inline constexpr std::array<CurveName, 3> kCurveNames{{{"srgb", CurveKind::Srgb}
                                                        {"measured", CurveKind::Measured},
                                                        {"profile", CurveKind::Profile}}};
 
+// The most presses --passes asks for: each press over a camera picture takes
+// a noticeable time on the whole-picture road, and a typing slip such as
+// 1000000 would run for days.
+inline constexpr int kMaximumPasses = 1000;
+
 // Everything a file's processing needs besides its names. The texts are
 // parsed as the window parses its fields. A row not given is the window's
 // initial one (gamma, maximum luminance) or is found in the picture (white

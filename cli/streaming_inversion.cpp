@@ -7,10 +7,10 @@
 #include <memory>
 #include <mutex>
 #include <optional>
-#include <thread>
 #include <vector>
 
 #include "file_io.h"
+#include "thread_start.h"
 
 namespace unveil {
 namespace {
@@ -90,6 +90,18 @@ class BandQueue {
   bool failed_ = false;
 };
 
+// Reads, maps and writes one band after another on the calling thread, for
+// when the writing thread cannot be started.
+void invertOnThisThread(PictureReader& reader, const PressMapping& mapping, PictureWriter& writer) {
+  const std::size_t pixelsPerRow = static_cast<std::size_t>(reader.width());
+  std::vector<std::uint8_t> rows(reader.rowBytes() * kBandRows);
+  while (const std::int32_t count = reader.readRows(rows.data(), kBandRows)) {
+    mapping.mapPixels(rows.data(), rows.data(), pixelsPerRow * static_cast<std::size_t>(count));
+    writer.writeRows(rows.data(), count);
+  }
+  writer.finish();
+}
+
 }  // namespace
 
 void invertByBands(PictureReader& reader, const PressMapping& mapping,
@@ -102,7 +114,7 @@ void invertByBands(PictureReader& reader, const PressMapping& mapping,
       replacement, reader.width(), reader.height(), reader.kind(), reader.palette(), metadata);
 
   std::exception_ptr writerFailure;
-  std::thread writing([&] {
+  std::jthread writing = tryStartThread([&] {
     try {
       while (std::optional<BandQueue::Band> band = queue.takeFilled()) {
         if (band->count == 0) break;
@@ -115,6 +127,11 @@ void invertByBands(PictureReader& reader, const PressMapping& mapping,
       queue.fail();
     }
   });
+  if (!writing.joinable()) {
+    invertOnThisThread(reader, mapping, *writer);
+    replacement.commit();
+    return;
+  }
 
   std::exception_ptr readerFailure;
   try {

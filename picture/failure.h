@@ -31,6 +31,14 @@ class JpegFailure : public Failure {
   int code_;
 };
 
+// A JPEG file with more scans than the decoder accepts. Every scan of a
+// progressive file is a pass over the whole picture, so a small file of
+// thousands of scans (a scan bomb) would take minutes to decode.
+class JpegTooManyScansFailure : public Failure {
+ public:
+  explicit JpegTooManyScansFailure(int limit);
+};
+
 // A picture whose size the program refuses to hold in memory.
 class PictureTooLargeFailure : public Failure {
  public:

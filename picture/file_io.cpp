@@ -93,19 +93,63 @@ std::string randomSuffix() {
   return suffix;
 }
 
+// A fresh hidden name beside target, in the same folder so that renaming it
+// over the target never crosses file systems.
+std::string hiddenNameBeside(const std::string& target) {
+  const std::string name = nameOf(target);
+  const std::string stem = name.size() + 11 <= NAME_MAX ? "." + name + "." : ".unveil-save.";
+  return folderOf(target) + "/" + stem + randomSuffix();
+}
+
 // Creates a new, empty, hidden file beside target; mode 0666 lets the umask
 // decide the permissions as for any new file. Returns the descriptor or -1
 // with errno set.
 int createTemporaryBeside(const std::string& target, std::string& temporaryPath) {
-  const std::string name = nameOf(target);
-  const std::string stem = name.size() + 11 <= NAME_MAX ? "." + name + "." : ".unveil-save.";
   for (int attempt = 0; attempt < 100; ++attempt) {
-    temporaryPath = folderOf(target) + "/" + stem + randomSuffix();
+    temporaryPath = hiddenNameBeside(target);
     const int descriptor =
         ::open(temporaryPath.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
     if (descriptor >= 0 || errno != EEXIST) return descriptor;
   }
   return -1;
+}
+
+// The folder of links that name this process's open files, which lets
+// linkat name an unnamed file without privileges.
+constexpr const char* kDescriptorLinks = "/proc/self/fd";
+
+std::string descriptorLink(int descriptor) {
+  return std::string(kDescriptorLinks) + "/" + std::to_string(descriptor);
+}
+
+// Creates a new, empty file without a name in target's folder, so that a
+// save killed before its commit leaves nothing behind; permissions as in
+// createTemporaryBeside. -1 where the kernel or the file system has no
+// unnamed files, or where one could not be named later (no /proc), and for
+// any other error, which the hidden file then meets with its own reason.
+int createUnnamedBeside(const std::string& target) {
+#ifdef O_TMPFILE
+  if (::access(kDescriptorLinks, X_OK) != 0) return -1;
+  return ::open(folderOf(target).c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0666);
+#else
+  return -1;
+#endif
+}
+
+// Gives the unnamed file a fresh hidden name beside target. linkat cannot
+// replace an existing name, so the hidden name is then renamed over the
+// target. Returns false with errno set.
+bool nameUnnamedBeside(int descriptor, const std::string& target, std::string& temporaryPath) {
+  for (int attempt = 0; attempt < 100; ++attempt) {
+    temporaryPath = hiddenNameBeside(target);
+    if (::linkat(AT_FDCWD, descriptorLink(descriptor).c_str(), AT_FDCWD, temporaryPath.c_str(),
+                 AT_SYMLINK_FOLLOW) == 0) {
+      return true;
+    }
+    if (errno != EEXIST) break;
+  }
+  temporaryPath.clear();
+  return false;
 }
 
 // The replacement keeps the owner and permissions of the file it replaces.
@@ -191,7 +235,9 @@ FileReplacement::FileReplacement(const std::string& path) : path_(path), target_
     // A file the user may not write stays as it is, as opening it for writing
     // would refuse, although the folder would allow renaming over it.
     if (exists && ::access(target_.c_str(), W_OK) != 0) failToCreate(path_, errno);
-    descriptor = createTemporaryBeside(target_, temporaryPath_);
+    descriptor = createUnnamedBeside(target_);
+    unnamed_ = descriptor >= 0;
+    if (!unnamed_) descriptor = createTemporaryBeside(target_, temporaryPath_);
     if (descriptor < 0) {
       temporaryPath_.clear();
       failToCreate(path_, errno);
@@ -217,6 +263,8 @@ FileReplacement::~FileReplacement() {
 void FileReplacement::discard() {
   if (stream_ != nullptr) std::fclose(stream_);
   stream_ = nullptr;
+  // An unnamed file vanishes with its descriptor.
+  unnamed_ = false;
   if (!temporaryPath_.empty()) ::unlink(temporaryPath_.c_str());
   temporaryPath_.clear();
 }
@@ -239,13 +287,17 @@ void FileReplacement::commit() {
   errno = 0;
   if (std::fflush(stream_) != 0 || std::ferror(stream_)) failAndDiscard(streamError());
   // A pipe or device has taken the bytes once they are flushed.
-  if (temporaryPath_.empty()) {
+  if (!unnamed_ && temporaryPath_.empty()) {
     std::FILE* stream = stream_;
     stream_ = nullptr;
     if (std::fclose(stream) != 0) failToCreate(path_, errno);
     return;
   }
   if (::fsync(::fileno(stream_)) != 0) failAndDiscard(errno);
+  if (unnamed_) {
+    if (!nameUnnamedBeside(::fileno(stream_), target_, temporaryPath_)) failAndDiscard(errno);
+    unnamed_ = false;
+  }
   std::FILE* stream = stream_;
   stream_ = nullptr;
   if (std::fclose(stream) != 0) failAndDiscard(errno);

@@ -38,11 +38,16 @@ StdioFile openFileForReading(const std::string& path);
 // path, so an existing file survives any failure. Throws cannotCreateFailure.
 void replaceFile(const std::string& path, std::span<const std::uint8_t> bytes);
 
-// replaceFile in pieces: the bytes go to a new hidden file beside the target,
+// replaceFile in pieces: the bytes go to a new file in the target's folder,
 // through write() or through stream() (for jpeg_stdio_dest), and only
 // commit() flushes it to disk and renames it over the target. Destroyed
 // without a successful commit(), it removes the new file, so an abandoned or
 // failed output leaves an earlier file exactly as it was and no partial file.
+//
+// The new file has no name until commit() (O_TMPFILE), so even a process
+// killed mid-way leaves nothing behind; commit() links it under a fresh
+// hidden name and renames that over the target. Where the file system has
+// no unnamed files, the new file is hidden under such a name from the start.
 //
 // Saving to a symbolic link replaces the file it names; a replaced file keeps
 // its owner (where allowed) and permissions, a new one gets the umask's. A
@@ -71,7 +76,8 @@ class FileReplacement {
   void discard();
 
   std::string path_;
-  std::string temporaryPath_;  // empty when writing in place or once renamed
+  bool unnamed_ = false;       // the new file has no name yet
+  std::string temporaryPath_;  // its hidden name; empty when in place, unnamed or renamed
   std::string target_;
   std::FILE* stream_ = nullptr;
 };

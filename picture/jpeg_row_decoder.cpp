@@ -1,9 +1,11 @@
 #include "jpeg_row_decoder.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
 #include <exception>
+#include <new>
 #include <stdexcept>
 
 #include "failure.h"
@@ -13,6 +15,39 @@
 
 namespace unveil {
 namespace {
+
+// The most scans a file may have. libjpeg's own progressions have 6 (grey)
+// to 18 (four components) scans and optimising encoders rarely pass 20, but
+// every scan of a progressive file is a pass over the whole picture: a small
+// file of thousands of scans takes minutes. So a picture may have at most
+// 100 scans, and fewer when it is large, in proportion to its size but never
+// below 20: at 16384 × 16384 a picture of 20 refinement scans, the slowest
+// kind, decodes in seconds.
+constexpr int kMostScans = 100;
+constexpr int kFewestScansRefused = 20;
+constexpr std::int64_t kScanPixelBudget = std::int64_t{kMostScans} << 25;
+
+int maximumScansFor(std::int64_t pixels) {
+  return static_cast<int>(std::clamp<std::int64_t>(
+      kScanPixelBudget / std::max<std::int64_t>(pixels, 1), kFewestScansRefused, kMostScans));
+}
+
+// A code of our own, past libjpeg's last, for the monitor's stop.
+constexpr int kTooManyScansCode = JMSG_LASTMSGCODE + 1;
+
+// libjpeg's progress monitor, called between the rows of every scan while
+// jpeg_start_decompress reads a multi-scan file whole; it stops a file once
+// it has begun one scan too many.
+struct ScanLimit {
+  jpeg_progress_mgr manager{};  // first, so libjpeg's pointer to it is one to the whole
+  int maximumScans = kMostScans;
+};
+
+void stopAfterTooManyScans(j_common_ptr coder) {
+  const auto* info = reinterpret_cast<j_decompress_ptr>(coder);
+  const auto* limit = reinterpret_cast<const ScanLimit*>(info->progress);
+  if (info->input_scan_number > limit->maximumScans) raiseJpegError(coder, kTooManyScansCode);
+}
 
 // The libjpeg side of one decompression. The stages below run libjpeg under
 // setjmp and return 0 or libjpeg's message code; each keeps only trivially
@@ -26,6 +61,7 @@ struct Decompression {
   // The ICC profile assembled from its chunks (malloc'd by libjpeg-turbo).
   JOCTET* profile = nullptr;
   unsigned int profileLength = 0;
+  ScanLimit scanLimit;
 
   Decompression() {
     std::memset(&info, 0, sizeof info);
@@ -59,6 +95,10 @@ int readHeader(Decompression* decompression, std::FILE* file, const unsigned cha
     decompression->profile = nullptr;
     decompression->profileLength = 0;
   }
+  decompression->scanLimit.manager.progress_monitor = stopAfterTooManyScans;
+  decompression->scanLimit.maximumScans =
+      maximumScansFor(std::int64_t{info->image_width} * info->image_height);
+  info->progress = &decompression->scanLimit.manager;
 
   info->scale_num = 1;
   info->scale_denom = 1;
@@ -135,6 +175,10 @@ struct JpegRowDecoder::State {
   // stdio source cannot tell from the end of the file) before libjpeg's own.
   void check(int code) const {
     if (file && std::ferror(file.get())) throw cannotOpenFailure(path, errno != 0 ? errno : EIO);
+    if (code == JERR_OUT_OF_MEMORY) throw std::bad_alloc();
+    if (code == kTooManyScansCode) {
+      throw JpegTooManyScansFailure(decompression.scanLimit.maximumScans);
+    }
     if (code != 0) throw JpegFailure(code);
   }
 

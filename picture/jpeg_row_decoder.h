@@ -15,7 +15,11 @@
 // end as libjpeg completes it.
 //
 // Failures: a fatal libjpeg error throws JpegFailure with its code (42 for an
-// empty input, 27 for two or more than four components);
+// empty input, 27 for two or more than four components), except that libjpeg
+// running out of memory throws std::bad_alloc as any allocation would;
+// JpegTooManyScansFailure for a file of more than 100 scans (fewer for a
+// picture of more than 32 megapixels, in proportion, down to 20), checked as
+// the scans come;
 // PictureTooLargeFailure for a header past Picture's limit, checked before
 // libjpeg allocates its buffers; a file that cannot be opened or read throws
 // readWholeFile's cannotOpenFailure. After a failure in readRows the decoder

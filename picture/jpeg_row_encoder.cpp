@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <exception>
+#include <new>
 #include <stdexcept>
 
 #include "failure.h"
@@ -142,6 +143,7 @@ struct JpegRowEncoder::State {
     if (code == JERR_FILE_WRITE && replacement != nullptr) {
       throw cannotCreateFailure(replacement->path(), error);
     }
+    if (code == JERR_OUT_OF_MEMORY) throw std::bad_alloc();
     throw JpegFailure(code);
   }
 

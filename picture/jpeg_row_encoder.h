@@ -12,7 +12,8 @@
 // bottom, 3 bytes (R, G, B) per pixel.
 //
 // A fatal libjpeg error throws JpegFailure with its code, for instance 67
-// when finish() comes before the last row; a quality outside 1 to 100 is
+// when finish() comes before the last row; libjpeg running out of memory
+// throws std::bad_alloc; a quality outside 1 to 100 is
 // std::invalid_argument. After any failure the encoder
 // only throws the same failure again.
 

@@ -53,13 +53,12 @@ Picture::Picture(std::int32_t width, std::int32_t height, PictureKind kind,
                  std::vector<PackedColor> palette)
     : width_(width), height_(height), kind_(kind), palette_(std::move(palette)) {
   requireWithinLimit(width, height);
+  // A picture within the limit that still finds no memory (other programs,
+  // an address-space limit) is std::bad_alloc: memory ran out, which is
+  // what the user must be told, not that the picture is too large.
   const std::size_t byteCount =
       static_cast<std::size_t>(width) * static_cast<std::size_t>(height) * bytesPerPixel();
-  try {
-    pixels_.assign(byteCount, 0);
-  } catch (const std::bad_alloc&) {
-    failTooLarge(width, height);
-  }
+  pixels_.assign(byteCount, 0);
   if (kind_ == PictureKind::GreyPalette) buildGreyLookup();
 }
 

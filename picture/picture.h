@@ -26,7 +26,8 @@ class Picture {
   Picture();
 
   // All pixels black. Width and height at least 1; throws
-  // PictureTooLargeFailure past the limit of maximumPixelCount().
+  // PictureTooLargeFailure past the limit of maximumPixelCount(), and
+  // std::bad_alloc when memory runs out for a picture within it.
   static Picture directColour(std::int32_t width, std::int32_t height);
   // All pixels index 0. The palette holds 1 to 256 greys (std::invalid_argument
   // otherwise).

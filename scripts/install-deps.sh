@@ -19,6 +19,7 @@ else
     libcli11-dev nlohmann-json3-dev
     fonts-noto-cjk fonts-horai-umefont qt6-translations-l10n
     dpkg-dev file man-db desktop-file-utils appstream
+    clang libclang-rt-14-dev
   )
 fi
 

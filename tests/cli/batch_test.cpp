@@ -8,6 +8,8 @@
 #include <thread>
 #include <vector>
 
+#include "thread_start.h"
+
 namespace unveil {
 namespace {
 
@@ -49,6 +51,28 @@ TEST(Batch, NothingToDoReturnsAtOnce) {
       0, 4, [&](std::size_t) { called = true; }, [&](std::size_t) { called = true; },
       [&](std::size_t) { called = true; });
   EXPECT_FALSE(called);
+}
+
+TEST(Batch, RunsOnTheThreadsThatCouldBeStarted) {
+  constexpr std::size_t kCount = 5;
+  for (const int allowed : {0, 1}) {
+    const ThreadStartLimit limit(allowed);
+    std::mutex mutex;
+    std::vector<std::thread::id> workedOn;
+    std::vector<std::size_t> delivered;
+    runInOrder(
+        kCount, 4,
+        [&](std::size_t) {
+          const std::lock_guard lock(mutex);
+          workedOn.push_back(std::this_thread::get_id());
+        },
+        [&](std::size_t item) { delivered.push_back(item); }, [](std::size_t) {});
+    EXPECT_EQ(delivered, (std::vector<std::size_t>{0, 1, 2, 3, 4})) << allowed << " allowed";
+    ASSERT_EQ(workedOn.size(), kCount) << allowed << " allowed";
+    const auto onThisThread =
+        std::count(workedOn.begin(), workedOn.end(), std::this_thread::get_id());
+    EXPECT_EQ(onThisThread, allowed == 0 ? 5 : 0) << allowed << " allowed";
+  }
 }
 
 }  // namespace

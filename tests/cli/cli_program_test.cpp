@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 
+#include <cerrno>
+#include <cstring>
 #include <filesystem>
 #include <nlohmann/json.hpp>
 #include <sstream>
@@ -34,10 +36,13 @@ std::string textOf(const std::string& path) {
   return std::string(bytes.begin(), bytes.end());
 }
 
-ProgramRun runCli(const TemporaryFolder& folder, const std::vector<std::string>& arguments) {
+// Standard output goes to a file of the folder unless outputTo names another.
+ProgramRun runCli(const TemporaryFolder& folder, const std::vector<std::string>& arguments,
+                  const std::string& outputTo = "") {
   std::string command = shellQuoted(UNVEIL_CLI_PATH);
   for (const std::string& argument : arguments) command.append(" ").append(shellQuoted(argument));
-  command.append(" >").append(shellQuoted(folder / "stdout.txt"));
+  writeText(folder / "stdout.txt", "");
+  command.append(" >").append(shellQuoted(outputTo.empty() ? folder / "stdout.txt" : outputTo));
   command.append(" 2>").append(shellQuoted(folder / "stderr.txt"));
   const int status = std::system(command.c_str());
   return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, textOf(folder / "stdout.txt"),
@@ -114,6 +119,23 @@ TEST(CliProgram, BadUsageStopsBeforeAnyFileWithStatusTwo) {
     EXPECT_EQ(run.err.rfind("unveil-cli: ", 0), 0u) << name << ": " << run.err;
     EXPECT_NE(run.err.find("Usage:"), std::string::npos) << name;
     EXPECT_FALSE(std::filesystem::exists(out)) << name;
+  }
+}
+
+TEST(CliProgram, AnOutputThatCannotBeWrittenIsStatusOneWithTheReason) {
+  TemporaryFolder folder;
+  writeBytes(folder / "in.png", encodePng(gradient(4, 4)));
+  const std::vector<std::string> cases[] = {
+      {"find", "--json", folder / "in.png"},
+      {"additive", folder / "in.png", folder / "out.jpg"},
+      {"--help"},
+  };
+  for (const auto& arguments : cases) {
+    const ProgramRun run = runCli(folder, arguments, "/dev/full");
+    EXPECT_EQ(run.status, 1) << arguments[0];
+    EXPECT_EQ(run.err, std::string("unveil-cli: cannot write to standard output: ") +
+                           std::strerror(ENOSPC) + "\n")
+        << arguments[0];
   }
 }
 

@@ -53,6 +53,8 @@ TEST(CommandLine, OptionsBecomeRowTextsUnchanged) {
   EXPECT_EQ(settings.gamma, (RowTexts{"2.2", "1e0", " .5"}));
   EXPECT_EQ(settings.maxLuminance, (RowTexts{"1", "2", "3"}));
   EXPECT_EQ(settings.passes, 3);
+  EXPECT_EQ(parseCommandLine(split("additive --passes 1000 a.jpg b.jpg"), 1).plan.settings.passes,
+            1000);
   EXPECT_EQ(commandLine.plan.jobs, 2u);
   EXPECT_TRUE(commandLine.plan.json);
 }
@@ -102,6 +104,32 @@ TEST(CommandLine, OutputsClipQualityAndMemory) {
   EXPECT_EQ(planOf("find --memory 512M a.jpg").memoryLimit, 512u << 20);
 }
 
+TEST(CommandLine, DoubleDashEndsTheOptionsAnywhere) {
+  const struct {
+    const char* line;
+    std::vector<FileTask> files;
+    bool json;
+  } cases[] = {
+      {"additive in.jpg -- -out.jpg", {{"in.jpg", "-out.jpg"}}, false},
+      {"additive --json -- --help -out.jpg", {{"--help", "-out.jpg"}}, true},
+      {"multiplicative in.jpg out.jpg --", {{"in.jpg", "out.jpg"}}, false},
+      {"find a.jpg -- --json -- -b.jpg",
+       {{"a.jpg", ""}, {"--json", ""}, {"--", ""}, {"-b.jpg", ""}},
+       false},
+      {"-- find --version", {{"--version", ""}}, false},
+      {"additive --out-dir out -- -a.jpg", {{"-a.jpg", "out/-a.jpg"}}, false},
+  };
+  for (const auto& c : cases) {
+    const Plan plan = planOf(c.line);
+    ASSERT_EQ(plan.files.size(), c.files.size()) << c.line;
+    for (std::size_t index = 0; index < c.files.size(); ++index) {
+      EXPECT_EQ(plan.files[index].input, c.files[index].input) << c.line;
+      EXPECT_EQ(plan.files[index].output, c.files[index].output) << c.line;
+    }
+    EXPECT_EQ(plan.json, c.json) << c.line;
+  }
+}
+
 TEST(CommandLine, HelpAndVersionAreRequestsAnywhere) {
   for (const char* line :
        {"--help", "-h", "additive -h", "find --help", "multiplicative in.jpg --help"}) {
@@ -129,6 +157,8 @@ TEST(CommandLine, BadUsageIsAUsageErrorNamingTheCulprit) {
       {"multiplicative --max-luminance 5 a.jpg b.jpg", "--max-luminance"},
       {"additive --passes 0 a.jpg b.jpg", "--passes"},
       {"additive --passes two a.jpg b.jpg", "--passes"},
+      {"additive --passes 1001 a.jpg b.jpg", "--passes: expected at most 1000"},
+      {"additive --passes 99999999999 a.jpg b.jpg", "--passes: expected at most 1000"},
       {"find --jobs -1 a.jpg", "--jobs"},
       {"additive a.jpg", "got 1 names"},
       {"additive a.jpg b.jpg c.jpg", "got 3 names"},
@@ -149,6 +179,9 @@ TEST(CommandLine, BadUsageIsAUsageErrorNamingTheCulprit) {
       {"find --memory 2X a.jpg", "--memory"},
       {"find --memory 99999999999T a.jpg", "--memory"},
       {"find", "INPUT"},
+      {"find --", "INPUT"},
+      {"-- --help", "unknown command '--help'"},
+      {"additive a.jpg -- b.jpg c.jpg", "got 3 names"},
   };
   for (const auto& c : cases) {
     try {

@@ -1,13 +1,17 @@
 #include "file_processing.h"
 
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 
+#include <cstdio>
 #include <filesystem>
+#include <iostream>
 #include <optional>
 
 #include "actions.h"
 #include "additive_inversion.h"
 #include "cli_test_support.h"
+#include "failure_text.h"
 #include "jpeg_decoder.h"
 #include "jpeg_encoder.h"
 #include "multiplicative_inversion.h"
@@ -235,6 +239,39 @@ TEST(FileProcessing, FailuresGiveTheErrorBoxTextAndNoOutput) {
                 "ファイル \"" + (folder / "no-folder/out.png") + "\" を作成できません。", 0),
             0u)
       << unwritable.failureText;
+}
+
+// Leaves this process `spare` bytes of address space beyond what it uses.
+void limitAddressSpace(std::size_t spare) {
+  std::size_t pages = 0;
+  std::FILE* statm = std::fopen("/proc/self/statm", "r");
+  ASSERT_NE(statm, nullptr);
+  ASSERT_EQ(std::fscanf(statm, "%zu", &pages), 1);
+  std::fclose(statm);
+  const rlimit limit{pages * sysconf(_SC_PAGESIZE) + spare, RLIM_INFINITY};
+  ASSERT_EQ(setrlimit(RLIMIT_AS, &limit), 0);
+}
+
+TEST(FileProcessingDeathTest, RunningOutOfMemoryForAPictureWithinTheLimitSaysSo) {
+#if defined(__SANITIZE_ADDRESS__)
+  GTEST_SKIP() << "AddressSanitizer needs more address space than any such limit leaves";
+#endif
+  TemporaryFolder folder;
+  // 24 megapixels, 72 MB whole, far below the picture size limit.
+  writeBytes(folder / "camera.jpg", encodeJpeg(Picture::directColour(6000, 4000)));
+  // A white point of 0 fails in the arithmetic, which takes the whole picture.
+  Settings settings;
+  settings.inversion = &kMultiplicativeInversion;
+  settings.white = RowTexts{"0", "255", "255"};
+  EXPECT_EXIT(
+      {
+        limitAddressSpace(std::size_t{40} << 20);
+        const FileOutcome outcome =
+            processFile({folder / "camera.jpg", folder / "out.png"}, settings);
+        std::cerr << outcome.failureText;
+        std::exit(outcome.succeeded ? 1 : 0);
+      },
+      ::testing::ExitedWithCode(0), errorBoxText(outOfMemoryMessage()));
 }
 
 }  // namespace

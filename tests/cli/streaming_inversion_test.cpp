@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <optional>
 
 #include "cli_test_support.h"
 #include "file_processing.h"
@@ -14,6 +15,7 @@
 #include "jpeg_encoder.h"
 #include "jpeg_fixtures.h"
 #include "jpeg_format.h"
+#include "thread_start.h"
 #include "window_by_hand.h"
 
 namespace unveil {
@@ -49,12 +51,18 @@ TEST(StreamingInversion, SameFileAndPanelAsTheWindow) {
     writeBytes(folder / "in.jpg", input.jpeg);
     const Picture loaded = decodeJpeg(input.jpeg);
     for (const InversionCase& c : kCases) {
-      SCOPED_TRACE(std::string(input.name) + ", " + c.name);
       const WindowByHand window(loaded, c);
-      const FileOutcome outcome =
-          processFile({folder / "in.jpg", folder / "out.jpg"}, settingsOf(c));
-      expectSamePanel(outcome, window, c);
-      EXPECT_EQ(bytesOf(folder / "out.jpg"), encodeJpeg(window.displayed()));
+      // Without the writing thread, one thread reads and writes in turn.
+      for (const bool threadsRefused : {false, true}) {
+        SCOPED_TRACE(std::string(input.name) + ", " + c.name +
+                     (threadsRefused ? ", no thread can start" : ""));
+        std::optional<ThreadStartLimit> limit;
+        if (threadsRefused) limit.emplace(0);
+        const FileOutcome outcome =
+            processFile({folder / "in.jpg", folder / "out.jpg"}, settingsOf(c));
+        expectSamePanel(outcome, window, c);
+        EXPECT_EQ(bytesOf(folder / "out.jpg"), encodeJpeg(window.displayed()));
+      }
     }
   }
 }

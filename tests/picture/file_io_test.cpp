@@ -3,9 +3,11 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <csignal>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -260,6 +262,35 @@ TEST_F(FileIo, AFailedCommitRemovesTheNewFileAtOnce) {
     message = failure.what();
   }
   EXPECT_EQ(message, cannotCreate(path.string(), EFBIG));
+  EXPECT_EQ(contentsOf(path), earlier);
+  EXPECT_EQ(namesInFolder(), std::vector<std::string>{"result.jpg"});
+}
+
+// A save killed before its commit (the user's kill -9, the out-of-memory
+// killer) leaves the earlier file and nothing beside it.
+TEST_F(FileIo, AKilledSaveLeavesNothingBehind) {
+#ifdef O_TMPFILE
+  const int probe = ::open(folder_.c_str(), O_TMPFILE | O_WRONLY, 0600);
+  if (probe < 0) GTEST_SKIP() << "this file system has no unnamed files: " << std::strerror(errno);
+  ::close(probe);
+#else
+  GTEST_SKIP() << "no unnamed files on this system";
+#endif
+  const fs::path path = folder_ / "result.jpg";
+  const std::vector<std::uint8_t> earlier = patternBytes(3000, 9);
+  testing::writeFile(path, earlier);
+
+  const pid_t child = ::fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    FileReplacement replacement(path);
+    replacement.write(patternBytes(200000, 4));
+    std::fflush(replacement.stream());
+    ::kill(::getpid(), SIGKILL);
+  }
+  int status = 0;
+  ASSERT_EQ(::waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL);
   EXPECT_EQ(contentsOf(path), earlier);
   EXPECT_EQ(namesInFolder(), std::vector<std::string>{"result.jpg"});
 }

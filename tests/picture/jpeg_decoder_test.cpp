@@ -232,5 +232,23 @@ TEST(DecodeJpeg, RefusesAHugeHeaderBeforeAllocating) {
   }
 }
 
+// A scan bomb stops at the scan past the limit, with the limit in the
+// message; a file of exactly the limit still decodes.
+TEST(DecodeJpeg, RefusesMoreThanAHundredScans) {
+  const std::string refusal =
+      "JPEG ファイルのスキャンが多すぎて扱えません。壊れたファイルの可能性があります "
+      "(スキャン数の上限は 100)";
+  for (const FixtureColour colour : {FixtureColour::Grey, FixtureColour::Rgb}) {
+    const bool grey = colour == FixtureColour::Grey;
+    EXPECT_EQ(decodeJpeg(scanBomb(colour, 40, 24, 100)).width(), 40) << grey;
+    try {
+      decodeJpeg(scanBomb(colour, 40, 24, 101));
+      ADD_FAILURE() << "101 scans decoded, grey " << grey;
+    } catch (const JpegTooManyScansFailure& failure) {
+      EXPECT_EQ(failure.what(), refusal) << grey;
+    }
+  }
+}
+
 }  // namespace
 }  // namespace unveil

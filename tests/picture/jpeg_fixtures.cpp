@@ -170,3 +170,27 @@ std::size_t firstScanDataOffset(const std::vector<std::uint8_t>& jpeg) {
 }
 
 }  // namespace unveil::testing
+
+namespace unveil::testing {
+
+std::vector<std::uint8_t> scanBomb(FixtureColour colour, int width, int height, int scans) {
+  // A flat picture: each repeated scan is a few bytes of end-of-band runs.
+  FixtureImage flat{width, height, colour,
+                    std::vector<std::uint8_t>(static_cast<std::size_t>(width) * height *
+                                                  static_cast<std::size_t>(componentsOf(colour)),
+                                              128)};
+  const std::vector<std::uint8_t> file = compressFixture(flat, true, 75);
+  int scansInFile = 0;
+  for (const MarkerSegment& segment : splitMarkers(file)) scansInFile += segment.marker == 0xDA;
+  // The last scan runs from its SOS marker to the EOI that ends the file.
+  std::size_t lastScan = file.size() - 2;
+  while (!(file[lastScan] == 0xFF && file[lastScan + 1] == 0xDA)) --lastScan;
+  std::vector<std::uint8_t> bomb(file.begin(), file.end() - 2);
+  for (int scan = scansInFile; scan < scans; ++scan) {
+    bomb.insert(bomb.end(), file.begin() + static_cast<std::ptrdiff_t>(lastScan), file.end() - 2);
+  }
+  bomb.insert(bomb.end(), {0xFF, 0xD9});
+  return bomb;
+}
+
+}  // namespace unveil::testing

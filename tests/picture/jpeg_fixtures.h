@@ -57,3 +57,12 @@ std::size_t markerOffset(const std::vector<std::uint8_t>& jpeg, std::uint8_t mar
 std::size_t firstScanDataOffset(const std::vector<std::uint8_t>& jpeg);
 
 }  // namespace unveil::testing
+
+namespace unveil::testing {
+
+// A progressive file whose last scan is repeated until it has `scans` scans:
+// each repeat is a refinement of every block that libjpeg accepts with a
+// warning, the cheap-to-make, costly-to-decode file of a scan bomb.
+std::vector<std::uint8_t> scanBomb(FixtureColour colour, int width, int height, int scans);
+
+}  // namespace unveil::testing

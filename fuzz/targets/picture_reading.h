@@ -1,0 +1,33 @@
+#pragma once
+
+// Reading a file's bytes in one format as the programs read it, for the
+// reading targets. Every failure the programs report is an expected outcome;
+// anything else (a crash, a sanitizer report, an exception of another kind)
+// is a finding.
+
+#include <cstdint>
+#include <new>
+#include <span>
+
+#include "failure.h"
+#include "picture_format.h"
+
+namespace unveil::fuzzing {
+
+// Larger pictures only cost the fuzzer time and memory: the limits that
+// matter (size, scans) are checked before or while the rows are read.
+inline constexpr std::int64_t kLargestPictureRead = std::int64_t{1} << 16;
+
+inline void readPicture(const PictureFormat& format, std::span<const std::uint8_t> bytes) {
+  try {
+    const auto reader = format.openReader(bytes);
+    if (std::int64_t{reader->width()} * reader->height() > kLargestPictureRead) return;
+    Picture rows = pictureForRowsOf(*reader, 16);
+    while (reader->readRows(rows.row(0), 16) > 0) {
+    }
+  } catch (const Failure&) {
+  } catch (const std::bad_alloc&) {
+  }
+}
+
+}  // namespace unveil::fuzzing
