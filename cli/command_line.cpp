@@ -45,6 +45,8 @@ const char* const kDescriptionTail =
     "  --passes N             presses in a row with the same fields; the effects\n"
     "                         compound (default 1)\n"
     "  --out-dir DIR          write each result as DIR/<the input's file name>\n"
+    "  --depth 8|16           bits per channel of the output (default: the\n"
+    "                         input's; JPEG holds 8)\n"
     "Options of every command:\n"
     "  --json                 one JSON object per file on standard output\n"
     "  --jobs N               files processed in parallel (default: the number\n"
@@ -52,9 +54,12 @@ const char* const kDescriptionTail =
     "  -h, --help             show this text\n"
     "  --version              show the version\n"
     "\n"
-    "Input files are JPEG or PNG, recognised by their content. The output's\n"
-    "name decides its kind: .jpg or .jpeg (JPEG at quality 100, as the window\n"
-    "saves) or .png (lossless). An existing output file is replaced.\n"
+    "Input files are JPEG, PNG or TIFF, recognised by their content; PNG and\n"
+    "TIFF of 16 bits are inverted at 16 bits (points and colours 0..65535),\n"
+    "and alpha is carried through unchanged. The output's name decides its\n"
+    "kind: .jpg or .jpeg (JPEG at quality 100, as the window saves), .png or\n"
+    ".tif/.tiff (lossless, at the input's depth). An existing output file is\n"
+    "replaced.\n"
     "\n"
     "Exit status: 0 when every file succeeded; 1 when a file failed (the other\n"
     "files are still processed); 2 for a usage error.\n";
@@ -67,6 +72,8 @@ struct TypedOptions {
   std::string gamma;
   std::string maxLuminance;
   std::string passes = "1";
+  std::string depth;
+  CLI::Option* depthOption = nullptr;
   std::string jobs;
   std::string outDir;
   bool json = false;
@@ -98,6 +105,7 @@ void addInversionOptions(CLI::App& command, TypedOptions& typed) {
   typed.gammaOption = command.add_option("--gamma", typed.gamma);
   typed.maxLuminanceOption = command.add_option("--max-luminance", typed.maxLuminance);
   command.add_option("--passes", typed.passes);
+  typed.depthOption = command.add_option("--depth", typed.depth)->check(CLI::IsMember({"8", "16"}));
   typed.outDirOption = command.add_option("--out-dir", typed.outDir);
   addCommonOptions(command, typed);
 }
@@ -136,7 +144,8 @@ int countOption(const std::string& name, const std::string& text) {
 
 void requireKnownOutputKind(const std::string& output) {
   if (formatForOutputName(output) == nullptr) {
-    throw UsageError("'" + output + "': an output's name must end in .jpg, .jpeg or .png");
+    throw UsageError("'" + output +
+                     "': an output's name must end in .jpg, .jpeg, .png, .tif or .tiff");
   }
 }
 
@@ -160,7 +169,7 @@ std::vector<FileTask> inversionFiles(const TypedOptions& typed) {
     if (typed.outDirOption->count() != 0 && formatForOutputName(file.output) == nullptr) {
       throw UsageError("'" + file.input +
                        "': with --out-dir the input's name is the output's, and an output's name "
-                       "must end in .jpg, .jpeg or .png");
+                       "must end in .jpg, .jpeg, .png, .tif or .tiff");
     }
     requireKnownOutputKind(file.output);
     if (!outputs.insert(file.output).second) {
@@ -190,6 +199,7 @@ Plan planOf(const Inversion* inversion, const TypedOptions& typed, unsigned defa
   plan.settings.gamma = rowTexts(typed.gammaOption, typed.gamma);
   plan.settings.maxLuminance = rowTexts(typed.maxLuminanceOption, typed.maxLuminance);
   plan.settings.passes = countOption("--passes", typed.passes);
+  if (typed.depthOption->count() != 0) plan.settings.depth = std::stoi(typed.depth);
   plan.files = inversionFiles(typed);
   return plan;
 }

@@ -12,6 +12,7 @@
 #include "picture_files.h"
 #include "pixel_inversion.h"
 #include "point_finder.h"
+#include "sample_inversion.h"
 #include "streaming_inversion.h"
 
 namespace unveil {
@@ -44,10 +45,72 @@ void invertWhole(Picture& picture, const ChannelFormulas& formulas, int passes) 
   }
 }
 
+// Whether the picture takes the samples' road: what the picture model's 8
+// bits without alpha would lose (depth, alpha, resolution) or an output
+// depth asked for.
+bool takesSampleRoad(const PictureReader& reader, const Settings& settings) {
+  const SampleLayout layout = reader.sampleLayout();
+  return layout.bits != 8 || layout.alpha || reader.resolution().has_value() ||
+         (settings.inverting() && settings.depth && *settings.depth != 8);
+}
+
+// The output's layout for the input's, and a note for what it cannot keep.
+SampleLayout outputLayout(const SampleLayout& input, const Settings& settings,
+                          const PictureFormat& format, std::vector<std::string>& notes) {
+  SampleLayout output = input;
+  output.bits = settings.depth.value_or(input.bits);
+  if (output.bits > format.deepestBits()) {
+    notes.push_back("rounded to " + std::to_string(format.deepestBits()) + " bits for " +
+                    std::string(format.name()));
+    output.bits = format.deepestBits();
+  }
+  if (input.alpha && !format.storesAlpha()) {
+    notes.push_back("alpha dropped for " + std::string(format.name()));
+    output.alpha = false;
+  }
+  return output;
+}
+
+PanelReading runOnSamples(const FileTask& task, const Settings& settings,
+                          const PictureFormat& inputFormat, std::unique_ptr<PictureReader> reader) {
+  const SampleLayout layout = reader->sampleLayout();
+  std::optional<ChannelExtremes> found;
+  if (settings.needsFinder()) {
+    found = measureSamples(*reader);
+    // Read again from the start, as the picture model's road does.
+    if (settings.inverting()) reader = inputFormat.openReader(task.input);
+  }
+  PanelReading reading;
+  reading.bits = layout.bits;
+  if (!settings.inverting()) {
+    reading.white = found->white();
+    reading.black = found->black();
+    return reading;
+  }
+  PressInputs inputs = pressInputs(settings, found);
+  for (ToneCurve& curve : inputs.curves) curve = curve.atChannelMaximum(layout.maximum());
+  NoDisplay noDisplay;
+  const Estimate estimate = settings.inversion->estimate(inputs, noDisplay);
+  reading.white = inputs.white;
+  reading.black = inputs.black;
+  reading.transparency = estimate.transparency;
+  reading.colour = estimate.colour;
+
+  const PictureFormat& outputFormat = *formatForOutputName(task.output);
+  const SampleOutput output{&outputFormat, task.output,
+                            outputLayout(layout, settings, outputFormat, reading.notes)};
+  invertSamples(*reader, ChannelTables::build(*estimate.formulas, layout.maximum()),
+                settings.passes, output);
+  return reading;
+}
+
 PanelReading run(const FileTask& task, const Settings& settings) {
   const PictureFormat& inputFormat = formatOfFile(task.input);
+  std::unique_ptr<PictureReader> probe = inputFormat.openReader(task.input);
+  if (takesSampleRoad(*probe, settings))
+    return runOnSamples(task, settings, inputFormat, std::move(probe));
   std::optional<ChannelExtremes> found;
-  if (settings.needsFinder()) found = measureByBands(*inputFormat.openReader(task.input));
+  if (settings.needsFinder()) found = measureByBands(*probe);
   PanelReading reading;
   if (!settings.inverting()) {
     reading.white = found->white();
@@ -56,11 +119,15 @@ PanelReading run(const FileTask& task, const Settings& settings) {
   }
   // The header is read before the options, as the window loads a file
   // before its fields are read.
-  const std::unique_ptr<PictureReader> reader = inputFormat.openReader(task.input);
+  const std::unique_ptr<PictureReader> reader =
+      settings.needsFinder() ? inputFormat.openReader(task.input) : std::move(probe);
   const PressInputs inputs = pressInputs(settings, found);
   NoDisplay noDisplay;
   const Estimate estimate = settings.inversion->estimate(inputs, noDisplay);
-  reading = {inputs.white, inputs.black, estimate.transparency, estimate.colour};
+  reading.white = inputs.white;
+  reading.black = inputs.black;
+  reading.transparency = estimate.transparency;
+  reading.colour = estimate.colour;
 
   const PictureFormat& outputFormat = *formatForOutputName(task.output);
   const ChannelTables tables = ChannelTables::build(*estimate.formulas);

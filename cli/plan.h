@@ -36,6 +36,8 @@ struct Settings {
   std::optional<RowTexts> gamma;
   std::optional<RowTexts> maxLuminance;
   int passes = 1;
+  // Bits per channel of the output (--depth); by default the input's.
+  std::optional<int> depth;
 
   bool inverting() const { return inversion != nullptr; }
   // Whether the points must be found in the picture.
