@@ -4,7 +4,9 @@
 
 #include <array>
 #include <limits>
+#include <stdexcept>
 #include <string>
+#include <vector>
 
 #include "arithmetic_failure_name.h"
 
@@ -63,6 +65,28 @@ TEST(ToneCurves, EveryChannelValueRoundTrips) {
           << "channel " << channel << ", " << value;
     }
   }
+}
+
+// At 16 bits every value round-trips too, and each curve is the 8-bit one
+// on a finer scale: 257 × v at 16 bits is the linear value of v at 8 bits,
+// up to the last bits of the two literals of the linear segment. A formula
+// left at 255 would round-trip but miss the scale.
+TEST(ToneCurves, SixteenBitCurvesRoundTripAndKeepTheEightBitScale) {
+  std::vector<ToneCurve> curves{ToneCurve(SrgbCurve{})};
+  for (const MeasuredCurve& curve : kInitialMeasuredCurves) curves.emplace_back(curve);
+  for (std::size_t index = 0; index < curves.size(); ++index) {
+    const ToneCurve deep = curves[index].atChannelMaximum(kDeepChannelMaximum);
+    EXPECT_EQ(deep.channelMaximum(), 65535);
+    for (std::int32_t value = 0; value <= 65535; ++value) {
+      ASSERT_EQ(deep.toValue(deep.toLinear(value)), value) << "curve " << index << ", " << value;
+    }
+    for (std::int32_t value = 0; value <= 255; ++value) {
+      const double eight = curves[index].toLinear(value).value();
+      EXPECT_NEAR(deep.toLinear(257 * value).value(), eight, eight * 1e-15)
+          << "curve " << index << ", " << value;
+    }
+  }
+  EXPECT_THROW(ToneCurve(SrgbCurve{}).atChannelMaximum(1023), std::invalid_argument);
 }
 
 TEST(MeasuredCurve, InitialRedChannel) {
