@@ -58,9 +58,10 @@ void invertSamples(PictureReader& reader, const ChannelTables& tables, int passe
 
   if (tables.anyFails()) {
     std::vector<std::uint16_t> whole(rowSamples * static_cast<std::size_t>(reader.height()));
-    std::int32_t rows = 0;
-    while (const std::int32_t read =
-               reader.readSamples(whole.data() + rows * rowSamples, reader.height() - rows)) {
+    for (std::int32_t rows = 0; rows < reader.height();) {
+      const std::int32_t read =
+          reader.readSamples(whole.data() + rows * rowSamples, reader.height() - rows);
+      if (read == 0) break;
       rows += read;
     }
     for (int press = 0; press < passes; ++press) {
