@@ -6,8 +6,11 @@ BUILD_DIR ?= build
 SANITIZE_DIR ?= build-sanitize
 JOBS ?= $(shell nproc)
 PREFIX ?= /usr/local
+# ON makes every compiler warning an error (CI's build); the build folder is
+# reconfigured whenever the value differs from the one it was built with.
+WARNINGS_AS_ERRORS ?= OFF
 
-.PHONY: all deps configure build run test test-sanitize bench install package format clean
+.PHONY: all deps configure build run test test-sanitize bench install package format format-check clean
 
 all: build
 
@@ -15,9 +18,12 @@ deps:
 	@bash scripts/install-deps.sh
 
 $(BUILD_DIR)/CMakeCache.txt: | deps
-	cmake -S . -B $(BUILD_DIR) -DCMAKE_BUILD_TYPE=Release
+	cmake -S . -B $(BUILD_DIR) -DCMAKE_BUILD_TYPE=Release \
+	  -DCMAKE_COMPILE_WARNING_AS_ERROR:BOOL=$(WARNINGS_AS_ERRORS)
 
 configure: deps $(BUILD_DIR)/CMakeCache.txt
+	@grep -qx 'CMAKE_COMPILE_WARNING_AS_ERROR:BOOL=$(WARNINGS_AS_ERRORS)' $(BUILD_DIR)/CMakeCache.txt \
+	  || cmake -S . -B $(BUILD_DIR) -DCMAKE_COMPILE_WARNING_AS_ERROR:BOOL=$(WARNINGS_AS_ERRORS)
 
 build: configure
 	cmake --build $(BUILD_DIR) --parallel $(JOBS)
@@ -45,8 +51,15 @@ install: build
 package: build
 	cmake --build $(BUILD_DIR) --target package
 
+# Every C++ source and header, NUL-separated so that no name is split.
+FORMAT_SOURCES = find app picture engine assets cli tests bench -type f \( -name '*.cpp' -o -name '*.h' \) -print0
+
 format:
-	find app picture engine assets cli tests bench -name '*.cpp' -o -name '*.h' | xargs clang-format -i
+	$(FORMAT_SOURCES) | xargs -0 clang-format -i
+
+# Fails, naming each place, when any source differs from what format would make.
+format-check:
+	$(FORMAT_SOURCES) | xargs -0 clang-format --dry-run -Werror
 
 clean:
 	rm -rf $(BUILD_DIR) $(SANITIZE_DIR)

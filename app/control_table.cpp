@@ -78,10 +78,9 @@ constexpr ControlSpec controls[] = {
     {"Edit26", TextField, 280, 453, 86, 27, initialText(Field::Edit26), 16, 33},
     {"Label32", Label, 31, 486, 104, 19, "（値255の輝度）", 16, noFocus},
 
-    // Inversion buttons; the measured pair starts disabled because the sRGB
-    // item is selected at start.
-    {"Button6", Button, 29, 519, 176, 41, "加法変換の逆演算実行", 0, 15, false},
-    {"Button7", Button, 231, 519, 178, 42, "乗法変換の逆演算実行", 0, 16, false},
+    // Inversion buttons; which pair is enabled follows RadioGroup1.
+    {"Button6", Button, 29, 519, 176, 41, "加法変換の逆演算実行", 0, 15},
+    {"Button7", Button, 231, 519, 178, 42, "乗法変換の逆演算実行", 0, 16},
     {"Button9", Button, 29, 566, 177, 43, "sRGBで加法変換の逆演算", 0, 34},
     {"Button10", Button, 231, 567, 178, 42, "sRGBで乗法変換の逆演算", 0, 35},
 
@@ -96,8 +95,8 @@ constexpr ControlSpec controls[] = {
 
     // Pictures: Image1 is on display, Image2 and Image3 are slots only.
     {"Image1", Picture, 464, 8, 1169, 825, "", 0, noFocus},
-    {"Image2", Picture, 1119, 111, 105, 105, "", 0, noFocus, true, false},
-    {"Image3", Picture, 1119, 252, 105, 105, "", 0, noFocus, true, false},
+    {"Image2", Picture, 1119, 111, 105, 105, "", 0, noFocus, false},
+    {"Image3", Picture, 1119, 252, 105, 105, "", 0, noFocus, false},
 };
 
 }  // namespace

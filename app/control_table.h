@@ -25,7 +25,6 @@ struct ControlSpec {
   int fontPixelHeight;
   // Place in the Tab order; -1 for controls that take no focus.
   int tabIndex;
-  bool enabled = true;
   bool visible = true;
 };
 
@@ -38,8 +37,12 @@ inline constexpr int windowOuterWidth = 1667;
 inline constexpr int windowOuterHeight = 953;
 inline constexpr int windowFontPixelHeight = 11;
 
-// RadioGroup1's items; the index is the GammaMode.
+// RadioGroup1's items. The index of the selected item decides which pair of
+// inversion buttons can be pressed: the measured curves' (Button6, Button7)
+// or the sRGB curve's (Button9, Button10).
 inline constexpr std::array<const char*, 2> radioGroup1Items = {"実測ガンマ値で変換", "sRGBで変換"};
-inline constexpr int radioGroup1InitialIndex = 1;
+inline constexpr int radioGroup1MeasuredIndex = 0;
+inline constexpr int radioGroup1SrgbIndex = 1;
+inline constexpr int radioGroup1InitialIndex = radioGroup1SrgbIndex;
 
 }  // namespace unveil

@@ -4,7 +4,6 @@
 #include <QCoreApplication>
 #include <QEvent>
 #include <QFile>
-#include <QFontMetrics>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -12,6 +11,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScrollArea>
+#include <QShortcut>
 #include <QVBoxLayout>
 #include <algorithm>
 #include <array>
@@ -22,15 +22,21 @@
 
 #include "actions.h"
 #include "additive_inversion.h"
+#include "busy_cursor.h"
+#include "checked_item_focus.h"
 #include "control_table.h"
 #include "error_box.h"
 #include "extended.h"
 #include "failure_text.h"
+#include "file_drop.h"
 #include "file_io.h"
 #include "jpeg_decoder.h"
 #include "jpeg_encoder.h"
+#include "label_fit.h"
 #include "multiplicative_inversion.h"
+#include "normal_cursor_dialogs.h"
 #include "picture_view.h"
+#include "picture_zoom_control.h"
 #include "qt_user_dialogs.h"
 #include "sample_picture.h"
 #include "window_font.h"
@@ -55,20 +61,6 @@ std::string currentDecimalSeparator() {
   if (separator.isEmpty()) return ".";
   const char32_t first = separator.first();
   return QString::fromUcs4(&first, 1).toStdString();
-}
-
-// The table's label sizes were measured with Tahoma's Japanese fallback,
-// which is narrower than the CJK fonts found elsewhere; a wider text would
-// run under the next control (Label30 under Edit21, Label24 under Image1).
-// Such a label's font is condensed until the text fits; where the font
-// cannot be condensed, the label grows instead.
-void fitLabelToWidth(QLabel* label, int width) {
-  QFont font = label->font();
-  for (int stretch = 100; stretch >= 75; --stretch) {
-    font.setStretch(stretch);
-    if (QFontMetrics(font).horizontalAdvance(label->text()) <= width) break;
-  }
-  label->setFont(font);
 }
 
 QWidget* createControl(const ControlSpec& entry, QWidget* canvas) {
@@ -111,6 +103,7 @@ QWidget* createControl(const ControlSpec& entry, QWidget* canvas) {
 TForm1::TForm1(std::unique_ptr<UserDialogs> dialogs, QWidget* parent)
     : QMainWindow(parent), dialogs_(std::move(dialogs)), pictures_(samplePicture()) {
   if (!dialogs_) dialogs_ = std::make_unique<QtUserDialogs>(this);
+  dialogs_ = std::make_unique<NormalCursorDialogs>(std::move(dialogs_));
   setObjectName(QStringLiteral("Form1"));
   setWindowTitle(fromUtf8(windowCaption));
 
@@ -129,6 +122,7 @@ TForm1::TForm1(std::unique_ptr<UserDialogs> dialogs, QWidget* parent)
 
   buildControls();
   connectHandlers();
+  installGestures();
 
   pictures_.setDisplayListener([this] { image1_->showPicture(pictures_.picture(Slot::Image1)); });
   image1_->showPicture(pictures_.picture(Slot::Image1));
@@ -150,11 +144,12 @@ void TForm1::buildControls() {
     if (entry.fontPixelHeight != 0) widget->setFont(windowFont(entry.fontPixelHeight));
     int width = entry.width;
     if (entry.kind == ControlKind::Label) {
-      fitLabelToWidth(static_cast<QLabel*>(widget), entry.width);
-      width = std::max(width, widget->sizeHint().width());
+      auto* label = static_cast<QLabel*>(widget);
+      label->setFont(
+          fittedLabelFont(label->font(), label->text(), labelRoom(entry, controlTable())));
+      width = std::max(width, label->sizeHint().width());
     }
     widget->setGeometry(entry.left, entry.top, width, entry.height);
-    widget->setEnabled(entry.enabled);
     widget->setVisible(entry.visible);
     controls_.push_back(widget);
     if (entry.tabIndex >= 0) tabStops.emplace_back(entry.tabIndex, widget);
@@ -170,6 +165,7 @@ void TForm1::buildControls() {
   for (int index = 0; index < items.size(); ++index)
     radioGroup1Items_->addButton(items[index], index);
   radioGroup1Items_->button(radioGroup1InitialIndex)->setChecked(true);
+  enableInversionButtonsOfGammaMode();
 
   std::sort(tabStops.begin(), tabStops.end(),
             [](const auto& a, const auto& b) { return a.first < b.first; });
@@ -198,6 +194,18 @@ void TForm1::connectHandlers() {
   connect(radioGroup1Items_, &QButtonGroup::idToggled, this, [this](int, bool checked) {
     if (checked) RadioGroup1Click();
   });
+}
+
+void TForm1::installGestures() {
+  zoom_ = new PictureZoomControl(this, scrollArea_, image1_, [this] { resizeCanvasToControls(); });
+  image1_->setLoadedPictureSource(
+      [this]() -> const Picture& { return pictures_.picture(Slot::Image2); });
+  new FileDrop(this, [this](const QString& path) { loadPictureFile(path); });
+  connect(new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_O), this), &QShortcut::activated, this,
+          &TForm1::Button2Click);
+  connect(new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_S), this), &QShortcut::activated, this,
+          &TForm1::Button1Click);
+  tabOntoCheckedItem(radioGroup1Items_);
 }
 
 QWidget* TForm1::control(const char* name) const {
@@ -235,6 +243,7 @@ bool TForm1::event(QEvent* event) {
 void TForm1::runAction(const std::function<void()>& action) {
   std::string message;
   try {
+    const BusyCursor busy;
     action();
     return;
   } catch (const ArithmeticFailure& failure) {
@@ -268,16 +277,24 @@ void TForm1::loadPicture() {
   const std::optional<QString> chosen = dialogs_->chooseFileToOpen(lastOpenedName_);
   if (!chosen) return;
   lastOpenedName_ = *chosen;
+  loadPictureFrom(*chosen);
+}
+
+void TForm1::loadPictureFrom(const QString& path) {
   // The caption shows the chosen name even when the file then fails to load.
-  setWindowTitle(*chosen);
-  const std::vector<std::uint8_t> bytes = readWholeFile(fileSystemName(*chosen));
+  setWindowTitle(path);
+  const std::vector<std::uint8_t> bytes = readWholeFile(fileSystemName(path));
   Picture loaded = decodeJpeg(bytes);
   const QSize size(loaded.width(), loaded.height());
   pictures_.assign(Slot::Image1, std::move(loaded));
-  image1_->resize(size);
-  resizeCanvasToControls();
+  // Sizes Image1's control and the canvas for the zoom in force.
+  zoom_->setActualSizeControl(size);
   pictures_.copy(Slot::Image2, Slot::Image1);
   pictures_.copy(Slot::Image3, Slot::Image1);
+}
+
+void TForm1::loadPictureFile(const QString& path) {
+  runAction([this, &path] { loadPictureFrom(path); });
 }
 
 void TForm1::savePicture() {
@@ -345,9 +362,14 @@ void TForm1::Button10Click() {
 }
 
 void TForm1::RadioGroup1Click() {
+  enableInversionButtonsOfGammaMode();
+}
+
+// Without a selected item the buttons keep the state they had.
+void TForm1::enableInversionButtonsOfGammaMode() {
   const int selected = radioGroup1Items_->checkedId();
-  if (selected != 0 && selected != 1) return;
-  const bool srgb = selected == 1;
+  if (selected != radioGroup1MeasuredIndex && selected != radioGroup1SrgbIndex) return;
+  const bool srgb = selected == radioGroup1SrgbIndex;
   control("Button9")->setEnabled(srgb);
   control("Button10")->setEnabled(srgb);
   control("Button6")->setEnabled(!srgb);

@@ -21,6 +21,7 @@ namespace unveil {
 
 struct ActionContext;
 class PictureView;
+class PictureZoomControl;
 
 class TForm1 : public QMainWindow {
   Q_OBJECT
@@ -31,6 +32,11 @@ class TForm1 : public QMainWindow {
   ~TForm1() override;
 
   const PictureSlots& pictures() const { return pictures_; }
+
+  // Loads the file at `path` as Button2Click loads the file chosen in its
+  // dialog (caption, slots, error box); for a dropped file or the one named
+  // on the command line.
+  void loadPictureFile(const QString& path);
 
  public slots:
   void Button1Click();      // save the displayed picture as JPEG
@@ -53,8 +59,16 @@ class TForm1 : public QMainWindow {
   void connectHandlers();
   QWidget* control(const char* name) const;
   void resizeCanvasToControls();
+  // The one place that decides which inversion buttons can be pressed: the
+  // pair of the gamma mode selected in RadioGroup1.
+  void enableInversionButtonsOfGammaMode();
+
+  // Keys and gestures beyond the buttons: zoom, file drop, Ctrl+O and
+  // Ctrl+S, Tab onto the checked gamma mode.
+  void installGestures();
 
   void loadPicture();
+  void loadPictureFrom(const QString& path);
   void savePicture();
   void restorePicture();
 
@@ -70,6 +84,7 @@ class TForm1 : public QMainWindow {
   std::vector<QWidget*> controls_;
   QButtonGroup* radioGroup1Items_ = nullptr;
   PictureView* image1_ = nullptr;
+  PictureZoomControl* zoom_ = nullptr;
   std::unique_ptr<LineEditFields> fields_;
   std::unique_ptr<SwatchWidgets> swatches_;
   QString lastOpenedName_;

@@ -6,7 +6,8 @@ namespace unveil {
 
 QFont windowFont(int pixelHeight) {
   QFont font;
-  font.setFamilies({QStringLiteral("Tahoma"), QStringLiteral("Noto Sans CJK JP")});
+  font.setFamilies({QStringLiteral("Tahoma"), QStringLiteral("Ume UI Gothic"),
+                    QStringLiteral("Noto Sans CJK JP")});
   font.setPixelSize(pixelHeight);
   return font;
 }

@@ -5,8 +5,10 @@
 namespace unveil {
 
 // "Tahoma" at the given character height in pixels. Tahoma has no Japanese
-// glyphs and is often absent on Linux, so a CJK family follows it: every text
-// of the window stays legible whichever of the two is installed.
+// glyphs and is often absent on Linux, so Japanese families follow it: first
+// Ume UI Gothic, whose widths are those the layout was measured with (its
+// labels fit their places, scripts/measure-label-fonts.sh), then Noto Sans
+// CJK JP, so every text stays legible whichever is installed.
 QFont windowFont(int pixelHeight);
 
 }  // namespace unveil

@@ -1,18 +1,28 @@
-// The window with a camera-sized photo: loading a 24-megapixel JPEG and one
-// additive inversion, each timed from the click until the window has
-// repainted, on Qt's offscreen platform.
+// The window with a camera-sized photo, on Qt's offscreen platform: loading a
+// 24-megapixel JPEG, one additive inversion, and a repaint of the whole
+// window, each timed from the click until the window has repainted, at
+// actual size and fitted into the window (Ctrl+0), where every change of the
+// picture is reduced for display once. Also the hold that shows the loaded
+// picture. Each figure is the best of a few runs, and the ratios compare the
+// two modes within this one run.
 //
 //   window_benchmarks FILE.jpg
 
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QTest>
+#include <algorithm>
 #include <cstdio>
+#include <functional>
+#include <limits>
 #include <memory>
 
 #include "main_window.h"
 #include "user_dialogs.h"
 
 namespace {
+
+constexpr int runs = 3;
 
 // Answers the open dialog with the benchmark's file.
 class ScriptedDialogs : public unveil::UserDialogs {
@@ -28,14 +38,35 @@ class ScriptedDialogs : public unveil::UserDialogs {
   QString path_;
 };
 
-template <typename Click>
-double millisecondsUntilRepainted(QWidget& window, Click click) {
+double millisecondsUntilRepainted(QWidget& window, const std::function<void()>& click) {
   QElapsedTimer timer;
   timer.start();
   click();
   window.repaint();
   QApplication::processEvents();
   return static_cast<double>(timer.nsecsElapsed()) / 1e6;
+}
+
+double bestOf(QWidget& window, const std::function<void()>& click) {
+  double best = std::numeric_limits<double>::infinity();
+  for (int run = 0; run < runs; ++run) {
+    best = std::min(best, millisecondsUntilRepainted(window, click));
+  }
+  return best;
+}
+
+struct Figures {
+  double load;
+  double press;
+  double repaint;
+};
+
+Figures measure(unveil::TForm1& window) {
+  Figures figures{};
+  figures.load = bestOf(window, [&] { window.Button2Click(); });
+  figures.press = bestOf(window, [&] { window.Button9Click(); });
+  figures.repaint = bestOf(window, [] {});
+  return figures;
 }
 
 }  // namespace
@@ -50,11 +81,34 @@ int main(int argc, char** argv) {
   unveil::TForm1 window(std::make_unique<ScriptedDialogs>(QString::fromLocal8Bit(argv[1])));
   window.show();
   QApplication::processEvents();
+  // Points that make the inversion change every pixel.
+  for (const char* name : {"Edit5", "Edit6", "Edit7"}) {
+    window.findChild<QLineEdit*>(QString::fromLatin1(name))->setText(QStringLiteral("200"));
+  }
 
-  const double load = millisecondsUntilRepainted(window, [&] { window.Button2Click(); });
-  const double invert = millisecondsUntilRepainted(window, [&] { window.Button9Click(); });
+  const Figures actual = measure(window);
+  QTest::keyClick(&window, Qt::Key_0, Qt::ControlModifier);
+  const Figures fitted = measure(window);
+  QWidget* image1 = window.findChild<QWidget*>(QStringLiteral("Image1"));
+  const double hold = bestOf(window, [&] {
+    QTest::mouseRelease(image1, Qt::LeftButton);
+    window.repaint();
+    QTest::mousePress(image1, Qt::LeftButton);
+  });
+  QTest::mouseRelease(image1, Qt::LeftButton);
+
   const auto& picture = window.pictures().picture(unveil::Slot::Image1);
-  std::printf("window, %d x %d: load %.0f ms, additive sRGB inversion %.0f ms (click to repaint)\n",
-              picture.width(), picture.height(), load, invert);
+  std::printf("window, %d x %d, click to repaint, best of %d:\n", picture.width(), picture.height(),
+              runs);
+  std::printf("  %-28s load %4.0f ms, additive sRGB press %4.0f ms, repaint %5.1f ms\n",
+              "actual size:", actual.load, actual.press, actual.repaint);
+  std::printf(
+      "  %-28s load %4.0f ms, additive sRGB press %4.0f ms, repaint %5.1f ms\n",
+      qPrintable(QStringLiteral("fitted (%1 x %2):").arg(image1->width()).arg(image1->height())),
+      fitted.load, fitted.press, fitted.repaint);
+  std::printf("  fitted / actual size: load %.2f, press %.2f\n", fitted.load / actual.load,
+              fitted.press / actual.press);
+  std::printf("  fitted, hold to show the loaded picture (release, repaint, press): %.0f ms\n",
+              hold);
   return 0;
 }

@@ -7,6 +7,7 @@
 #include <set>
 
 #include "format_registry.h"
+#include "unveil_version.h"
 
 namespace unveil {
 namespace {
@@ -272,7 +273,7 @@ std::string usageReminder() {
 }
 
 std::string versionText() {
-  return "1.0.0.0";
+  return unveilVersion;
 }
 
 }  // namespace unveil

@@ -36,7 +36,7 @@ std::string helpText();
 // The short text after a usage error's message.
 std::string usageReminder();
 
-// "1.0.0.0".
+// The version of the build, as the top-level CMakeLists.txt states it.
 std::string versionText();
 
 }  // namespace unveil

@@ -24,9 +24,10 @@ set(CPACK_STRIP_FILES ON)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION graphics)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
-# The window's platform plugins, its Japanese font and Qt's Japanese texts.
+# The window's platform plugins, its Japanese fonts (Ume UI Gothic first, Noto
+# Sans CJK for what it lacks) and Qt's Japanese texts.
 if(UNVEIL_BUILD_APP)
-  set(CPACK_DEBIAN_PACKAGE_DEPENDS "qt6-qpa-plugins, fonts-noto-cjk, qt6-translations-l10n")
+  set(CPACK_DEBIAN_PACKAGE_DEPENDS "qt6-qpa-plugins, fonts-horai-umefont, fonts-noto-cjk, qt6-translations-l10n")
 endif()
 
 include(CPack)

@@ -12,16 +12,16 @@
 namespace unveil {
 namespace {
 
-// No picture beyond 16384 × 16384: every byte count of a picture and of the
-// window's 4-byte-per-pixel copy of it then stays far below 2^31, which
-// toolkit image types and libjpeg's row arithmetic rely on.
+// No picture beyond 16384 × 16384: every byte count of a picture then stays
+// far below 2^31, which toolkit image types (the window shows the picture's
+// own rows through one) and libjpeg's row arithmetic rely on.
 constexpr std::int64_t kAbsolutePixelLimit = std::int64_t{1} << 28;
 
 // Bytes of memory one pixel may cost while a picture is in use: three slots
-// and the decoder's picture at 3 bytes each, the window's display copy at 4,
-// the copy a save takes at 3, and libjpeg's coefficient buffer of a
-// progressive file at up to 8 (four components, 2 bytes per sample), with
-// room to spare.
+// and the decoder's picture at 3 bytes each, the copy a save takes at 3, and
+// libjpeg's coefficient buffer of a progressive file at up to 8 (four
+// components, 2 bytes per sample), with room to spare. The window draws
+// from the displayed slot's own rows and adds nothing.
 constexpr std::int64_t kMemoryBytesPerPixel = 32;
 
 std::int64_t computeMaximumPixelCount() {

@@ -76,7 +76,7 @@ if ! diff -u "$work/installed.txt" "$work/packaged.txt" >"$work/contents.diff"; 
   fail "the package's files differ from the installed ones (- installed only, + packaged only)"
 fi
 depends=$(dpkg-deb --field "$deb" Depends)
-for package in libc6 libjpeg62-turbo libqt6widgets6 fonts-noto-cjk qt6-translations-l10n; do
+for package in libc6 libjpeg62-turbo libqt6widgets6 fonts-horai-umefont fonts-noto-cjk qt6-translations-l10n; do
   grep -qw "$package" <<<"$depends" || fail "the package does not depend on $package: $depends"
 done
 

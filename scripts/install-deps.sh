@@ -17,7 +17,7 @@ else
     libpng-dev libtiff-dev
     libgtest-dev libgmock-dev libbenchmark-dev
     libcli11-dev nlohmann-json3-dev
-    fonts-noto-cjk qt6-translations-l10n
+    fonts-noto-cjk fonts-horai-umefont qt6-translations-l10n
     dpkg-dev file man-db desktop-file-utils appstream
   )
 fi

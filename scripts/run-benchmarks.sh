@@ -2,7 +2,9 @@
 # Benchmarks, in one run on this machine:
 #   1. one press of each inversion through the engine on a 24-megapixel
 #      picture, table path against the pixel-by-pixel reference path;
-#   2. the window loading a 24-megapixel JPEG and inverting it once;
+#   2. the window loading a 24-megapixel JPEG, inverting it and repainting,
+#      at actual size and fitted into the window (skipped when the build has
+#      no window, UNVEIL_BUILD_APP=OFF);
 #   3. unveil-cli additive end to end on a 24-megapixel grainy JPEG (quality
 #      95), with the points given and with the points found, against the
 #      codec floor `djpeg -dct float | cjpeg -quality 100 -dct float

@@ -1,24 +1,45 @@
 #!/usr/bin/env bash
-# Starts the window on a virtual X server (Xvfb) and saves a PNG picture of it
-# as it opens, to check the layout and the Japanese texts on a real X server.
+# Starts the window on a virtual X server (Xvfb) and saves a PNG picture of
+# it, to check the layout and the Japanese texts on a real X server: as it
+# opens, or after a file has been opened and keys pressed and buttons clicked.
 #
-#   scripts/screenshot.sh [OUTPUT.png] [PROGRAM]
+#   scripts/screenshot.sh [--open FILE] [--key KEYS | --click X,Y]... [OUTPUT.png] [PROGRAM]
 #
-# OUTPUT defaults to docs/window.png, PROGRAM to build/app/unveil (build it
-# first with `make build`).
+#   --open FILE   start the program with FILE (unveil FILE) and wait for it
+#   --key KEYS    press keys, in xdotool's names (ctrl+0, Tab, space)
+#   --click X,Y   click the left mouse button at X,Y of the window's client
+#                 area, in the control table's pixels (Button9 is 117,587)
+#
+# Keys and clicks run in the order given, each followed by a wait for the
+# window to finish. OUTPUT defaults to docs/window.png, PROGRAM to
+# build/app/unveil (build it first with `make build`).
 set -euo pipefail
 
-output=${1:-docs/window.png}
-program=${2:-build/app/unveil}
+open_file=""
+steps=()
+positional=()
+while [ $# -gt 0 ]; do
+  case "$1" in
+    --open) open_file=$2; shift 2 ;;
+    --key) steps+=("key $2"); shift 2 ;;
+    --click) steps+=("click $2"); shift 2 ;;
+    -*) echo "Unknown option $1; see the top of $0." >&2; exit 2 ;;
+    *) positional+=("$1"); shift ;;
+  esac
+done
+output=${positional[0]:-docs/window.png}
+program=${positional[1]:-build/app/unveil}
 
 if [ ! -x "$program" ]; then
   echo "No program at $program: build it first (make build)." >&2
   exit 1
 fi
 
-# Xvfb, xwd (x11-apps), xwininfo (x11-utils) and netpbm to make the PNG; only
-# this script needs them, so the test setup stays lean.
-bash "$(dirname "$0")/install-deps.sh" xvfb xauth x11-apps x11-utils netpbm fonts-noto-cjk
+# Xvfb, xwd (x11-apps), xwininfo (x11-utils), xdotool for keys and clicks and
+# netpbm to make the PNG; only this script needs them, so the test setup stays
+# lean.
+bash "$(dirname "$0")/install-deps.sh" xvfb xauth x11-apps x11-utils xdotool netpbm \
+  fonts-noto-cjk fonts-horai-umefont qt6-translations-l10n
 
 # The first display number that no X server holds.
 display=99
@@ -44,7 +65,9 @@ for _ in $(seq 100); do
 done
 xwininfo -root >/dev/null 2>&1 || { echo "Xvfb did not start on $DISPLAY." >&2; exit 1; }
 
-QT_QPA_PLATFORM=xcb "$program" &
+program_arguments=()
+[ -n "$open_file" ] && program_arguments+=("$open_file")
+QT_QPA_PLATFORM=xcb "$program" "${program_arguments[@]}" &
 program_pid=$!
 
 # The window is mapped once a top-level window of its size is viewable. With
@@ -58,8 +81,30 @@ for _ in $(seq 200); do
   sleep 0.1
 done
 [ -n "$window_id" ] || { echo "The window did not appear." >&2; exit 1; }
-# Let the first paint finish.
+# Let the first paint finish (and the opened file load).
 sleep 1
+[ -n "$open_file" ] && sleep 2
+
+# A camera photograph takes a moment to load or invert; the window is busy
+# until it answers again, which a round trip through its event loop shows.
+settle() {
+  sleep 0.5
+  xdotool getwindowname "$window_id" >/dev/null
+  sleep 1
+}
+for step in "${steps[@]}"; do
+  read -r kind argument <<<"$step"
+  case "$kind" in
+    key)
+      xdotool windowfocus --sync "$window_id" 2>/dev/null || xdotool windowfocus "$window_id"
+      xdotool key --clearmodifiers "$argument"
+      ;;
+    click)
+      xdotool mousemove --window "$window_id" "${argument%,*}" "${argument#*,}" click 1
+      ;;
+  esac
+  settle
+done
 
 mkdir -p "$(dirname "$output")"
 # 256 colours keep the file small; the texts and controls stay exact.

@@ -6,6 +6,7 @@
 #include <QString>
 #include <QStringList>
 #include <deque>
+#include <functional>
 #include <optional>
 
 #include "user_dialogs.h"
@@ -28,16 +29,21 @@ class FakeDialogs : public UserDialogs {
   QStringList openPrefills;
   QStringList savePrefills;
   std::vector<ShownError> errors;
+  // Called as each dialog or box opens, to look at the window meanwhile.
+  std::function<void()> onAsk;
 
   std::optional<QString> chooseFileToOpen(const QString& previous) override {
+    if (onAsk) onAsk();
     openPrefills.append(previous);
     return next(openAnswers);
   }
   std::optional<QString> chooseFileToSave(const QString& previous) override {
+    if (onAsk) onAsk();
     savePrefills.append(previous);
     return next(saveAnswers);
   }
   void showError(const QString& title, const QString& text) override {
+    if (onAsk) onAsk();
     errors.push_back({title, text});
   }
 

@@ -79,8 +79,11 @@ inline auto multiplicative(CurveKind curve, PixelPath path = PixelPath::Tables) 
   return
       [=](ActionContext& context) { runInversion(context, kMultiplicativeInversion, curve, path); };
 }
-inline auto inversionPress(const Inversion& inversion, CurveKind curve) {
-  return [&inversion, curve](ActionContext& context) { runInversion(context, inversion, curve); };
+inline auto inversionPress(const Inversion& inversion, CurveKind curve,
+                           PixelPath path = PixelPath::Tables) {
+  return [&inversion, curve, path](ActionContext& context) {
+    runInversion(context, inversion, curve, path);
+  };
 }
 inline auto finder(const InversionPanel& panel) {
   return [&panel](ActionContext& context) { findWhiteAndBlackPoints(context, panel); };

@@ -4,9 +4,8 @@
 
 #include <gtest/gtest.h>
 
-#include <random>
-
 #include "engine_fixture.h"
+#include "test_random.h"
 
 namespace unveil {
 namespace {
@@ -45,9 +44,9 @@ Outcome pressOnce(const Picture& input, const std::vector<std::pair<Field, std::
 
 class RandomCases {
  public:
-  explicit RandomCases(unsigned seed) : generator_(seed) {}
+  explicit RandomCases(std::uint32_t seed) : random_(seed) {}
 
-  int below(int bound) { return std::uniform_int_distribution<int>(0, bound - 1)(generator_); }
+  int below(int bound) { return random_.below(static_cast<std::uint32_t>(bound)); }
 
   Picture picture() {
     const std::int32_t width = 1 + below(9);
@@ -88,7 +87,7 @@ class RandomCases {
   }
 
  private:
-  std::mt19937 generator_;
+  TestRandom random_;
 };
 
 TEST(PixelPaths, TablesMatchThePixelByPixelReference) {

@@ -2,6 +2,7 @@
 
 #include "engine_fixture.h"
 #include "sample_picture.h"
+#include "test_random.h"
 
 namespace unveil {
 namespace {
@@ -90,11 +91,8 @@ TEST(PointFinder, PerChannelExtremes) {
 // Against a plain loop over readPixel, on pictures of many widths so that
 // every position of an extreme within a row is met.
 TEST(PointFinder, MatchesAPlainScanOnRandomPictures) {
-  std::uint32_t seed = 7;
-  const auto next = [&seed]() {
-    seed = seed * 1664525u + 1013904223u;
-    return static_cast<std::int32_t>((seed >> 8) % 256);
-  };
+  TestRandom random(7);
+  const auto next = [&random]() { return random.below(256); };
   for (std::int32_t width = 1; width <= 70; width += 3) {
     Picture picture = Picture::directColour(width, 1 + width % 4);
     for (std::int32_t x = 0; x < width; ++x) {

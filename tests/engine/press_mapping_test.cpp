@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "engine_fixture.h"
+#include "test_random.h"
 
 namespace unveil {
 namespace {
@@ -12,10 +13,8 @@ namespace {
 using namespace unveil::testing;
 
 Picture randomPicture(PictureKind kind, std::uint32_t seed) {
-  const auto next = [&seed]() {
-    seed = seed * 1664525u + 1013904223u;
-    return static_cast<std::int32_t>((seed >> 8) % 256);
-  };
+  TestRandom random(seed);
+  const auto next = [&random]() { return random.below(256); };
   std::vector<PackedColor> palette;
   for (std::int32_t grey = 0; grey < 256; grey += 11)
     palette.push_back(packColor(grey, grey, grey));

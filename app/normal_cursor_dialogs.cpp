@@ -1,0 +1,35 @@
+#include "normal_cursor_dialogs.h"
+
+#include <QCursor>
+#include <QGuiApplication>
+
+namespace unveil {
+
+namespace {
+
+class ArrowCursor {
+ public:
+  ArrowCursor() { QGuiApplication::setOverrideCursor(QCursor(Qt::ArrowCursor)); }
+  ~ArrowCursor() { QGuiApplication::restoreOverrideCursor(); }
+  ArrowCursor(const ArrowCursor&) = delete;
+  ArrowCursor& operator=(const ArrowCursor&) = delete;
+};
+
+}  // namespace
+
+std::optional<QString> NormalCursorDialogs::chooseFileToOpen(const QString& previous) {
+  const ArrowCursor arrow;
+  return dialogs_->chooseFileToOpen(previous);
+}
+
+std::optional<QString> NormalCursorDialogs::chooseFileToSave(const QString& previous) {
+  const ArrowCursor arrow;
+  return dialogs_->chooseFileToSave(previous);
+}
+
+void NormalCursorDialogs::showError(const QString& title, const QString& text) {
+  const ArrowCursor arrow;
+  dialogs_->showError(title, text);
+}
+
+}  // namespace unveil
