@@ -9,7 +9,10 @@
 #      95), with the points given and with the points found, against the
 #      codec floor `djpeg -dct float | cjpeg -quality 100 -dct float
 #      -sample 2x2 -baseline` on the same file; best of three runs each, with
-#      peak memory.
+#      peak memory;
+#   4. unveil-cli additive on the same picture at 16 bits, a Deflate TIFF
+#      written as a Deflate TIFF, with time and peak memory against the
+#      144 MiB of its pixels and against the JPEG road of item 3.
 #
 #   scripts/run-benchmarks.sh [BUILD_DIR]      (make bench runs it)
 set -euo pipefail
@@ -29,7 +32,8 @@ cmake --build "$build" --parallel "$(nproc)" --target "${targets[@]}" >/dev/null
 data="$build/bench-data"
 mkdir -p "$data"
 input="$data/grainy-24mp.jpg"
-[ -f "$input" ] || "$build/bench/make_bench_inputs" "$data"
+deep_input="$data/grainy-24mp-16bit.tif"
+[ -f "$input" ] && [ -f "$deep_input" ] || "$build/bench/make_bench_inputs" "$data"
 
 echo "== One press through the engine =="
 "$build/bench/engine_benchmarks"
@@ -69,4 +73,20 @@ echo "== unveil-cli on $input against the codec floor ($runs runs each, best) ==
     printf "%-44s %9.3f %8s %12.1f\n", "djpeg | cjpeg (codec floor)", seconds["floor"], "1.00", peak["floor"] / 1024
     printf "%-44s %9.3f %8.2f %12.1f\n", "unveil-cli additive, points given", seconds["given"], seconds["given"] / seconds["floor"], peak["given"] / 1024
     printf "%-44s %9.3f %8.2f %12.1f\n", "unveil-cli additive, points found", seconds["found"], seconds["found"] / seconds["floor"], peak["found"] / 1024
+  }'
+
+echo
+echo "== unveil-cli on $deep_input, 16-bit TIFF to TIFF ($runs runs each, best) =="
+{
+  best_of jpeg "$build/cli/unveil-cli" additive --white 181,128,193 --black 5,72,179 "$input" "$data/given.jpg"
+  best_of given "$build/cli/unveil-cli" additive --white 46517,32896,49601 --black 1285,18504,46003 "$deep_input" "$data/given.tif"
+  best_of found "$build/cli/unveil-cli" additive "$deep_input" "$data/found.tif"
+} | awk '
+  { seconds[$1] = $2; peak[$1] = $3 }
+  END {
+    pixels = 6000 * 4000 * 6 / 1048576
+    printf "%-44s %9s %8s %12s %10s\n", "run", "seconds", "x JPEG", "peak MiB", "x pixels"
+    printf "%-44s %9.3f %8s %12.1f %10s\n", "unveil-cli additive, 8-bit JPEG, given", seconds["jpeg"], "1.00", peak["jpeg"] / 1024, ""
+    printf "%-44s %9.3f %8.2f %12.1f %10.3f\n", "unveil-cli additive, 16-bit TIFF, given", seconds["given"], seconds["given"] / seconds["jpeg"], peak["given"] / 1024, peak["given"] / 1024 / pixels
+    printf "%-44s %9.3f %8.2f %12.1f %10.3f\n", "unveil-cli additive, 16-bit TIFF, found", seconds["found"], seconds["found"] / seconds["jpeg"], peak["found"] / 1024, peak["found"] / 1024 / pixels
   }'
