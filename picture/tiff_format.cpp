@@ -23,6 +23,9 @@ constexpr std::string_view kExtensions[] = {".tif", ".tiff"};
 // Strips of about this many bytes: large enough for Deflate to work well,
 // small enough to stay a few rows of a camera picture.
 constexpr std::size_t kStripBytes = 256 * 1024;
+// zlib's fastest level: on the grain of photographs, after differencing,
+// the higher levels cost several times the time for a few per cent.
+constexpr int kDeflateLevel = 1;
 
 // Where libtiff's bytes come from or go: memory to read, memory to write,
 // or a stdio stream. A stream's read or write error is kept with its errno;
@@ -426,6 +429,7 @@ class TiffSampleWriter final : public SampleWriter {
         TIFFSetField(tiff_, TIFFTAG_PLANARCONFIG, PLANARCONFIG_CONTIG) &&
         TIFFSetField(tiff_, TIFFTAG_COMPRESSION, COMPRESSION_ADOBE_DEFLATE) &&
         TIFFSetField(tiff_, TIFFTAG_PREDICTOR, PREDICTOR_HORIZONTAL) &&
+        TIFFSetField(tiff_, TIFFTAG_ZIPQUALITY, kDeflateLevel) &&
         TIFFSetField(tiff_, TIFFTAG_ROWSPERSTRIP, rowsPerStrip);
     if (set && layout.alpha) {
       std::uint16_t alpha = EXTRASAMPLE_UNASSALPHA;
