@@ -103,9 +103,7 @@ TEST(PressSamplesWhole, FailsAtTheFirstFailingPixelColumnByColumn) {
     const char* failure;
   };
   const Case cases[] = {
-      {"none fails",
-       {1, 2, 3, 4, 5, 6, 1, 8, 1, 10, 11, 12, 13, 14, 15, 16, 17, 18},
-       "none"},
+      {"none fails", {1, 2, 3, 4, 5, 6, 1, 8, 1, 10, 11, 12, 13, 14, 15, 16, 17, 18}, "none"},
       {"row by row would meet R first",
        {1, 1, 1, 1, 1, 1, 7, 1, 1, 1, 1, 1, 1, 9, 1, 1, 1, 1},
        "G 9 solve"},
