@@ -2,7 +2,9 @@
 
 #include <CLI/CLI.hpp>
 #include <algorithm>
+#include <cctype>
 #include <charconv>
+#include <cstdint>
 #include <filesystem>
 #include <set>
 
@@ -14,7 +16,7 @@ namespace {
 
 const char* const kSynopsis =
     "Usage:\n"
-    "  unveil-cli find           [--json] [--jobs N] INPUT...\n"
+    "  unveil-cli find           [options] INPUT...\n"
     "  unveil-cli additive       [options] INPUT OUTPUT\n"
     "  unveil-cli multiplicative [options] INPUT OUTPUT\n"
     "  unveil-cli additive|multiplicative [options] --out-dir DIR INPUT...\n";
@@ -45,22 +47,37 @@ const char* const kDescriptionTail =
     ")\n"
     "  --passes N             presses in a row with the same fields; the effects\n"
     "                         compound (default 1)\n"
-    "  --out-dir DIR          write each result as DIR/<the input's file name>\n"
+    "  --out-dir DIR          write each result as DIR/<the input's file name>;\n"
+    "                         DIR is created when missing\n"
+    "  --quality Q            JPEG output's quality, 1 to 100 (default 100, as\n"
+    "                         the window saves)\n"
+    "  --in-place             let an output replace its own input file (refused\n"
+    "                         otherwise, also through links)\n"
+    "  --skip-existing        leave existing outputs as they are and report the\n"
+    "                         files skipped\n"
     "  --depth 8|16           bits per channel of the output (default: the\n"
     "                         input's; JPEG holds 8)\n"
     "Options of every command:\n"
+    "  --clip P               points found in a picture ignore the P % brightest\n"
+    "                         and darkest values of each channel, P from 0 to\n"
+    "                         below 50 (default 0: the window's extremes)\n"
     "  --json                 one JSON object per file on standard output\n"
     "  --jobs N               files processed in parallel (default: the number\n"
     "                         of cores)\n"
+    "  --memory SIZE          what the files in progress may take together, in\n"
+    "                         bytes or with K, M or G (default: the memory the\n"
+    "                         machine or container has); a file waits for\n"
+    "                         others to finish rather than pass it\n"
     "  -h, --help             show this text\n"
     "  --version              show the version\n"
     "\n"
     "Input files are JPEG, PNG or TIFF, recognised by their content; PNG and\n"
     "TIFF of 16 bits are inverted at 16 bits (points and colours 0..65535),\n"
     "and alpha is carried through unchanged. The output's name decides its\n"
-    "kind: .jpg or .jpeg (JPEG at quality 100, as the window saves), .png or\n"
-    ".tif/.tiff (lossless, at the input's depth). An existing output file is\n"
-    "replaced.\n"
+    "kind: .jpg or .jpeg (JPEG, by default at quality 100 as the window\n"
+    "saves), .png or .tif/.tiff (lossless, at the input's depth). An existing\n"
+    "output file is replaced, unless it is the input file itself or\n"
+    "--skip-existing is given.\n"
     "\n"
     "Exit status: 0 when every file succeeded; 1 when a file failed (the other\n"
     "files are still processed); 2 for a usage error.\n";
@@ -77,7 +94,12 @@ struct TypedOptions {
   CLI::Option* depthOption = nullptr;
   std::string jobs;
   std::string outDir;
+  std::string clip = "0";
+  std::string memory;
+  std::string quality = "100";
   bool json = false;
+  bool inPlace = false;
+  bool skipExisting = false;
   std::vector<std::string> names;
 
   CLI::Option* whiteOption = nullptr;
@@ -86,6 +108,7 @@ struct TypedOptions {
   CLI::Option* maxLuminanceOption = nullptr;
   CLI::Option* jobsOption = nullptr;
   CLI::Option* outDirOption = nullptr;
+  CLI::Option* memoryOption = nullptr;
 };
 
 void addCommonOptions(CLI::App& command, TypedOptions& typed) {
@@ -94,6 +117,8 @@ void addCommonOptions(CLI::App& command, TypedOptions& typed) {
   command.set_version_flag("--version", versionText());
   command.add_flag("--json", typed.json);
   typed.jobsOption = command.add_option("--jobs", typed.jobs);
+  command.add_option("--clip", typed.clip);
+  typed.memoryOption = command.add_option("--memory", typed.memory);
   command.add_option("INPUT", typed.names)->required();
 }
 
@@ -108,6 +133,9 @@ void addInversionOptions(CLI::App& command, TypedOptions& typed) {
   command.add_option("--passes", typed.passes);
   typed.depthOption = command.add_option("--depth", typed.depth)->check(CLI::IsMember({"8", "16"}));
   typed.outDirOption = command.add_option("--out-dir", typed.outDir);
+  command.add_option("--quality", typed.quality);
+  command.add_flag("--in-place", typed.inPlace);
+  command.add_flag("--skip-existing", typed.skipExisting);
   addCommonOptions(command, typed);
 }
 
@@ -139,6 +167,71 @@ int countOption(const std::string& name, const std::string& text) {
   const auto [stop, error] = std::from_chars(text.data(), end, value);
   if (text.empty() || error != std::errc() || stop != end || value < 1) {
     throw UsageError(name + ": expected a whole number of 1 or more, got '" + text + "'");
+  }
+  return value;
+}
+
+// "0.5" → 5,000 millionths: a decimal number with at most four decimals, so
+// that it is exactly a whole number of millionths, below 50 %.
+ClipShare clipShare(const std::string& text) {
+  const auto invalid = [&] {
+    return UsageError(
+        "--clip: expected a percentage from 0 to below 50 with at most four "
+        "decimals, got '" +
+        text + "'");
+  };
+  const std::size_t point = text.find('.');
+  const std::string whole = text.substr(0, point);
+  const std::string decimals = point == std::string::npos ? "" : text.substr(point + 1);
+  const auto digitsOnly = [](const std::string& part) {
+    return std::all_of(part.begin(), part.end(), [](char c) { return c >= '0' && c <= '9'; });
+  };
+  if (whole.empty() || whole.size() > 2 || decimals.size() > 4 || !digitsOnly(whole) ||
+      !digitsOnly(decimals) || (point != std::string::npos && decimals.empty())) {
+    throw invalid();
+  }
+  std::int64_t perMillion = std::stoll(whole) * 10'000;
+  std::int64_t scale = 1'000;
+  for (char digit : decimals) {
+    perMillion += (digit - '0') * scale;
+    scale /= 10;
+  }
+  if (perMillion >= ClipShare::kWhole / 2) throw invalid();
+  return ClipShare{perMillion};
+}
+
+// "512M" → 512 × 2²⁰: whole bytes, or K, M, G or T (powers of 1024).
+std::uint64_t memorySize(const std::string& text) {
+  constexpr std::string_view kUnits = "KMGT";
+  std::string digits = text;
+  std::uint64_t unit = 1;
+  if (!digits.empty()) {
+    const std::size_t index =
+        kUnits.find(static_cast<char>(std::toupper(static_cast<unsigned char>(digits.back()))));
+    if (index != std::string_view::npos) {
+      unit = std::uint64_t{1} << (10 * (index + 1));
+      digits.pop_back();
+    }
+  }
+  std::uint64_t value = 0;
+  const char* end = digits.data() + digits.size();
+  const auto [stop, error] = std::from_chars(digits.data(), end, value);
+  if (digits.empty() || error != std::errc() || stop != end || value == 0 ||
+      value > UINT64_MAX / unit) {
+    throw UsageError(
+        "--memory: expected a size in bytes, or with K, M, G or T, such as 512M, "
+        "got '" +
+        text + "'");
+  }
+  return value * unit;
+}
+
+int qualityOption(const std::string& text) {
+  int value = 0;
+  const char* end = text.data() + text.size();
+  const auto [stop, error] = std::from_chars(text.data(), end, value);
+  if (text.empty() || error != std::errc() || stop != end || value < 1 || value > 100) {
+    throw UsageError("--quality: expected a whole number from 1 to 100, got '" + text + "'");
   }
   return value;
 }
@@ -188,6 +281,8 @@ Plan planOf(const Inversion* inversion, const TypedOptions& typed, unsigned defa
   plan.jobs = typed.jobsOption->count() == 0
                   ? std::max(defaultJobs, 1u)
                   : static_cast<unsigned>(countOption("--jobs", typed.jobs));
+  plan.settings.clip = clipShare(typed.clip);
+  if (typed.memoryOption->count() != 0) plan.memoryLimit = memorySize(typed.memory);
   if (inversion == nullptr) {
     for (const std::string& input : typed.names) plan.files.push_back({input, ""});
     return plan;
@@ -200,6 +295,10 @@ Plan planOf(const Inversion* inversion, const TypedOptions& typed, unsigned defa
   plan.settings.gamma = rowTexts(typed.gammaOption, typed.gamma);
   plan.settings.maxLuminance = rowTexts(typed.maxLuminanceOption, typed.maxLuminance);
   plan.settings.passes = countOption("--passes", typed.passes);
+  plan.settings.quality = qualityOption(typed.quality);
+  plan.settings.inPlace = typed.inPlace;
+  plan.settings.skipExisting = typed.skipExisting;
+  if (typed.outDirOption->count() != 0) plan.outDir = typed.outDir;
   if (typed.depthOption->count() != 0) plan.settings.depth = std::stoi(typed.depth);
   plan.files = inversionFiles(typed);
   return plan;

@@ -9,6 +9,7 @@
 #include "extended.h"
 #include "failure_text.h"
 #include "format_registry.h"
+#include "output_guard.h"
 #include "picture_files.h"
 #include "pixel_inversion.h"
 #include "point_finder.h"
@@ -24,14 +25,14 @@ RowTexts initialRow(const RowInitialTexts& texts) {
 
 // The press's inputs from the options, parsed in the order a press reads
 // the window's fields; a point not given is the one found.
-PressInputs pressInputs(const Settings& settings, const std::optional<ChannelExtremes>& found) {
+PressInputs pressInputs(const Settings& settings, const std::optional<FoundPoints>& found) {
   const CurveTexts curveTexts{settings.gamma.value_or(initialRow(kInitialGamma)),
                               settings.maxLuminance.value_or(initialRow(kInitialMaxLuminance))};
   PressInputs inputs;
   // Options are typed with "." whatever the locale.
   inputs.curves = parseCurves(settings.curve, curveTexts, ".");
-  inputs.white = settings.white ? parseIntegerRow(*settings.white) : found->white();
-  inputs.black = settings.black ? parseIntegerRow(*settings.black) : found->black();
+  inputs.white = settings.white ? parseIntegerRow(*settings.white) : found->white;
+  inputs.black = settings.black ? parseIntegerRow(*settings.black) : found->black;
   return inputs;
 }
 
@@ -74,17 +75,17 @@ SampleLayout outputLayout(const SampleLayout& input, const Settings& settings,
 PanelReading runOnSamples(const FileTask& task, const Settings& settings,
                           const PictureFormat& inputFormat, std::unique_ptr<PictureReader> reader) {
   const SampleLayout layout = reader->sampleLayout();
-  std::optional<ChannelExtremes> found;
+  std::optional<FoundPoints> found;
   if (settings.needsFinder()) {
-    found = measureSamples(*reader);
+    found = measureSamples(*reader, settings.clip);
     // Read again from the start, as the picture model's road does.
     if (settings.inverting()) reader = inputFormat.openReader(task.input);
   }
   PanelReading reading;
   reading.bits = layout.bits;
   if (!settings.inverting()) {
-    reading.white = found->white();
-    reading.black = found->black();
+    reading.white = found->white;
+    reading.black = found->black;
     return reading;
   }
   PressInputs inputs = pressInputs(settings, found);
@@ -96,9 +97,10 @@ PanelReading runOnSamples(const FileTask& task, const Settings& settings,
   reading.transparency = estimate.transparency;
   reading.colour = estimate.colour;
 
-  const PictureFormat& outputFormat = *formatForOutputName(task.output);
-  const SampleOutput output{&outputFormat, task.output,
-                            outputLayout(layout, settings, outputFormat, reading.notes)};
+  const std::unique_ptr<PictureFormat> outputFormat =
+      formatForOutputName(task.output)->atQuality(settings.quality);
+  const SampleOutput output{outputFormat.get(), task.output,
+                            outputLayout(layout, settings, *outputFormat, reading.notes)};
   invertSamples(*reader, ChannelTables::build(*estimate.formulas, layout.maximum()),
                 settings.passes, output);
   return reading;
@@ -109,12 +111,12 @@ PanelReading run(const FileTask& task, const Settings& settings) {
   std::unique_ptr<PictureReader> probe = inputFormat.openReader(task.input);
   if (takesSampleRoad(*probe, settings))
     return runOnSamples(task, settings, inputFormat, std::move(probe));
-  std::optional<ChannelExtremes> found;
-  if (settings.needsFinder()) found = measureByBands(*probe);
+  std::optional<FoundPoints> found;
+  if (settings.needsFinder()) found = measureByBands(*probe, settings.clip);
   PanelReading reading;
   if (!settings.inverting()) {
-    reading.white = found->white();
-    reading.black = found->black();
+    reading.white = found->white;
+    reading.black = found->black;
     return reading;
   }
   // The header is read before the options, as the window loads a file
@@ -129,19 +131,20 @@ PanelReading run(const FileTask& task, const Settings& settings) {
   reading.transparency = estimate.transparency;
   reading.colour = estimate.colour;
 
-  const PictureFormat& outputFormat = *formatForOutputName(task.output);
+  const std::unique_ptr<PictureFormat> outputFormat =
+      formatForOutputName(task.output)->atQuality(settings.quality);
   const ChannelTables tables = ChannelTables::build(*estimate.formulas);
   if (!tables.anyFails()) {
     PressMapping mapping(reader->kind(), reader->palette());
     for (int press = 0; press < settings.passes; ++press) mapping.thenPress(tables);
-    invertByBands(*reader, mapping, outputFormat, task.output);
+    invertByBands(*reader, mapping, *outputFormat, task.output);
     return reading;
   }
   // Where some channel value's arithmetic fails, the failure a press raises
   // is that of the first failing pixel, which takes the whole picture.
   Picture picture = readPictureFile(task.input);
   invertWhole(picture, *estimate.formulas, settings.passes);
-  writePictureFile(task.output, outputFormat, picture);
+  writePictureFile(task.output, *outputFormat, picture);
   return reading;
 }
 
@@ -153,12 +156,27 @@ FileOutcome failed(const std::string& message) {
 
 }  // namespace
 
+std::uint64_t memoryNeeded(const FileTask& task) {
+  const std::optional<PictureHeader> header = readPictureHeader(task.input);
+  return header ? memoryByBands(*header) : 0;
+}
+
 FileOutcome processFile(const FileTask& task, const Settings& settings) {
   // Each file starts from the arithmetic state the engine expects, also on a
   // worker thread and after another file's arithmetic failure.
   establishNumericEnvironment();
   try {
     FileOutcome outcome;
+    if (settings.inverting() && settings.skipExisting && nameTaken(task.output)) {
+      outcome.succeeded = outcome.skipped = true;
+      return outcome;
+    }
+    if (settings.inverting() && !settings.inPlace && sameFile(task.input, task.output)) {
+      outcome.failureText =
+          "the output '" + task.output +
+          "' is this input file, which is left as it is; give --in-place to replace it.";
+      return outcome;
+    }
     outcome.reading = run(task, settings);
     outcome.succeeded = true;
     return outcome;

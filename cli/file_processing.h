@@ -30,13 +30,22 @@ struct PanelReading {
 
 struct FileOutcome {
   bool succeeded = false;
+  // Succeeded without doing anything: --skip-existing found the output.
+  bool skipped = false;
   // On failure: the text the window's error box would show.
   std::string failureText;
   // On success. For find, only the points.
   PanelReading reading;
 };
 
-// Never throws: every failure becomes the outcome's failure text.
+// What the file's run will hold in memory at most, estimated from its
+// header; 0 when the header cannot be read (the run then fails at once). A
+// run whose presses fail for some channel value takes the whole picture
+// after all, beyond this estimate.
+std::uint64_t memoryNeeded(const FileTask& task);
+
+// Never throws: every failure becomes the outcome's failure text. An output
+// that is the input file itself is refused unless settings.inPlace.
 FileOutcome processFile(const FileTask& task, const Settings& settings);
 
 }  // namespace unveil

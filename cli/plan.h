@@ -5,11 +5,13 @@
 // give, and the files to process.
 
 #include <array>
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "channel_histograms.h"
 #include "field_reading.h"
 #include "inversion.h"
 
@@ -36,6 +38,15 @@ struct Settings {
   std::optional<RowTexts> gamma;
   std::optional<RowTexts> maxLuminance;
   int passes = 1;
+  // The share of each channel's brightest and darkest values that points
+  // found in the picture leave out.
+  ClipShare clip;
+  // Of JPEG output.
+  int quality = 100;
+  // An output naming the input file (also through links) replaces it only
+  // with inPlace; with skipExisting, no existing output is touched.
+  bool inPlace = false;
+  bool skipExisting = false;
   // Bits per channel of the output (--depth); by default the input's.
   std::optional<int> depth;
 
@@ -55,6 +66,11 @@ struct Plan {
   std::vector<FileTask> files;
   bool json = false;
   unsigned jobs = 1;
+  // Created with its parents before any file runs; empty without --out-dir.
+  std::string outDir;
+  // What the files in progress may take together, in bytes; 0 for the
+  // usable memory.
+  std::uint64_t memoryLimit = 0;
 };
 
 }  // namespace unveil

@@ -1,6 +1,7 @@
 #include "report.h"
 
 #include <nlohmann/json.hpp>
+#include <optional>
 
 namespace unveil {
 namespace {
@@ -15,6 +16,18 @@ std::string nameOf(CurveKind kind) {
 std::string listed(const std::array<std::int32_t, 3>& values) {
   return std::to_string(values[0]) + "," + std::to_string(values[1]) + "," +
          std::to_string(values[2]);
+}
+
+// A transparency of 100 % or more means no layer: the additive one is
+// capped just below 100 and the multiplicative one never exceeds it, and
+// either way the press leaves the picture (almost) as it was.
+std::optional<std::string> nothingRemovedWarning(const Settings& settings,
+                                                 const PanelReading& reading) {
+  if (!settings.inverting() || reading.transparency < 100) return std::nullopt;
+  return "transparency " + std::to_string(reading.transparency) +
+         " %: the estimate finds no layer to remove, because the points reach the ends of the "
+         "channels' range (as found points do when a few pixels are clipped); try --clip 0.1, "
+         "or give --white and --black";
 }
 
 }  // namespace
@@ -38,6 +51,7 @@ std::string jsonLine(const FileTask& task, const Settings& settings, const Panel
     object["passes"] = settings.passes;
     if (!reading.notes.empty()) object["notes"] = reading.notes;
   }
+  if (const auto warning = nothingRemovedWarning(settings, reading)) object["warning"] = *warning;
   return object.dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace);
 }
 
@@ -53,7 +67,21 @@ std::string readableLine(const FileTask& task, const Settings& settings,
                      ", " + points + ", passes " + std::to_string(settings.passes) +
                      (depth.empty() ? "" : ", " + depth) + ")";
   for (const std::string& note : reading.notes) line += "; " + note;
+  if (const auto warning = nothingRemovedWarning(settings, reading))
+    line += "; warning: " + *warning;
   return line;
+}
+
+std::string skippedJsonLine(const FileTask& task) {
+  nlohmann::ordered_json object;
+  object["input"] = task.input;
+  object["output"] = task.output;
+  object["skipped"] = true;
+  return object.dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace);
+}
+
+std::string skippedReadableLine(const FileTask& task) {
+  return task.input + " -> " + task.output + ": skipped, the output exists";
 }
 
 std::string failureLine(const FileTask& task, const std::string& failureText) {

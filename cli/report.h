@@ -13,13 +13,20 @@ namespace unveil {
 
 // find: {"input", "white", "black"}; the inversions: {"input", "output", "op",
 // "curve", "white", "black", "transparency", "colour", "passes"}, keys in
-// that order. Names that are not valid UTF-8 have their bad bytes replaced
-// by U+FFFD instead of failing.
+// that order, and "warning" last when the estimate removes nothing. Names
+// that are not valid UTF-8 have their bad bytes replaced by U+FFFD instead
+// of failing.
 std::string jsonLine(const FileTask& task, const Settings& settings, const PanelReading& reading);
+
+// A file that --skip-existing left alone: {"input", "output", "skipped":
+// true}, or "in.jpg -> out.jpg: skipped, the output exists".
+std::string skippedJsonLine(const FileTask& task);
+std::string skippedReadableLine(const FileTask& task);
 
 // "in.jpg: white 181,128,193, black 5,72,179" for find;
 // "in.jpg -> out.jpg: transparency 77, colour 86,104,123 (additive, srgb,
-// white …, black …, passes 1)" for the inversions.
+// white …, black …, passes 1)" for the inversions, followed by "; warning:
+// …" when the estimate removes nothing.
 std::string readableLine(const FileTask& task, const Settings& settings,
                          const PanelReading& reading);
 

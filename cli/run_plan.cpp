@@ -1,10 +1,14 @@
 #include "run_plan.h"
 
+#include <filesystem>
 #include <string>
+#include <system_error>
 #include <vector>
 
 #include "batch.h"
 #include "file_processing.h"
+#include "memory_budget.h"
+#include "memory_size.h"
 #include "report.h"
 
 namespace unveil {
@@ -43,18 +47,34 @@ class ProgressLine {
 }  // namespace
 
 int runPlan(const Plan& plan, std::ostream& out, std::ostream& err, bool showProgress) {
+  if (!plan.outDir.empty()) {
+    std::error_code error;
+    std::filesystem::create_directories(plan.outDir, error);
+    if (error) {
+      err << "unveil-cli: cannot create the folder '" << plan.outDir
+          << "' for the outputs: " << error.message() << "; no file was processed" << std::endl;
+      return 1;
+    }
+  }
   std::vector<FileOutcome> outcomes(plan.files.size());
+  const std::uint64_t usable = usableMemoryBytes();
+  MemoryBudget memory(plan.memoryLimit != 0 ? plan.memoryLimit : usable != 0 ? usable : UINT64_MAX);
   ProgressLine progress(err, plan.files.size(), showProgress);
   bool anyFailed = false;
 
   runInOrder(
       plan.files.size(), plan.jobs,
-      [&](std::size_t index) { outcomes[index] = processFile(plan.files[index], plan.settings); },
+      [&](std::size_t index) {
+        const MemoryBudget::Reservation reservation(memory, memoryNeeded(plan.files[index]));
+        outcomes[index] = processFile(plan.files[index], plan.settings);
+      },
       [&](std::size_t index) {
         const FileTask& file = plan.files[index];
         const FileOutcome& outcome = outcomes[index];
         progress.erase();
-        if (outcome.succeeded) {
+        if (outcome.skipped) {
+          out << (plan.json ? skippedJsonLine(file) : skippedReadableLine(file)) << std::endl;
+        } else if (outcome.succeeded) {
           out << (plan.json ? jsonLine(file, plan.settings, outcome.reading)
                             : readableLine(file, plan.settings, outcome.reading))
               << std::endl;

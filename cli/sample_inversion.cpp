@@ -34,20 +34,41 @@ std::size_t toOutputLayout(std::uint16_t* samples, std::size_t pixels, const Sam
 
 }  // namespace
 
-ChannelExtremes measureSamples(PictureReader& reader) {
+FoundPoints measureSamples(PictureReader& reader, ClipShare clip) {
   const SampleLayout layout = reader.sampleLayout();
   const std::size_t stride = layout.samplesPerPixel();
+  const std::size_t colourChannels = static_cast<std::size_t>(layout.colourChannels);
   std::vector<std::uint16_t> band(rowSamplesOf(reader) * kBandRows);
-  ChannelExtremes extremes(layout.maximum());
+  // Per channel, how often each value occurs.
+  std::vector<std::vector<std::int64_t>> counts(
+      colourChannels, std::vector<std::int64_t>(static_cast<std::size_t>(layout.maximum()) + 1));
+  std::int64_t pixels = 0;
   while (const std::int32_t rows = reader.readSamples(band.data(), kBandRows)) {
-    const std::size_t pixels = static_cast<std::size_t>(reader.width()) * rows;
-    for (std::size_t pixel = 0; pixel < pixels; ++pixel) {
+    const std::size_t bandPixels = static_cast<std::size_t>(reader.width()) * rows;
+    for (std::size_t pixel = 0; pixel < bandPixels; ++pixel) {
       const std::uint16_t* at = band.data() + pixel * stride;
-      extremes.include(layout.colourChannels == 1 ? Channels{at[0], at[0], at[0]}
-                                                  : Channels{at[0], at[1], at[2]});
+      for (std::size_t channel = 0; channel < colourChannels; ++channel)
+        ++counts[channel][at[channel]];
     }
+    pixels += static_cast<std::int64_t>(bandPixels);
   }
-  return extremes;
+  // The value at a 0-based rank in ascending order.
+  const auto valueAtRank = [&](std::size_t channel, std::int64_t rank) {
+    std::int64_t seen = 0;
+    for (std::size_t value = 0; value < counts[channel].size(); ++value) {
+      seen += counts[channel][value];
+      if (seen > rank) return static_cast<std::int32_t>(value);
+    }
+    return layout.maximum();
+  };
+  FoundPoints points;
+  const std::int64_t leftOut = clip.of(pixels);
+  for (std::size_t channel = 0; channel < 3; ++channel) {
+    const std::size_t source = colourChannels == 1 ? 0 : channel;
+    points.white[channel] = pixels == 0 ? 0 : valueAtRank(source, pixels - 1 - leftOut);
+    points.black[channel] = pixels == 0 ? layout.maximum() : valueAtRank(source, leftOut);
+  }
+  return points;
 }
 
 void invertSamples(PictureReader& reader, const ChannelTables& tables, int passes,

@@ -10,15 +10,18 @@
 #include <optional>
 #include <string>
 
+#include "channel_histograms.h"
 #include "channel_tables.h"
 #include "picture_format.h"
 #include "point_finder.h"
 
 namespace unveil {
 
-// The per-channel extremes of the reader's remaining colour samples, at
-// their depth (a grey sample counts for all three channels).
-ChannelExtremes measureSamples(PictureReader& reader);
+// The points of the reader's remaining colour samples at their depth, as
+// findPoints gives them for a picture (a grey sample counts for all three
+// channels): the extremes, or with a share left out, the values at its
+// ranks.
+FoundPoints measureSamples(PictureReader& reader, ClipShare clip);
 
 // Where the samples go: the format, the file, and the layout written, whose
 // depth may differ from the reader's (samples are then widened exactly or

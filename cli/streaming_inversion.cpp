@@ -22,12 +22,19 @@ constexpr std::size_t kBandsInFlight = 4;
 
 }  // namespace
 
-ChannelExtremes measureByBands(PictureReader& reader) {
+std::uint64_t memoryByBands(const PictureHeader& header) {
+  // The writer's own buffers, a few rows of each codec.
+  constexpr std::uint64_t kCoderBuffers = 2 << 20;
+  const std::uint64_t rowBytes = static_cast<std::uint64_t>(header.width) * 3;
+  return rowBytes * kBandRows * (kBandsInFlight + 1) + header.readerBytes + kCoderBuffers;
+}
+
+FoundPoints measureByBands(PictureReader& reader, ClipShare clip) {
   Picture band = pictureForRowsOf(reader, kBandRows);
-  ChannelExtremes extremes;
+  PointMeasure measure(clip);
   while (const std::int32_t rows = reader.readRows(band.row(0), kBandRows))
-    extremes.include(band, 0, rows);
-  return extremes;
+    measure.include(band, 0, rows);
+  return measure.points();
 }
 
 namespace {

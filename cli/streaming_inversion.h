@@ -15,9 +15,13 @@
 
 namespace unveil {
 
-// The per-channel extremes of the reader's remaining rows, as extremesOf
-// gives for the whole picture.
-ChannelExtremes measureByBands(PictureReader& reader);
+// What the band-by-band road holds in memory at most for a picture with
+// that header: its bands of rows and what the reader keeps besides.
+std::uint64_t memoryByBands(const PictureHeader& header);
+
+// The points of the reader's remaining rows, as findPoints gives for the
+// whole picture.
+FoundPoints measureByBands(PictureReader& reader, ClipShare clip);
 
 // Every remaining row of the reader through the mapping, written in the
 // output format over output only once complete. The mapping must be for the

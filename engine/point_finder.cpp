@@ -79,16 +79,49 @@ void ChannelExtremes::include(const Picture& picture, std::int32_t firstRow, std
   }
 }
 
-ChannelExtremes extremesOf(const Picture& picture) {
-  std::vector<ChannelExtremes> bands(static_cast<std::size_t>(maximumRowBands()));
+namespace {
+
+// The measure of every band of rows, on several threads when it is large,
+// put together.
+template <typename Measure>
+Measure measureInBands(const Picture& picture, const Measure& empty) {
+  std::vector<Measure> bands(static_cast<std::size_t>(maximumRowBands()), empty);
   const int used =
       forRowBands(picture.height(), std::int64_t{picture.width()} * picture.height(),
                   [&](std::int32_t firstRow, std::int32_t endRow, int band) {
                     bands[static_cast<std::size_t>(band)].include(picture, firstRow, endRow);
                   });
-  ChannelExtremes extremes;
-  for (int band = 0; band < used; ++band) extremes.include(bands[static_cast<std::size_t>(band)]);
-  return extremes;
+  Measure whole = empty;
+  for (int band = 0; band < used; ++band) whole.include(bands[static_cast<std::size_t>(band)]);
+  return whole;
+}
+
+}  // namespace
+
+ChannelExtremes extremesOf(const Picture& picture) {
+  return measureInBands(picture, ChannelExtremes());
+}
+
+void PointMeasure::include(const Picture& picture, std::int32_t firstRow, std::int32_t endRow) {
+  if (clip_.none()) {
+    extremes_.include(picture, firstRow, endRow);
+  } else {
+    histograms_.include(picture, firstRow, endRow);
+  }
+}
+
+void PointMeasure::include(const PointMeasure& other) {
+  extremes_.include(other.extremes_);
+  histograms_.include(other.histograms_);
+}
+
+FoundPoints PointMeasure::points() const {
+  if (clip_.none()) return {extremes_.white(), extremes_.black()};
+  return {histograms_.white(clip_), histograms_.black(clip_)};
+}
+
+FoundPoints findPoints(const Picture& picture, ClipShare clip) {
+  return measureInBands(picture, PointMeasure(clip)).points();
 }
 
 }  // namespace unveil

@@ -8,6 +8,7 @@
 #include <array>
 #include <cstdint>
 
+#include "channel_histograms.h"
 #include "channel_range.h"
 #include "picture.h"
 
@@ -35,5 +36,31 @@ class ChannelExtremes {
 
 // The whole picture, on several threads when it is large.
 ChannelExtremes extremesOf(const Picture& picture);
+
+struct FoundPoints {
+  std::array<std::int32_t, 3> white{};
+  std::array<std::int32_t, 3> black{};
+};
+
+// The points of a picture with a share of each channel's brightest and
+// darkest values left out (ChannelHistograms); with none left out, exactly
+// the extremes the window's finder takes. Measures whole pictures or bands.
+class PointMeasure {
+ public:
+  explicit PointMeasure(ClipShare clip = {}) : clip_(clip) {}
+
+  void include(const Picture& picture, std::int32_t firstRow, std::int32_t endRow);
+  void include(const PointMeasure& other);
+  FoundPoints points() const;
+
+ private:
+  ClipShare clip_;
+  // Only the one the share needs is filled.
+  ChannelExtremes extremes_;
+  ChannelHistograms histograms_;
+};
+
+// The whole picture, on several threads when it is large.
+FoundPoints findPoints(const Picture& picture, ClipShare clip);
 
 }  // namespace unveil

@@ -34,6 +34,9 @@ class JpegFormat final : public PictureFormat {
                                             PictureKind kind,
                                             const std::vector<PackedColor>& palette) const override;
 
+  std::optional<PictureHeader> peekHeader(std::span<const std::uint8_t> firstBytes) const override;
+  std::unique_ptr<PictureFormat> atQuality(int quality) const override;
+
  private:
   JpegEncoderSettings settings_;
 };

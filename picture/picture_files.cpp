@@ -19,6 +19,17 @@ const PictureFormat& formatOfFile(const std::string& path) {
   return formatByContent(std::span<const std::uint8_t>(firstBytes, read));
 }
 
+std::optional<PictureHeader> readPictureHeader(const std::string& path) {
+  std::vector<std::uint8_t> firstBytes(kBytesToPeek);
+  try {
+    const StdioFile file = openFileForReading(path);
+    firstBytes.resize(std::fread(firstBytes.data(), 1, firstBytes.size(), file.get()));
+  } catch (const Failure&) {
+    return std::nullopt;
+  }
+  return formatByContent(firstBytes).peekHeader(firstBytes);
+}
+
 Picture readPictureFile(const std::string& path) {
   const std::vector<std::uint8_t> data = readWholeFile(path);
   return formatByContent(data).decode(data);

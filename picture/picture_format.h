@@ -33,6 +33,18 @@ namespace unveil {
 
 class FileReplacement;
 
+// What a file's header says, read without decoding, so that a batch can
+// tell what a file will need before it starts.
+struct PictureHeader {
+  std::int32_t width = 0;
+  std::int32_t height = 0;
+  PictureKind kind = PictureKind::DirectColour;
+  // What the format's reader holds beyond the rows asked of it: the whole
+  // picture for a file whose rows cannot come in order (a progressive JPEG,
+  // an interlaced PNG), else a few rows.
+  std::uint64_t readerBytes = 0;
+};
+
 class PictureReader {
  public:
   virtual ~PictureReader() = default;
@@ -140,6 +152,16 @@ class PictureFormat {
       std::vector<std::uint8_t>& destination, std::int32_t width, std::int32_t height,
       PictureKind kind, const std::vector<PackedColor>& palette) const = 0;
 
+  // The header of a file of this format from its first bytes (as many as
+  // kBytesToPeek, or the whole file when shorter); nothing when they hold no
+  // header this format can read, for the reader to report.
+  virtual std::optional<PictureHeader> peekHeader(
+      std::span<const std::uint8_t> firstBytes) const = 0;
+
+  // This format writing at the given quality, 1 to 100 (100 as the window
+  // saves); a lossless format writes the same at every quality.
+  virtual std::unique_ptr<PictureFormat> atQuality(int quality) const = 0;
+
   // The deepest samples the format stores (8 or 16), and whether it
   // stores alpha.
   virtual int deepestBits() const { return 8; }
@@ -165,5 +187,9 @@ class PictureFormat {
 
 // Enough first bytes of a file for every format's recognises().
 inline constexpr std::size_t kBytesToRecognise = 16;
+
+// Enough first bytes for every format's peekHeader(): a camera's JPEG file
+// keeps its frame header after its EXIF block and thumbnail, within 64 KiB.
+inline constexpr std::size_t kBytesToPeek = 256 * 1024;
 
 }  // namespace unveil

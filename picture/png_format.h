@@ -16,8 +16,10 @@
 // cover the whole picture: it is read whole at the first readRows.
 //
 // Writing stores a direct-colour picture as 8-bit RGB and a grey palette
-// picture as its greys in 8-bit grey (samples: as given, 8 or 16 bits), non-interlaced with
-// libpng's default compression and filters, so a written file reads back pixel for pixel equal.
+// picture as its greys in 8-bit grey (samples: as given, 8 or 16 bits),
+// non-interlaced, every row with the Up filter and deflate's Huffman-only
+// strategy (fast on photographs' grain), so a written file reads back pixel
+// for pixel equal.
 //
 // Failures: a file libpng refuses (damaged, truncated) throws PngFailure;
 // a header past Picture's limit throws PictureTooLargeFailure before the
@@ -56,6 +58,9 @@ class PngFormat final : public PictureFormat {
                                             std::int32_t width, std::int32_t height,
                                             PictureKind kind,
                                             const std::vector<PackedColor>& palette) const override;
+
+  std::optional<PictureHeader> peekHeader(std::span<const std::uint8_t> firstBytes) const override;
+  std::unique_ptr<PictureFormat> atQuality(int quality) const override;
 
   int deepestBits() const override { return 16; }
   bool storesAlpha() const override { return true; }

@@ -235,6 +235,11 @@ class TiffReader final : public PictureReader {
     return layout_.colourChannels == 1 ? everyGreyPalette() : none;
   }
   SampleLayout sampleLayout() const override { return layout_; }
+  // What the reader holds besides the rows asked of it.
+  std::uint64_t heldBytes() const {
+    return scanline_.size() + tile_.size() +
+           (tiled_ ? rowSampleCount() * tileLength_ * sizeof(std::uint16_t) : 0);
+  }
   std::optional<Resolution> resolution() const override { return resolution_; }
 
   std::int32_t readRows(std::uint8_t* destination, std::int32_t maximumRows) override {
@@ -564,6 +569,21 @@ bool TiffFormat::recognises(std::span<const std::uint8_t> firstBytes) const {
   const bool little = b[0] == 'I' && b[1] == 'I' && (b[2] == 42 || b[2] == 43) && b[3] == 0;
   const bool big = b[0] == 'M' && b[1] == 'M' && b[2] == 0 && (b[3] == 42 || b[3] == 43);
   return little || big;
+}
+
+std::optional<PictureHeader> TiffFormat::peekHeader(
+    std::span<const std::uint8_t> firstBytes) const {
+  if (!recognises(firstBytes)) return std::nullopt;
+  try {
+    const TiffReader reader(firstBytes);
+    return PictureHeader{reader.width(), reader.height(), reader.kind(), reader.heldBytes()};
+  } catch (const std::exception&) {
+    return std::nullopt;
+  }
+}
+
+std::unique_ptr<PictureFormat> TiffFormat::atQuality(int) const {
+  return std::make_unique<TiffFormat>(*this);
 }
 
 std::unique_ptr<PictureReader> TiffFormat::openReader(std::span<const std::uint8_t> bytes) const {

@@ -59,6 +59,11 @@ class TiffFormat final : public PictureFormat {
                                             PictureKind kind,
                                             const std::vector<PackedColor>& palette) const override;
 
+  // Read by libtiff from the first bytes; nothing when the first directory
+  // lies beyond them (libtiff writes it after the pixels).
+  std::optional<PictureHeader> peekHeader(std::span<const std::uint8_t> firstBytes) const override;
+  std::unique_ptr<PictureFormat> atQuality(int quality) const override;
+
   int deepestBits() const override { return 16; }
   bool storesAlpha() const override { return true; }
   std::unique_ptr<SampleWriter> openSampleWriter(

@@ -10,9 +10,14 @@
 #      codec floor `djpeg -dct float | cjpeg -quality 100 -dct float
 #      -sample 2x2 -baseline` on the same file; best of three runs each, with
 #      peak memory;
-#   4. unveil-cli additive on the same picture at 16 bits, a Deflate TIFF
+#   4. the same file against decoding alone (`djpeg -dct float` to nowhere):
+#      JPEG to JPEG with the points given and found, and JPEG to PNG against
+#      JPEG to JPEG, every output written to nowhere (a link to /dev/null, so
+#      that the disk takes no part); and a batch of copies of it on --jobs 2
+#      against --jobs 1.
+#   5. unveil-cli additive on the same picture at 16 bits, a Deflate TIFF
 #      written as a Deflate TIFF, with time and peak memory against the
-#      144 MiB of its pixels and against the JPEG road of item 3.
+#      144 MiB of its pixels and against the JPEG road.
 #
 #   scripts/run-benchmarks.sh [BUILD_DIR]      (make bench runs it)
 set -euo pipefail
@@ -46,18 +51,23 @@ else
   echo "(not built: $build is configured without the window)"
 fi
 
-# best_of LABEL COMMAND...: prints "LABEL SECONDS PEAK_KIB", the fastest of
-# $runs runs and the largest peak resident memory seen.
+# best_of LABEL COMMAND...: prints "LABEL SECONDS PEAK_KIB CPU_SECONDS", the
+# fastest of $runs runs, the largest peak resident memory seen and the least
+# processor time (user and system, all threads) of a run. On a machine shared
+# with other work the processor time moves much less than the elapsed time.
 best_of() {
-  local label=$1 best="" peak=0 seconds kib
+  local label=$1 best="" peak=0 cpu="" seconds kib user system
   shift
   for _ in $(seq "$runs"); do
-    /usr/bin/time -f "%e %M" -o "$data/time.txt" "$@" >/dev/null
-    read -r seconds kib <"$data/time.txt"
+    /usr/bin/time -f "%e %M %U %S" -o "$data/time.txt" "$@" >/dev/null
+    read -r seconds kib user system <"$data/time.txt"
     if [ -z "$best" ] || awk "BEGIN{exit !($seconds < $best)}"; then best=$seconds; fi
+    if [ -z "$cpu" ] || awk "BEGIN{exit !($user + $system < $cpu)}"; then
+      cpu=$(awk "BEGIN{print $user + $system}")
+    fi
     [ "$kib" -gt "$peak" ] && peak=$kib
   done
-  echo "$label $best $peak"
+  echo "$label $best $peak $cpu"
 }
 
 echo
@@ -74,6 +84,41 @@ echo "== unveil-cli on $input against the codec floor ($runs runs each, best) ==
     printf "%-44s %9.3f %8.2f %12.1f\n", "unveil-cli additive, points given", seconds["given"], seconds["given"] / seconds["floor"], peak["given"] / 1024
     printf "%-44s %9.3f %8.2f %12.1f\n", "unveil-cli additive, points found", seconds["found"], seconds["found"] / seconds["floor"], peak["found"] / 1024
   }'
+
+# The outputs "to nowhere": unveil-cli writes through a link to a device
+# directly, and the name's extension still chooses the format.
+ln -sf /dev/null "$data/nowhere.jpg"
+ln -sf /dev/null "$data/nowhere.png"
+batch_files=${BENCH_BATCH_FILES:-6}
+rm -rf "$data/batch" && mkdir -p "$data/batch/in"
+for index in $(seq "$batch_files"); do cp "$input" "$data/batch/in/photo-$index.jpg"; done
+
+echo
+echo "== unveil-cli on $input against decoding alone ($runs runs each, best) =="
+{
+  best_of decode djpeg -dct float -outfile /dev/null "$input"
+  best_of given "$build/cli/unveil-cli" additive --white 181,128,193 --black 5,72,179 "$input" "$data/nowhere.jpg"
+  best_of found "$build/cli/unveil-cli" additive "$input" "$data/nowhere.jpg"
+  best_of png "$build/cli/unveil-cli" additive --white 181,128,193 --black 5,72,179 "$input" "$data/nowhere.png"
+  best_of jobs1 bash -c "rm -rf '$data/batch/out' && '$build/cli/unveil-cli' additive --jobs 1 --out-dir '$data/batch/out' '$data'/batch/in/*.jpg"
+  best_of jobs2 bash -c "rm -rf '$data/batch/out' && '$build/cli/unveil-cli' additive --jobs 2 --out-dir '$data/batch/out' '$data'/batch/in/*.jpg"
+} | awk -v files="$batch_files" '
+  { seconds[$1] = $2; peak[$1] = $3; cpu[$1] = $4 }
+  function line(label, key, against, target) {
+    printf "%-46s %8.3f %8.2f %9.1f", label, seconds[key], cpu[key], peak[key] / 1024
+    if (against != "") printf " %7.2f %7.2f %7s", seconds[key] / seconds[against], cpu[key] / cpu[against], target
+    printf "\n"
+  }
+  END {
+    printf "%-46s %8s %8s %9s %7s %7s %7s\n", "run", "seconds", "cpu s", "peak MiB", "ratio", "cpu", "target"
+    line("djpeg -dct float to nowhere (decoding alone)", "decode")
+    line("JPEG -> JPEG, points given (x decoding)", "given", "decode", "1.15")
+    line("JPEG -> JPEG, points found (x decoding)", "found", "decode", "2.0")
+    line("JPEG -> PNG, points given (x JPEG -> JPEG)", "png", "given", "3.0")
+    line(files " files, points found, --jobs 1", "jobs1")
+    printf "%-46s %8.3f %8.2f %9.1f %7.2f %7s %7s\n", files " files, points found, --jobs 2 (speed-up)", seconds["jobs2"], cpu["jobs2"], peak["jobs2"] / 1024, seconds["jobs1"] / seconds["jobs2"], "", "2.0"
+  }'
+echo "load average at the end: $(cut -d" " -f1-3 /proc/loadavg)"
 
 echo
 echo "== unveil-cli on $deep_input, 16-bit TIFF to TIFF ($runs runs each, best) =="

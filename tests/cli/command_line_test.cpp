@@ -71,6 +71,37 @@ TEST(CommandLine, OutDirKeepsEachInputsFileName) {
   EXPECT_TRUE(find.json);
 }
 
+TEST(CommandLine, OutputsClipQualityAndMemory) {
+  const Plan defaults = planOf("additive --out-dir out a.jpg");
+  EXPECT_TRUE(defaults.settings.clip.none());
+  EXPECT_EQ(defaults.settings.quality, 100);
+  EXPECT_FALSE(defaults.settings.inPlace || defaults.settings.skipExisting);
+  EXPECT_EQ(defaults.memoryLimit, 0u);
+  EXPECT_EQ(defaults.outDir, "out");
+  EXPECT_EQ(planOf("additive a.jpg b.jpg").outDir, "");
+
+  const Plan plan = planOf(
+      "multiplicative --clip 12.3456 --quality 1 --in-place --skip-existing --memory 3g a.jpg "
+      "a.jpg");
+  EXPECT_EQ(plan.settings.clip.perMillion, 123'456);
+  EXPECT_EQ(plan.settings.quality, 1);
+  EXPECT_TRUE(plan.settings.inPlace);
+  EXPECT_TRUE(plan.settings.skipExisting);
+  EXPECT_EQ(plan.memoryLimit, 3ull << 30);
+
+  const struct {
+    const char* clip;
+    std::int64_t perMillion;
+  } clips[] = {{"0", 0}, {"0.5", 5'000}, {"1", 10'000}, {"0.0001", 1}, {"49.9999", 499'999}};
+  for (const auto& c : clips) {
+    EXPECT_EQ(planOf(std::string("find --clip ") + c.clip + " a.jpg").settings.clip.perMillion,
+              c.perMillion)
+        << c.clip;
+  }
+  EXPECT_EQ(planOf("find --memory 1048576 a.jpg").memoryLimit, 1u << 20);
+  EXPECT_EQ(planOf("find --memory 512M a.jpg").memoryLimit, 512u << 20);
+}
+
 TEST(CommandLine, HelpAndVersionAreRequestsAnywhere) {
   for (const char* line :
        {"--help", "-h", "additive -h", "find --help", "multiplicative in.jpg --help"}) {
@@ -106,6 +137,17 @@ TEST(CommandLine, BadUsageIsAUsageErrorNamingTheCulprit) {
       {"additive --out-dir out a.jpg b.bmp", "'b.bmp': with --out-dir"},
       {"multiplicative --out-dir out x/a.jpg y/a.jpg", "out/a.jpg"},
       {"find --white 1,2,3 a.jpg", "--white"},
+      {"find --clip 50 a.jpg", "--clip"},
+      {"find --clip 0.00001 a.jpg", "--clip"},
+      {"find --clip -1 a.jpg", "--clip"},
+      {"find --clip 1e-2 a.jpg", "--clip"},
+      {"additive --quality 0 a.jpg b.jpg", "--quality"},
+      {"additive --quality 101 a.jpg b.jpg", "--quality"},
+      {"find --quality 90 a.jpg", "--quality"},
+      {"find --in-place a.jpg", "--in-place"},
+      {"find --memory 0 a.jpg", "--memory"},
+      {"find --memory 2X a.jpg", "--memory"},
+      {"find --memory 99999999999T a.jpg", "--memory"},
       {"find", "INPUT"},
   };
   for (const auto& c : cases) {

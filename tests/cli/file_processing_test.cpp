@@ -85,6 +85,34 @@ TEST(FileProcessing, PointsNotGivenAreTheFindersOnes) {
   EXPECT_EQ(typedWhite.reading.black, black);
 }
 
+// Two stray pixels put the extremes at 255 and 0; leaving out 1 % of the
+// 400 pixels at each end gives the points of the rest, for find and for the
+// inversions, from PNG and from JPEG.
+TEST(FileProcessing, ClipGivesThePointsOfAllButAFewStrayPixels) {
+  TemporaryFolder folder;
+  Picture picture = Picture::directColour(20, 20);
+  for (std::int32_t y = 0; y < 20; ++y) {
+    for (std::int32_t x = 0; x < 20; ++x)
+      picture.writePixel(x, y, packColor(60 + x * 4, 90 + y * 2, 120 + (x + y) % 30));
+  }
+  picture.writePixel(3, 4, packColor(255, 255, 255));
+  picture.writePixel(15, 17, packColor(0, 0, 0));
+  writeBytes(folder / "stray.png", encodePng(picture));
+  Settings settings;
+  settings.clip = ClipShare{10'000};
+  const FileOutcome found = processFile({folder / "stray.png", ""}, settings);
+  ASSERT_TRUE(found.succeeded) << found.failureText;
+  EXPECT_EQ(found.reading.white, (std::array<std::int32_t, 3>{136, 128, 149}));
+  EXPECT_EQ(found.reading.black, (std::array<std::int32_t, 3>{60, 90, 120}));
+
+  settings.inversion = &kAdditiveInversion;
+  const FileOutcome inverted = processFile({folder / "stray.png", folder / "out.jpg"}, settings);
+  ASSERT_TRUE(inverted.succeeded) << inverted.failureText;
+  EXPECT_EQ(inverted.reading.white, found.reading.white);
+  EXPECT_EQ(inverted.reading.black, found.reading.black);
+  EXPECT_LT(inverted.reading.transparency, 100);
+}
+
 TEST(FileProcessing, MeasuredCurvesDefaultToTheWindowsInitialTexts) {
   TemporaryFolder folder;
   writeBytes(folder / "in.png", encodePng(gradient(40, 30)));

@@ -78,5 +78,46 @@ TEST(Report, ReadableLinesAndFailureLines) {
             "unveil-cli: a b.jpg: JPEG エラー #53.");
 }
 
+TEST(Report, AnEstimateThatRemovesNothingCarriesAWarning) {
+  Settings additive;
+  additive.inversion = &kAdditiveInversion;
+  Settings multiplicative;
+  multiplicative.inversion = &kMultiplicativeInversion;
+  const struct {
+    const char* name;
+    const Settings& settings;
+    std::int64_t transparency;
+    bool warned;
+  } cases[] = {
+      {"additive 99", additive, 99, false},
+      {"additive 100", additive, 100, true},
+      {"additive above 100", additive, 240, true},
+      {"multiplicative 100", multiplicative, 100, true},
+      {"find never", Settings{}, 100, false},
+  };
+  for (const auto& c : cases) {
+    PanelReading reading = aReading();
+    reading.transparency = c.transparency;
+    const nlohmann::json object =
+        nlohmann::json::parse(jsonLine({"in.jpg", "out.jpg"}, c.settings, reading));
+    const std::string line = readableLine({"in.jpg", "out.jpg"}, c.settings, reading);
+    EXPECT_EQ(object.contains("warning"), c.warned) << c.name;
+    EXPECT_EQ(line.find("; warning: transparency "), c.warned ? line.find(';') : std::string::npos)
+        << c.name << ": " << line;
+    if (c.warned) {
+      const std::string warning = object["warning"];
+      EXPECT_NE(line.find(warning), std::string::npos) << c.name;
+      EXPECT_NE(warning.find("--clip"), std::string::npos) << c.name;
+    }
+  }
+}
+
+TEST(Report, SkippedFilesSaySo) {
+  EXPECT_EQ(skippedReadableLine({"in.jpg", "out/in.jpg"}),
+            "in.jpg -> out/in.jpg: skipped, the output exists");
+  EXPECT_EQ(nlohmann::json::parse(skippedJsonLine({"in.jpg", "out/in.jpg"})),
+            nlohmann::json::parse(R"({"input":"in.jpg","output":"out/in.jpg","skipped":true})"));
+}
+
 }  // namespace
 }  // namespace unveil

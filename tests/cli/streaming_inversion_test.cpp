@@ -13,6 +13,7 @@
 #include "jpeg_decoder.h"
 #include "jpeg_encoder.h"
 #include "jpeg_fixtures.h"
+#include "jpeg_format.h"
 #include "window_by_hand.h"
 
 namespace unveil {
@@ -55,6 +56,45 @@ TEST(StreamingInversion, SameFileAndPanelAsTheWindow) {
       expectSamePanel(outcome, window, c);
       EXPECT_EQ(bytesOf(folder / "out.jpg"), encodeJpeg(window.displayed()));
     }
+  }
+}
+
+// Points measured band by band are those of the whole decoded picture, with
+// and without pixels left out.
+TEST(StreamingInversion, PointsMeasuredByBandsAreTheWholePicturesPoints) {
+  TemporaryFolder folder;
+  // Channels within 100..149, with lone extremes in single rows at the ends
+  // and around the bands' edges, where a lost or doubled row would show.
+  Picture picture = Picture::directColour(300, 200);
+  for (std::int32_t y = 0; y < 200; ++y) {
+    for (std::int32_t x = 0; x < 300; ++x) {
+      picture.writePixel(
+          x, y,
+          packColor(100 + (x * 3 + y * 7) % 50, 100 + (x + y * 3) % 50, 100 + (x * 7 + y) % 50));
+    }
+  }
+  const struct {
+    std::int32_t row;
+    Channels colour;
+  } extremes[] = {{0, {240, 120, 120}},
+                  {63, {10, 120, 120}},
+                  {64, {120, 250, 120}},
+                  {128, {120, 120, 5}},
+                  {199, {120, 20, 120}}};
+  for (const auto& extreme : extremes) {
+    for (std::int32_t x = 100; x < 108; ++x) {
+      picture.writePixel(x, extreme.row,
+                         packColor(extreme.colour.R, extreme.colour.G, extreme.colour.B));
+    }
+  }
+  writeBytes(folder / "large.jpg", encodeJpeg(picture));
+  const Picture decoded = decodeJpeg(bytesOf(folder / "large.jpg"));
+  for (const std::int64_t perMillion : {0, 10, 20'000}) {
+    const FoundPoints measured =
+        measureByBands(*jpegFormat().openReader(folder / "large.jpg"), {perMillion});
+    const FoundPoints whole = findPoints(decoded, {perMillion});
+    EXPECT_EQ(measured.white, whole.white) << perMillion;
+    EXPECT_EQ(measured.black, whole.black) << perMillion;
   }
 }
 

@@ -5,6 +5,7 @@
 #include <cerrno>
 #include <cstring>
 #include <functional>
+#include <optional>
 #include <string>
 #include <variant>
 
@@ -158,6 +159,31 @@ TEST(PictureFormat, WritersFedInBandsGiveTheEncodersBytes) {
                                  picture.palette()));
         EXPECT_EQ(memory, encoded) << name << ", into memory";
       }
+    }
+  }
+}
+
+// peekHeader reads what the reader will give, from the file's first bytes
+// alone; atQuality(100) writes what the format writes, and a lower quality
+// still reads back at the same size.
+TEST(PictureFormat, HeadersAndQualities) {
+  for (const PictureFormat* format : pictureFormats()) {
+    for (const PictureCase& c : pictureCases()) {
+      const std::string name = std::string(format->name()) + ", " + c.name;
+      const std::vector<std::uint8_t> bytes = format->encode(c.picture);
+      const std::optional<PictureHeader> header =
+          format->peekHeader(std::span(bytes).first(std::min(bytes.size(), kBytesToPeek)));
+      ASSERT_TRUE(header) << name;
+      const std::unique_ptr<PictureReader> reader = format->openReader(bytes);
+      EXPECT_EQ(header->width, reader->width()) << name;
+      EXPECT_EQ(header->height, reader->height()) << name;
+      EXPECT_EQ(header->kind, reader->kind()) << name;
+      EXPECT_FALSE(format->peekHeader(std::span(bytes).first(kBytesToRecognise / 2))) << name;
+
+      EXPECT_EQ(format->atQuality(100)->encode(c.picture), bytes) << name;
+      const Picture low = format->decode(format->atQuality(30)->encode(c.picture));
+      EXPECT_EQ(low.width(), c.picture.width()) << name;
+      EXPECT_EQ(low.height(), c.picture.height()) << name;
     }
   }
 }

@@ -1,0 +1,52 @@
+#pragma once
+
+// How often each value occurs in each channel of a picture, and the points
+// that leave out a share of each channel's brightest and darkest values.
+//
+// The points with a share P left out: of a channel's N values in ascending
+// order, k = floor(N × P) are left out at each end, and the black point is
+// the value at rank k (0-based), the white point the value at rank N − 1 − k.
+// P = 0 gives the extremes; rounding down means never more than P of the
+// values are left out. Grey palette pixels count with their palette colour.
+
+#include <array>
+#include <cstdint>
+
+#include "channel_range.h"
+#include "picture.h"
+
+namespace unveil {
+
+// A share of a channel's values, in millionths (10,000 per cent), kept as an
+// integer so that the count left out is exact for any picture size.
+struct ClipShare {
+  static constexpr std::int64_t kWhole = 1'000'000;
+  // Below half: the two ends never meet.
+  std::int64_t perMillion = 0;
+
+  bool none() const { return perMillion == 0; }
+  // floor(count × share).
+  std::int64_t of(std::int64_t count) const { return count * perMillion / kWhole; }
+};
+
+class ChannelHistograms {
+ public:
+  // Rows firstRow to endRow − 1 of the picture.
+  void include(const Picture& picture, std::int32_t firstRow, std::int32_t endRow);
+  void include(const ChannelHistograms& other);
+
+  std::int64_t pixelCount() const { return pixels_; }
+  // Per channel, as described above; with no pixels, 0 for white and
+  // kChannelMaximum for black, as the running extremes start.
+  std::array<std::int32_t, 3> white(ClipShare clip) const;
+  std::array<std::int32_t, 3> black(ClipShare clip) const;
+
+ private:
+  // The value at 0-based rank `rank` of the channel in ascending order.
+  std::int32_t valueAtRank(int channel, std::int64_t rank) const;
+
+  std::array<std::array<std::int64_t, kChannelValueCount>, 3> counts_{};
+  std::int64_t pixels_ = 0;
+};
+
+}  // namespace unveil
