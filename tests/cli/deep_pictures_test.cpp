@@ -258,6 +258,27 @@ TEST(DeepPictures, ReportsSayTheDepthAndWhatTheOutputCouldNotKeep) {
       << json;
 }
 
+// find at 16 bits: the extremes, or with --clip the values at the ranks
+// left out, over 16-bit values.
+TEST(DeepPictures, FindReportsSixteenBitPointsAndClipsByRank) {
+  TemporaryFolder folder;
+  Samples ramp{1000, 1, {1, false, 16}, {}};
+  for (std::uint16_t x = 0; x < 1000; ++x)
+    ramp.values.push_back(static_cast<std::uint16_t>(x * 60 + 7));
+  writeSamples(folder / "ramp.png", pngFormat(), ramp);
+  const FileOutcome extremes = runCli({"find", folder / "ramp.png"});
+  ASSERT_TRUE(extremes.succeeded) << extremes.failureText;
+  EXPECT_EQ(extremes.reading.bits, 16);
+  EXPECT_EQ(extremes.reading.white, (std::array<std::int32_t, 3>{59947, 59947, 59947}));
+  EXPECT_EQ(extremes.reading.black, (std::array<std::int32_t, 3>{7, 7, 7}));
+  // 1 % of 1000 pixels: 10 left out at each end.
+  const FileOutcome clipped = runCli({"find", "--clip", "1", folder / "ramp.png"});
+  ASSERT_TRUE(clipped.succeeded) << clipped.failureText;
+  EXPECT_EQ(clipped.reading.white,
+            (std::array<std::int32_t, 3>{989 * 60 + 7, 989 * 60 + 7, 989 * 60 + 7}));
+  EXPECT_EQ(clipped.reading.black, (std::array<std::int32_t, 3>{607, 607, 607}));
+}
+
 // Where a value's arithmetic fails, the failure is that of the first
 // failing pixel in column order, and nothing is written.
 TEST(DeepPictures, AFailingPressFailsAtTheFirstFailingPixelAndWritesNothing) {
