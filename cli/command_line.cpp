@@ -32,7 +32,9 @@ const char* const kDescriptionHead =
     "\n"
     "Options of additive and multiplicative (each value is what you would type\n"
     "into the window's fields, with \".\" as the decimal separator):\n"
-    "  --curve srgb|measured  the sRGB buttons or the measured-gamma buttons\n"
+    "  --curve srgb|measured|profile\n"
+    "                         the sRGB buttons, the measured-gamma buttons, or\n"
+    "                         the tone curves of the input's colour profile\n"
     "                         (default srgb)\n"
     "  --white R,G,B          white point (default: found in the input picture)\n"
     "  --black R,G,B          black point (default: found in the input picture)\n"
@@ -57,6 +59,8 @@ const char* const kDescriptionTail =
     "                         files skipped\n"
     "  --depth 8|16           bits per channel of the output (default: the\n"
     "                         input's; JPEG holds 8)\n"
+    "  --strip-metadata       write none of the input's metadata (EXIF, XMP,\n"
+    "                         IPTC, colour profile, comments, density)\n"
     "Options of every command:\n"
     "  --clip P               points found in a picture ignore the P % brightest\n"
     "                         and darkest values of each channel, P from 0 to\n"
@@ -78,6 +82,9 @@ const char* const kDescriptionTail =
     "saves), .png or .tif/.tiff (lossless, at the input's depth). An existing\n"
     "output file is replaced, unless it is the input file itself or\n"
     "--skip-existing is given.\n"
+    "The input's metadata is kept unless --strip-metadata is given; the EXIF\n"
+    "thumbnail is removed. TIFF output and 16-bit or alpha pictures keep no\n"
+    "metadata but a TIFF's resolution.\n"
     "\n"
     "Exit status: 0 when every file succeeded; 1 when a file failed (the other\n"
     "files are still processed); 2 for a usage error.\n";
@@ -98,6 +105,7 @@ struct TypedOptions {
   std::string memory;
   std::string quality = "100";
   bool json = false;
+  bool stripMetadata = false;
   bool inPlace = false;
   bool skipExisting = false;
   std::vector<std::string> names;
@@ -136,6 +144,7 @@ void addInversionOptions(CLI::App& command, TypedOptions& typed) {
   command.add_option("--quality", typed.quality);
   command.add_flag("--in-place", typed.inPlace);
   command.add_flag("--skip-existing", typed.skipExisting);
+  command.add_flag("--strip-metadata", typed.stripMetadata);
   addCommonOptions(command, typed);
 }
 
@@ -295,6 +304,7 @@ Plan planOf(const Inversion* inversion, const TypedOptions& typed, unsigned defa
   plan.settings.gamma = rowTexts(typed.gammaOption, typed.gamma);
   plan.settings.maxLuminance = rowTexts(typed.maxLuminanceOption, typed.maxLuminance);
   plan.settings.passes = countOption("--passes", typed.passes);
+  plan.settings.stripMetadata = typed.stripMetadata;
   plan.settings.quality = qualityOption(typed.quality);
   plan.settings.inPlace = typed.inPlace;
   plan.settings.skipExisting = typed.skipExisting;

@@ -1,11 +1,13 @@
 #include "file_processing.h"
 
+#include <algorithm>
 #include <memory>
 #include <new>
 #include <optional>
 #include <utility>
 
 #include "channel_tables.h"
+#include "colour_profile.h"
 #include "extended.h"
 #include "failure_text.h"
 #include "format_registry.h"
@@ -19,18 +21,43 @@
 namespace unveil {
 namespace {
 
+// A profile's curves are sampled 16 times per channel step, so that every
+// channel value falls on a sample and the inverse stays well within a step.
+constexpr int kProfileCurveSteps = 255 * 16;
+
+const char* const kNotSrgbWarning =
+    "the input's colour profile is not sRGB, but --curve srgb takes its values as sRGB; "
+    "--curve profile uses the profile's own tone curves";
+
 RowTexts initialRow(const RowInitialTexts& texts) {
   return {texts[0], texts[1], texts[2]};
 }
 
+const std::vector<std::uint8_t>* profileOf(const PictureMetadata& metadata) {
+  const MetadataItem* item = metadata.find(MetadataKind::IccProfile);
+  return item != nullptr && !item->bytes.empty() ? &item->bytes : nullptr;
+}
+
+std::array<ToneCurve, 3> profileCurves(const PictureMetadata& metadata) {
+  const std::vector<std::uint8_t>* profile = profileOf(metadata);
+  if (profile == nullptr) throw noColourProfileFailure();
+  std::array<std::vector<double>, 3> samples = sampleToneCurves(*profile, kProfileCurveSteps);
+  return {SampledCurve(std::move(samples[0])), SampledCurve(std::move(samples[1])),
+          SampledCurve(std::move(samples[2]))};
+}
+
 // The press's inputs from the options, parsed in the order a press reads
-// the window's fields; a point not given is the one found.
-PressInputs pressInputs(const Settings& settings, const std::optional<FoundPoints>& found) {
+// the window's fields (the profile's curves in place of the curve fields);
+// a point not given is the one found.
+PressInputs pressInputs(const Settings& settings, const std::optional<FoundPoints>& found,
+                        const PictureMetadata& metadata) {
   const CurveTexts curveTexts{settings.gamma.value_or(initialRow(kInitialGamma)),
                               settings.maxLuminance.value_or(initialRow(kInitialMaxLuminance))};
   PressInputs inputs;
   // Options are typed with "." whatever the locale.
-  inputs.curves = parseCurves(settings.curve, curveTexts, ".");
+  inputs.curves = settings.curve == CurveKind::Profile
+                      ? profileCurves(metadata)
+                      : parseCurves(settings.curve, curveTexts, ".");
   inputs.white = settings.white ? parseIntegerRow(*settings.white) : found->white;
   inputs.black = settings.black ? parseIntegerRow(*settings.black) : found->black;
   return inputs;
@@ -43,6 +70,27 @@ void invertWhole(Picture& picture, const ChannelFormulas& formulas, int passes) 
   for (int press = 0; press < passes; ++press) {
     invertPixels(picture, work, formulas, PixelPath::Tables);
     std::swap(picture, work);
+  }
+}
+
+// The report names of what the output format keeps of the metadata.
+std::vector<std::string> keptKinds(const PictureMetadata& metadata, const PictureFormat& format) {
+  std::vector<std::string> kept;
+  for (const MetadataItem& item : metadata.items) {
+    const std::string name(metadataKindName(item.kind));
+    if (format.writes(item.kind) && std::find(kept.begin(), kept.end(), name) == kept.end()) {
+      kept.push_back(name);
+    }
+  }
+  if (metadata.density) kept.emplace_back("density");
+  return kept;
+}
+
+void warnOfProfile(const Settings& settings, const PictureMetadata& metadata,
+                   FileOutcome& outcome) {
+  const std::vector<std::uint8_t>* profile = profileOf(metadata);
+  if (settings.curve == CurveKind::Srgb && profile != nullptr && !isSrgbProfile(*profile)) {
+    outcome.warning = kNotSrgbWarning;
   }
 }
 
@@ -72,8 +120,10 @@ SampleLayout outputLayout(const SampleLayout& input, const Settings& settings,
   return output;
 }
 
-PanelReading runOnSamples(const FileTask& task, const Settings& settings,
-                          const PictureFormat& inputFormat, std::unique_ptr<PictureReader> reader) {
+// The samples' road keeps the resolution a TIFF states and no metadata
+// items: its writers take samples and a resolution only.
+void runOnSamples(const FileTask& task, const Settings& settings, const PictureFormat& inputFormat,
+                  std::unique_ptr<PictureReader> reader, FileOutcome& outcome) {
   const SampleLayout layout = reader->sampleLayout();
   std::optional<FoundPoints> found;
   if (settings.needsFinder()) {
@@ -81,14 +131,14 @@ PanelReading runOnSamples(const FileTask& task, const Settings& settings,
     // Read again from the start, as the picture model's road does.
     if (settings.inverting()) reader = inputFormat.openReader(task.input);
   }
-  PanelReading reading;
+  PanelReading& reading = outcome.reading;
   reading.bits = layout.bits;
   if (!settings.inverting()) {
     reading.white = found->white;
     reading.black = found->black;
-    return reading;
+    return;
   }
-  PressInputs inputs = pressInputs(settings, found);
+  PressInputs inputs = pressInputs(settings, found, reader->metadata());
   for (ToneCurve& curve : inputs.curves) curve = curve.atChannelMaximum(layout.maximum());
   NoDisplay noDisplay;
   const Estimate estimate = settings.inversion->estimate(inputs, noDisplay);
@@ -96,6 +146,7 @@ PanelReading runOnSamples(const FileTask& task, const Settings& settings,
   reading.black = inputs.black;
   reading.transparency = estimate.transparency;
   reading.colour = estimate.colour;
+  warnOfProfile(settings, reader->metadata(), outcome);
 
   const std::unique_ptr<PictureFormat> outputFormat =
       formatForOutputName(task.output)->atQuality(settings.quality);
@@ -103,27 +154,28 @@ PanelReading runOnSamples(const FileTask& task, const Settings& settings,
                             outputLayout(layout, settings, *outputFormat, reading.notes)};
   invertSamples(*reader, ChannelTables::build(*estimate.formulas, layout.maximum()),
                 settings.passes, output);
-  return reading;
 }
 
-PanelReading run(const FileTask& task, const Settings& settings) {
+void run(const FileTask& task, const Settings& settings, FileOutcome& outcome) {
   const PictureFormat& inputFormat = formatOfFile(task.input);
   std::unique_ptr<PictureReader> probe = inputFormat.openReader(task.input);
-  if (takesSampleRoad(*probe, settings))
-    return runOnSamples(task, settings, inputFormat, std::move(probe));
+  if (takesSampleRoad(*probe, settings)) {
+    runOnSamples(task, settings, inputFormat, std::move(probe), outcome);
+    return;
+  }
   std::optional<FoundPoints> found;
   if (settings.needsFinder()) found = measureByBands(*probe, settings.clip);
-  PanelReading reading;
+  PanelReading& reading = outcome.reading;
   if (!settings.inverting()) {
     reading.white = found->white;
     reading.black = found->black;
-    return reading;
+    return;
   }
   // The header is read before the options, as the window loads a file
   // before its fields are read.
   const std::unique_ptr<PictureReader> reader =
       settings.needsFinder() ? inputFormat.openReader(task.input) : std::move(probe);
-  const PressInputs inputs = pressInputs(settings, found);
+  const PressInputs inputs = pressInputs(settings, found, reader->metadata());
   NoDisplay noDisplay;
   const Estimate estimate = settings.inversion->estimate(inputs, noDisplay);
   reading.white = inputs.white;
@@ -131,21 +183,27 @@ PanelReading run(const FileTask& task, const Settings& settings) {
   reading.transparency = estimate.transparency;
   reading.colour = estimate.colour;
 
+  warnOfProfile(settings, reader->metadata(), outcome);
+  const PictureMetadata metadata =
+      settings.stripMetadata
+          ? PictureMetadata{}
+          : metadataForResult(reader->metadata(), reader->width(), reader->height());
   const std::unique_ptr<PictureFormat> outputFormat =
       formatForOutputName(task.output)->atQuality(settings.quality);
   const ChannelTables tables = ChannelTables::build(*estimate.formulas);
   if (!tables.anyFails()) {
     PressMapping mapping(reader->kind(), reader->palette());
     for (int press = 0; press < settings.passes; ++press) mapping.thenPress(tables);
-    invertByBands(*reader, mapping, *outputFormat, task.output);
-    return reading;
+    invertByBands(*reader, mapping, *outputFormat, task.output, metadata);
+  } else {
+    // Where some channel value's arithmetic fails, the failure a press
+    // raises is that of the first failing pixel, which takes the whole
+    // picture.
+    Picture picture = readPictureFile(task.input);
+    invertWhole(picture, *estimate.formulas, settings.passes);
+    writePictureFile(task.output, *outputFormat, picture, metadata);
   }
-  // Where some channel value's arithmetic fails, the failure a press raises
-  // is that of the first failing pixel, which takes the whole picture.
-  Picture picture = readPictureFile(task.input);
-  invertWhole(picture, *estimate.formulas, settings.passes);
-  writePictureFile(task.output, *outputFormat, picture);
-  return reading;
+  outcome.keptMetadata = keptKinds(metadata, *outputFormat);
 }
 
 FileOutcome failed(const std::string& message) {
@@ -177,7 +235,7 @@ FileOutcome processFile(const FileTask& task, const Settings& settings) {
           "' is this input file, which is left as it is; give --in-place to replace it.";
       return outcome;
     }
-    outcome.reading = run(task, settings);
+    run(task, settings, outcome);
     outcome.succeeded = true;
     return outcome;
   } catch (const Failure& failure) {

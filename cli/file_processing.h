@@ -36,6 +36,12 @@ struct FileOutcome {
   std::string failureText;
   // On success. For find, only the points.
   PanelReading reading;
+  // The inversions: the kinds of metadata the output carries, by their
+  // report names ("exif", "icc", …, "density"), each once, in the input's
+  // order.
+  std::vector<std::string> keptMetadata;
+  // A doubt about the result that did not stop it, or empty.
+  std::string warning;
 };
 
 // What the file's run will hold in memory at most, estimated from its

@@ -22,8 +22,9 @@ struct CurveName {
   std::string_view name;
   CurveKind curve;
 };
-inline constexpr std::array<CurveName, 2> kCurveNames{
-    {{"srgb", CurveKind::Srgb}, {"measured", CurveKind::Measured}}};
+inline constexpr std::array<CurveName, 3> kCurveNames{{{"srgb", CurveKind::Srgb},
+                                                       {"measured", CurveKind::Measured},
+                                                       {"profile", CurveKind::Profile}}};
 
 // Everything a file's processing needs besides its names. The texts are
 // parsed as the window parses its fields. A row not given is the window's
@@ -38,6 +39,8 @@ struct Settings {
   std::optional<RowTexts> gamma;
   std::optional<RowTexts> maxLuminance;
   int passes = 1;
+  // Write none of the input's metadata (see picture_metadata.h).
+  bool stripMetadata = false;
   // The share of each channel's brightest and darkest values that points
   // found in the picture leave out.
   ClipShare clip;

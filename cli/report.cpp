@@ -18,6 +18,10 @@ std::string listed(const std::array<std::int32_t, 3>& values) {
          std::to_string(values[2]);
 }
 
+std::string dumped(const nlohmann::ordered_json& object) {
+  return object.dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace);
+}
+
 // A transparency of 100 % or more means no layer: the additive one is
 // capped just below 100 and the multiplicative one never exceeds it, and
 // either way the press leaves the picture (almost) as it was.
@@ -32,7 +36,8 @@ std::optional<std::string> nothingRemovedWarning(const Settings& settings,
 
 }  // namespace
 
-std::string jsonLine(const FileTask& task, const Settings& settings, const PanelReading& reading) {
+std::string jsonLine(const FileTask& task, const Settings& settings, const FileOutcome& outcome) {
+  const PanelReading& reading = outcome.reading;
   nlohmann::ordered_json object;
   object["input"] = task.input;
   if (settings.inverting()) {
@@ -50,9 +55,26 @@ std::string jsonLine(const FileTask& task, const Settings& settings, const Panel
     object["colour"] = reading.colour;
     object["passes"] = settings.passes;
     if (!reading.notes.empty()) object["notes"] = reading.notes;
+    object["metadata"] = outcome.keptMetadata;
   }
-  if (const auto warning = nothingRemovedWarning(settings, reading)) object["warning"] = *warning;
-  return object.dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace);
+  // Both doubts in one text when both apply.
+  std::string warning = nothingRemovedWarning(settings, reading).value_or("");
+  if (!outcome.warning.empty()) warning += (warning.empty() ? "" : "; ") + outcome.warning;
+  if (!warning.empty()) object["warning"] = warning;
+  return dumped(object);
+}
+
+std::string jsonLine(const FileTask& task, const Settings& settings, const PanelReading& reading) {
+  FileOutcome outcome;
+  outcome.reading = reading;
+  return jsonLine(task, settings, outcome);
+}
+
+std::string jsonFailureLine(const FileTask& task, const std::string& failureText) {
+  nlohmann::ordered_json object;
+  object["input"] = task.input;
+  object["error"] = failureText;
+  return dumped(object);
 }
 
 std::string readableLine(const FileTask& task, const Settings& settings,
@@ -77,7 +99,7 @@ std::string skippedJsonLine(const FileTask& task) {
   object["input"] = task.input;
   object["output"] = task.output;
   object["skipped"] = true;
-  return object.dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace);
+  return dumped(object);
 }
 
 std::string skippedReadableLine(const FileTask& task) {
@@ -86,6 +108,10 @@ std::string skippedReadableLine(const FileTask& task) {
 
 std::string failureLine(const FileTask& task, const std::string& failureText) {
   return "unveil-cli: " + task.input + ": " + failureText;
+}
+
+std::string warningLine(const FileTask& task, const std::string& warning) {
+  return "unveil-cli: warning: " + task.input + ": " + warning;
 }
 
 }  // namespace unveil

@@ -12,11 +12,17 @@
 namespace unveil {
 
 // find: {"input", "white", "black"}; the inversions: {"input", "output", "op",
-// "curve", "white", "black", "transparency", "colour", "passes"}, keys in
-// that order, and "warning" last when the estimate removes nothing. Names
-// that are not valid UTF-8 have their bad bytes replaced by U+FFFD instead
-// of failing.
+// "curve", "white", "black", "transparency", "colour", "passes", "metadata"
+// (the kinds kept)}, keys in that order, and "warning" last when the
+// estimate removes nothing or the outcome has a warning (both joined by
+// "; "). Names that are not valid UTF-8 have their bad bytes replaced by
+// U+FFFD instead of failing.
+std::string jsonLine(const FileTask& task, const Settings& settings, const FileOutcome& outcome);
+// The same for an outcome of that reading and nothing else.
 std::string jsonLine(const FileTask& task, const Settings& settings, const PanelReading& reading);
+
+// A file that failed: {"input", "error"}, the error being the failure text.
+std::string jsonFailureLine(const FileTask& task, const std::string& failureText);
 
 // A file that --skip-existing left alone: {"input", "output", "skipped":
 // true}, or "in.jpg -> out.jpg: skipped, the output exists".
@@ -32,5 +38,8 @@ std::string readableLine(const FileTask& task, const Settings& settings,
 
 // "unveil-cli: <input>: <failure text>".
 std::string failureLine(const FileTask& task, const std::string& failureText);
+
+// "unveil-cli: warning: <input>: <warning>".
+std::string warningLine(const FileTask& task, const std::string& warning);
 
 }  // namespace unveil

@@ -75,12 +75,14 @@ int runPlan(const Plan& plan, std::ostream& out, std::ostream& err, bool showPro
         if (outcome.skipped) {
           out << (plan.json ? skippedJsonLine(file) : skippedReadableLine(file)) << std::endl;
         } else if (outcome.succeeded) {
-          out << (plan.json ? jsonLine(file, plan.settings, outcome.reading)
+          if (!outcome.warning.empty()) err << warningLine(file, outcome.warning) << std::endl;
+          out << (plan.json ? jsonLine(file, plan.settings, outcome)
                             : readableLine(file, plan.settings, outcome.reading))
               << std::endl;
         } else {
           anyFailed = true;
           err << failureLine(file, outcome.failureText) << std::endl;
+          if (plan.json) out << jsonFailureLine(file, outcome.failureText) << std::endl;
         }
         progress.showAgain();
       },

@@ -93,12 +93,13 @@ class BandQueue {
 }  // namespace
 
 void invertByBands(PictureReader& reader, const PressMapping& mapping,
-                   const PictureFormat& outputFormat, const std::string& output) {
+                   const PictureFormat& outputFormat, const std::string& output,
+                   const PictureMetadata& metadata) {
   const std::size_t pixelsPerRow = static_cast<std::size_t>(reader.width());
   BandQueue queue(reader.rowBytes());
   FileReplacement replacement(output);
   const std::unique_ptr<PictureWriter> writer = outputFormat.openWriter(
-      replacement, reader.width(), reader.height(), reader.kind(), reader.palette());
+      replacement, reader.width(), reader.height(), reader.kind(), reader.palette(), metadata);
 
   std::exception_ptr writerFailure;
   std::thread writing([&] {

@@ -24,9 +24,10 @@ std::uint64_t memoryByBands(const PictureHeader& header);
 FoundPoints measureByBands(PictureReader& reader, ClipShare clip);
 
 // Every remaining row of the reader through the mapping, written in the
-// output format over output only once complete. The mapping must be for the
-// reader's kind and palette.
+// output format with the metadata over output only once complete. The
+// mapping must be for the reader's kind and palette.
 void invertByBands(PictureReader& reader, const PressMapping& mapping,
-                   const PictureFormat& outputFormat, const std::string& output);
+                   const PictureFormat& outputFormat, const std::string& output,
+                   const PictureMetadata& metadata = {});
 
 }  // namespace unveil

@@ -1,5 +1,7 @@
 #include "field_reading.h"
 
+#include <stdexcept>
+
 #include "number_text.h"
 
 namespace unveil {
@@ -18,6 +20,9 @@ std::array<std::int32_t, 3> parseIntegerRow(const RowTexts& texts) {
 std::array<ToneCurve, 3> parseCurves(CurveKind kind, const CurveTexts& texts,
                                      const std::string& decimalSeparator) {
   if (kind == CurveKind::Srgb) return {SrgbCurve{}, SrgbCurve{}, SrgbCurve{}};
+  if (kind == CurveKind::Profile) {
+    throw std::invalid_argument("a profile's curves come from the picture, not from fields");
+  }
   std::array<StoredDouble, 3> gamma{};
   std::array<StoredDouble, 3> maximum{};
   for (int channel = 0; channel < 3; ++channel)

@@ -17,7 +17,9 @@
 
 namespace unveil {
 
-enum class CurveKind { Srgb, Measured };
+// Profile: the picture's colour profile's curves (SampledCurve), which the
+// caller reads from the picture; no field gives them.
+enum class CurveKind { Srgb, Measured, Profile };
 
 // Three texts for the R, G and B of one quantity.
 using RowTexts = std::array<std::string, 3>;
@@ -43,7 +45,8 @@ struct PressInputs {
 std::array<std::int32_t, 3> parseIntegerRow(const RowTexts& texts);
 
 // sRGB for every channel; or the measured curves, StrToFloat of the gammas
-// R, G, B and then of the maximum luminances R, G, B.
+// R, G, B and then of the maximum luminances R, G, B. Profile is
+// std::invalid_argument.
 std::array<ToneCurve, 3> parseCurves(CurveKind kind, const CurveTexts& texts,
                                      const std::string& decimalSeparator);
 

@@ -1,7 +1,10 @@
 #include "tone_curve.h"
 
+#include <algorithm>
 #include <stdexcept>
+#include <utility>
 
+#include "channel_range.h"
 #include "power.h"
 
 namespace unveil {
@@ -69,6 +72,66 @@ ToneCurve ToneCurve::atChannelMaximum(std::int32_t channelMaximum) const {
         return ToneCurve(curve);
       },
       curve_);
+}
+
+struct SampledCurve::Samples {
+  std::vector<double> values;
+  // The steps that rise first and last, for values beyond the ends.
+  std::size_t firstRising = 0;
+  std::size_t lastRising = 0;
+
+  std::size_t steps() const { return values.size() - 1; }
+};
+
+SampledCurve::SampledCurve(std::vector<double> samples) {
+  if (samples.size() < 2 || !std::is_sorted(samples.begin(), samples.end()) ||
+      !(samples.front() < samples.back())) {
+    throw std::invalid_argument("a sampled tone curve needs rising samples");
+  }
+  auto data = std::make_shared<Samples>();
+  data->values = std::move(samples);
+  const std::vector<double>& values = data->values;
+  while (values[data->firstRising] == values[data->firstRising + 1]) ++data->firstRising;
+  data->lastRising = values.size() - 2;
+  while (values[data->lastRising] == values[data->lastRising + 1]) --data->lastRising;
+  samples_ = std::move(data);
+}
+
+StoredDouble SampledCurve::toLinear(std::int32_t value) const {
+  const std::vector<double>& s = samples_->values;
+  const auto steps = static_cast<std::int64_t>(samples_->steps());
+  // p = v × n ÷ N, kept as the whole step i and the remainder over N.
+  const std::int64_t scaled = std::int64_t{value} * steps;
+  const std::int64_t step = std::clamp<std::int64_t>(scaled / channelMaximum, 0, steps - 1);
+  const std::int64_t remainder = scaled - step * channelMaximum;
+  const auto i = static_cast<std::size_t>(step);
+  // s[i] + (s[i+1] − s[i]) × (p − i)
+  if (remainder == 0) return s[i];
+  return Extended(s[i]) + (Extended(s[i + 1]) - s[i]) * (Extended(remainder) / channelMaximum);
+}
+
+std::int64_t SampledCurve::toValue(StoredDouble linear) const {
+  const std::vector<double>& s = samples_->values;
+  // The first sample at or above L; the step below it rises unless L is a
+  // sample itself.
+  const auto above = std::lower_bound(s.begin(), s.end(), linear.value());
+  std::size_t i = 0;
+  if (above == s.begin()) {
+    if (*above == linear.value()) return 0;
+    i = samples_->firstRising;
+  } else if (above == s.end()) {
+    i = samples_->lastRising;
+  } else if (*above == linear.value()) {
+    // (i × N ÷ n) at a sample
+    return Round(Extended(static_cast<std::int64_t>(above - s.begin())) * channelMaximum /
+                 static_cast<std::int64_t>(samples_->steps()));
+  } else {
+    i = static_cast<std::size_t>(above - s.begin()) - 1;
+  }
+  // (i + (L − s[i]) ÷ (s[i+1] − s[i])) × N ÷ n
+  const Extended position =
+      Extended(static_cast<std::int64_t>(i)) + (linear - s[i]) / (Extended(s[i + 1]) - s[i]);
+  return Round(position * channelMaximum / static_cast<std::int64_t>(samples_->steps()));
 }
 
 }  // namespace unveil

@@ -9,7 +9,9 @@
 // M, where M is the luminance that the largest value produces, so linear
 // values are in the units of M. Every curve states its maximum luminance (1
 // for sRGB), so that the inversions write each formula once: multiplying or
-// dividing by exactly 1 changes no extended value.
+// dividing by exactly 1 changes no extended value. SampledCurve is a curve
+// given by its values, a colour profile's tone curve as the program that
+// read the profile sampled it, on the same relative scale as sRGB.
 //
 // toLinear gives a stored double; toValue reads a stored double and gives
 // the rounded (ties to even) but unclamped channel value as a 64-bit integer.
@@ -19,7 +21,9 @@
 // same curve for 16-bit values, with every formula unchanged but N.
 
 #include <cstdint>
+#include <memory>
 #include <variant>
+#include <vector>
 
 #include "channel_range.h"
 #include "extended.h"
@@ -51,11 +55,36 @@ struct MeasuredCurve {
   StoredDouble maxLuminance() const { return maximum; }
 };
 
-// One channel's curve, of either kind.
+// Linear light s[i] at the relative values i ÷ n, i = 0 … n, rising (never
+// falling, the last above the first); between samples the curve is the
+// straight line through them. Beyond the ends toLinear goes on along the
+// end step, toValue along the nearest step that rises.
+class SampledCurve {
+ public:
+  // n + 1 ≥ 2 samples; a curve that does not rise is std::invalid_argument.
+  explicit SampledCurve(std::vector<double> samples);
+
+  // p = v × n ÷ N, i = ⌊p⌋: s[i] + (s[i+1] − s[i]) × (p − i).
+  StoredDouble toLinear(std::int32_t value) const;
+  // The first step [i, i+1] with s[i] ≤ L ≤ s[i+1] and s[i] < s[i+1]
+  // (beyond the ends, the nearest rising step):
+  // Round((i + (L − s[i]) ÷ (s[i+1] − s[i])) × N ÷ n).
+  std::int64_t toValue(StoredDouble linear) const;
+  StoredDouble maxLuminance() const { return 1.0; }
+
+  std::int32_t channelMaximum = kChannelMaximum;
+
+ private:
+  struct Samples;
+  std::shared_ptr<const Samples> samples_;
+};
+
+// One channel's curve, of any kind.
 class ToneCurve {
  public:
   ToneCurve(SrgbCurve curve) : curve_(curve) {}
   ToneCurve(MeasuredCurve curve) : curve_(curve) {}
+  ToneCurve(SampledCurve curve) : curve_(std::move(curve)) {}
 
   StoredDouble toLinear(std::int32_t value) const {
     return std::visit([value](const auto& curve) { return curve.toLinear(value); }, curve_);
@@ -74,7 +103,7 @@ class ToneCurve {
   ToneCurve atChannelMaximum(std::int32_t channelMaximum) const;
 
  private:
-  std::variant<SrgbCurve, MeasuredCurve> curve_;
+  std::variant<SrgbCurve, MeasuredCurve, SampledCurve> curve_;
 };
 
 }  // namespace unveil

@@ -80,6 +80,10 @@ bool JpegFormat::recognises(std::span<const std::uint8_t> firstBytes) const {
   return firstBytes.size() >= 2 && firstBytes[0] == 0xFF && firstBytes[1] == 0xD8;
 }
 
+bool JpegFormat::writes(MetadataKind kind) const {
+  return kind != MetadataKind::Text && kind != MetadataKind::UnicodeText;
+}
+
 std::unique_ptr<PictureReader> JpegFormat::openReader(std::span<const std::uint8_t> bytes) const {
   return std::make_unique<JpegRowDecoder>(bytes);
 }
@@ -88,17 +92,25 @@ std::unique_ptr<PictureReader> JpegFormat::openReader(const std::string& path) c
   return std::make_unique<JpegRowDecoder>(path);
 }
 
-std::unique_ptr<PictureWriter> JpegFormat::openWriter(
-    FileReplacement& destination, std::int32_t width, std::int32_t height, PictureKind kind,
-    const std::vector<PackedColor>& palette) const {
-  return std::make_unique<JpegWriter>(JpegRowEncoder(width, height, destination, settings_), kind,
+std::unique_ptr<PictureWriter> JpegFormat::openWriter(FileReplacement& destination,
+                                                      std::int32_t width, std::int32_t height,
+                                                      PictureKind kind,
+                                                      const std::vector<PackedColor>& palette,
+                                                      const PictureMetadata& metadata) const {
+  JpegEncoderSettings settings = settings_;
+  settings.metadata = &metadata;
+  return std::make_unique<JpegWriter>(JpegRowEncoder(width, height, destination, settings), kind,
                                       palette, nullptr);
 }
 
-std::unique_ptr<PictureWriter> JpegFormat::openWriter(
-    std::vector<std::uint8_t>& destination, std::int32_t width, std::int32_t height,
-    PictureKind kind, const std::vector<PackedColor>& palette) const {
-  return std::make_unique<JpegWriter>(JpegRowEncoder(width, height, settings_), kind, palette,
+std::unique_ptr<PictureWriter> JpegFormat::openWriter(std::vector<std::uint8_t>& destination,
+                                                      std::int32_t width, std::int32_t height,
+                                                      PictureKind kind,
+                                                      const std::vector<PackedColor>& palette,
+                                                      const PictureMetadata& metadata) const {
+  JpegEncoderSettings settings = settings_;
+  settings.metadata = &metadata;
+  return std::make_unique<JpegWriter>(JpegRowEncoder(width, height, settings), kind, palette,
                                       &destination);
 }
 

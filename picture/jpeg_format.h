@@ -8,7 +8,8 @@
 // Output names: .jpg and .jpeg.
 //
 // The writer takes direct colour rows as they are and a grey palette
-// picture's rows as their greys, R = G = B.
+// picture's rows as their greys, R = G = B. Metadata is read and written as
+// jpeg_metadata.h says; with none, the file is the window's save.
 
 #include "jpeg_row_encoder.h"
 #include "picture_format.h"
@@ -22,17 +23,20 @@ class JpegFormat final : public PictureFormat {
   std::string_view name() const override;
   std::span<const std::string_view> extensions() const override;
   bool recognises(std::span<const std::uint8_t> firstBytes) const override;
+  bool writes(MetadataKind kind) const override;
 
   std::unique_ptr<PictureReader> openReader(std::span<const std::uint8_t> bytes) const override;
   std::unique_ptr<PictureReader> openReader(const std::string& path) const override;
 
   std::unique_ptr<PictureWriter> openWriter(FileReplacement& destination, std::int32_t width,
                                             std::int32_t height, PictureKind kind,
-                                            const std::vector<PackedColor>& palette) const override;
+                                            const std::vector<PackedColor>& palette,
+                                            const PictureMetadata& metadata) const override;
   std::unique_ptr<PictureWriter> openWriter(std::vector<std::uint8_t>& destination,
                                             std::int32_t width, std::int32_t height,
                                             PictureKind kind,
-                                            const std::vector<PackedColor>& palette) const override;
+                                            const std::vector<PackedColor>& palette,
+                                            const PictureMetadata& metadata) const override;
 
   std::optional<PictureHeader> peekHeader(std::span<const std::uint8_t> firstBytes) const override;
   std::unique_ptr<PictureFormat> atQuality(int quality) const override;

@@ -1,6 +1,7 @@
 #include "jpeg_row_decoder.h"
 
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
 #include <exception>
 #include <stdexcept>
@@ -8,6 +9,7 @@
 #include "failure.h"
 #include "file_io.h"
 #include "jpeg_error_manager.h"
+#include "jpeg_metadata.h"
 
 namespace unveil {
 namespace {
@@ -21,12 +23,18 @@ struct Decompression {
   // Four-component output passes through this libjpeg-owned row on its way
   // to R, G, B.
   JSAMPARRAY cmykRow = nullptr;
+  // The ICC profile assembled from its chunks (malloc'd by libjpeg-turbo).
+  JOCTET* profile = nullptr;
+  unsigned int profileLength = 0;
 
   Decompression() {
     std::memset(&info, 0, sizeof info);
     info.err = installJpegErrorManager(errors);
   }
-  ~Decompression() { jpeg_destroy_decompress(&info); }
+  ~Decompression() {
+    jpeg_destroy_decompress(&info);
+    std::free(profile);
+  }
   Decompression(const Decompression&) = delete;
   Decompression& operator=(const Decompression&) = delete;
 };
@@ -44,7 +52,13 @@ int readHeader(Decompression* decompression, std::FILE* file, const unsigned cha
   } else {
     jpeg_mem_src(info, data, size);
   }
+  saveMetadataMarkers(info);
   jpeg_read_header(info, TRUE);
+  // A profile whose chunks do not fit together is left unread.
+  if (!jpeg_read_icc_profile(info, &decompression->profile, &decompression->profileLength)) {
+    decompression->profile = nullptr;
+    decompression->profileLength = 0;
+  }
 
   info->scale_num = 1;
   info->scale_denom = 1;
@@ -113,6 +127,7 @@ struct JpegRowDecoder::State {
   Decompression decompression;
   PictureKind kind = PictureKind::DirectColour;
   std::vector<PackedColor> palette;
+  PictureMetadata metadata;
   bool finished = false;
   std::exception_ptr failure;
 
@@ -127,6 +142,7 @@ struct JpegRowDecoder::State {
     jpeg_decompress_struct& info = decompression.info;
     errno = 0;
     check(readHeader(&decompression, file.get(), data, size));
+    metadata = metadataFromMarkers(&info, decompression.profile, decompression.profileLength);
     // Before libjpeg allocates its buffers for the picture.
     Picture::requireWithinLimit(info.image_width, info.image_height);
     // Two components, or more than four, have no colour interpretation here;
@@ -177,6 +193,10 @@ PictureKind JpegRowDecoder::kind() const {
 
 const std::vector<PackedColor>& JpegRowDecoder::palette() const {
   return state_->palette;
+}
+
+const PictureMetadata& JpegRowDecoder::metadata() const {
+  return state_->metadata;
 }
 
 std::int32_t JpegRowDecoder::rowsRead() const {

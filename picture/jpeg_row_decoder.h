@@ -51,6 +51,8 @@ class JpegRowDecoder final : public PictureReader {
   PictureKind kind() const override;
   // The 236 greys of a grey palette picture; empty for direct colour.
   const std::vector<PackedColor>& palette() const override;
+  // What jpeg_metadata.h reads from the header's segments.
+  const PictureMetadata& metadata() const override;
   // The rows read so far, which is the index of the next row.
   std::int32_t rowsRead() const;
 

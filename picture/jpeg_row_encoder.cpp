@@ -9,6 +9,7 @@
 #include "failure.h"
 #include "file_io.h"
 #include "jpeg_error_manager.h"
+#include "jpeg_metadata.h"
 
 namespace unveil {
 namespace {
@@ -71,7 +72,7 @@ struct Compression {
 // Into the stream when there is one, else into the growing block. Writes the
 // headers.
 int startCompression(Compression* compression, std::int32_t width, std::int32_t height, int quality,
-                     std::FILE* file) {
+                     const PictureMetadata* metadata, std::FILE* file) {
   jpeg_compress_struct* info = &compression->info;
   GrowingDestination* destination = &compression->destination;
   if (setjmp(compression->errors.jump)) return compression->errors.code;
@@ -100,7 +101,9 @@ int startCompression(Compression* compression, std::int32_t width, std::int32_t 
   jpeg_set_defaults(info);
   info->dct_method = JDCT_FLOAT;
   jpeg_set_quality(info, quality, TRUE);
+  if (metadata != nullptr) setJpegDensity(info, *metadata);
   jpeg_start_compress(info, TRUE);
+  if (metadata != nullptr) writeMetadataMarkers(info, *metadata);
   return 0;
 }
 
@@ -161,7 +164,9 @@ struct JpegRowEncoder::State {
     if (settings.quality < 1 || settings.quality > 100) {
       throw std::invalid_argument("a JPEG quality is 1 to 100");
     }
-    run([&](Compression* c) { return startCompression(c, width, height, settings.quality, file); });
+    run([&](Compression* c) {
+      return startCompression(c, width, height, settings.quality, settings.metadata, file);
+    });
   }
 };
 

@@ -24,11 +24,15 @@
 namespace unveil {
 
 class FileReplacement;
+struct PictureMetadata;
 
 struct JpegEncoderSettings {
   // libjpeg's quality scale, 1 to 100, for the standard quantisation tables;
   // 100 makes every entry 1, as the window saves.
   int quality = 100;
+  // Written with the header (jpeg_metadata.h), so it need only outlive the
+  // encoder's constructor; null writes none, as the window saves.
+  const PictureMetadata* metadata = nullptr;
 };
 
 class JpegRowEncoder {

@@ -35,9 +35,9 @@ Picture readPictureFile(const std::string& path) {
   return formatByContent(data).decode(data);
 }
 
-void writePictureFile(const std::string& path, const PictureFormat& format,
-                      const Picture& picture) {
-  replaceFile(path, format.encode(picture));
+void writePictureFile(const std::string& path, const PictureFormat& format, const Picture& picture,
+                      const PictureMetadata& metadata) {
+  replaceFile(path, format.encode(picture, metadata));
 }
 
 }  // namespace unveil

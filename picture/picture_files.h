@@ -26,8 +26,10 @@ std::optional<PictureHeader> readPictureHeader(const std::string& path);
 // reading the file or its format's decoder throws.
 Picture readPictureFile(const std::string& path);
 
-// The picture in the given format, typically formatForOutputName(path).
-// Throws cannotCreateFailure, or what the format's writer throws.
-void writePictureFile(const std::string& path, const PictureFormat& format, const Picture& picture);
+// The picture in the given format, typically formatForOutputName(path),
+// with the metadata the format has a place for. Throws cannotCreateFailure,
+// or what the format's writer throws.
+void writePictureFile(const std::string& path, const PictureFormat& format, const Picture& picture,
+                      const PictureMetadata& metadata = {});
 
 }  // namespace unveil

@@ -57,7 +57,7 @@ std::unique_ptr<SampleWriter> PictureFormat::openSampleWriter(
   return std::make_unique<RowWriterOfSamples>(
       openWriter(destination, width, height,
                  grey ? PictureKind::GreyPalette : PictureKind::DirectColour,
-                 grey ? everyGreyPalette() : std::vector<PackedColor>{}),
+                 grey ? everyGreyPalette() : std::vector<PackedColor>{}, PictureMetadata{}),
       width, layout);
 }
 
@@ -75,10 +75,11 @@ Picture PictureFormat::decode(std::span<const std::uint8_t> bytes) const {
   return picture;
 }
 
-std::vector<std::uint8_t> PictureFormat::encode(const Picture& picture) const {
+std::vector<std::uint8_t> PictureFormat::encode(const Picture& picture,
+                                                const PictureMetadata& metadata) const {
   std::vector<std::uint8_t> bytes;
-  const std::unique_ptr<PictureWriter> writer =
-      openWriter(bytes, picture.width(), picture.height(), picture.kind(), picture.palette());
+  const std::unique_ptr<PictureWriter> writer = openWriter(
+      bytes, picture.width(), picture.height(), picture.kind(), picture.palette(), metadata);
   // The picture's rows lie one after another, as writeRows takes them.
   writer->writeRows(picture.row(0), picture.height());
   writer->finish();

@@ -27,6 +27,7 @@
 
 #include "packed_color.h"
 #include "picture.h"
+#include "picture_metadata.h"
 #include "sample_rows.h"
 
 namespace unveil {
@@ -54,6 +55,9 @@ class PictureReader {
   virtual PictureKind kind() const = 0;
   // The greys of a grey palette picture; empty for direct colour.
   virtual const std::vector<PackedColor>& palette() const = 0;
+  // What the file carries besides its pixels, as far as the format knows
+  // (see picture_metadata.h), read with the header.
+  virtual const PictureMetadata& metadata() const = 0;
   // As in Picture: 3 (R, G, B) for direct colour, 1 (palette index) for grey.
   std::size_t bytesPerPixel() const { return kind() == PictureKind::DirectColour ? 3 : 1; }
   std::size_t rowBytes() const { return static_cast<std::size_t>(width()) * bytesPerPixel(); }
@@ -131,6 +135,9 @@ class PictureFormat {
   // kBytesToRecognise of them when the file is that long) begin as this
   // format's files do.
   virtual bool recognises(std::span<const std::uint8_t> firstBytes) const = 0;
+  // Whether its writer stores metadata items of this kind (the table in
+  // picture_metadata.h); the others are left out.
+  virtual bool writes(MetadataKind kind) const = 0;
 
   // Reads the header. The bytes must stay alive and unchanged while the
   // reader is in use.
@@ -140,17 +147,22 @@ class PictureFormat {
   virtual std::unique_ptr<PictureReader> openReader(const std::string& path) const = 0;
 
   // A width × height picture of this kind and palette (the palette only for
-  // a grey palette picture), into the replacement's new file; a failing
-  // write throws the replacement's cannotCreateFailure. The replacement
-  // outlives the writer.
-  virtual std::unique_ptr<PictureWriter> openWriter(
-      FileReplacement& destination, std::int32_t width, std::int32_t height, PictureKind kind,
-      const std::vector<PackedColor>& palette) const = 0;
+  // a grey palette picture), into the replacement's new file, with the
+  // metadata items this format has a place for (written with the header, so
+  // the metadata need not outlive the call); a failing write throws the
+  // replacement's cannotCreateFailure. The replacement outlives the writer.
+  virtual std::unique_ptr<PictureWriter> openWriter(FileReplacement& destination,
+                                                    std::int32_t width, std::int32_t height,
+                                                    PictureKind kind,
+                                                    const std::vector<PackedColor>& palette,
+                                                    const PictureMetadata& metadata) const = 0;
   // The same into memory: `destination` holds the whole file once the
   // writer finished, and outlives the writer.
-  virtual std::unique_ptr<PictureWriter> openWriter(
-      std::vector<std::uint8_t>& destination, std::int32_t width, std::int32_t height,
-      PictureKind kind, const std::vector<PackedColor>& palette) const = 0;
+  virtual std::unique_ptr<PictureWriter> openWriter(std::vector<std::uint8_t>& destination,
+                                                    std::int32_t width, std::int32_t height,
+                                                    PictureKind kind,
+                                                    const std::vector<PackedColor>& palette,
+                                                    const PictureMetadata& metadata) const = 0;
 
   // The header of a file of this format from its first bytes (as many as
   // kBytesToPeek, or the whole file when shorter); nothing when they hold no
@@ -177,7 +189,8 @@ class PictureFormat {
   // The whole picture through a reader over the bytes.
   Picture decode(std::span<const std::uint8_t> bytes) const;
   // The whole file through a writer into memory.
-  std::vector<std::uint8_t> encode(const Picture& picture) const;
+  std::vector<std::uint8_t> encode(const Picture& picture,
+                                   const PictureMetadata& metadata = {}) const;
 
  protected:
   PictureFormat() = default;

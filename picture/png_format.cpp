@@ -6,9 +6,11 @@
 #include <algorithm>
 #include <array>
 #include <cerrno>
+#include <cmath>
 #include <csetjmp>
 #include <cstdio>
 #include <cstring>
+#include <deque>
 #include <exception>
 #include <new>
 #include <optional>
@@ -138,6 +140,62 @@ bool readBand(png_structp png, png_bytep destination, std::size_t rowBytes, std:
   return true;
 }
 
+constexpr const char* kXmpKeyword = "XML:com.adobe.xmp";
+// Texts longer than this are written compressed (zTXt, compressed iTXt).
+constexpr std::size_t kLongestPlainText = 1024;
+
+std::vector<std::uint8_t> bytesOf(const char* text, std::size_t length) {
+  const auto* start = reinterpret_cast<const std::uint8_t*>(text);
+  return {start, start + length};
+}
+
+// The chunks before the image data, in the order profile, EXIF, texts
+// (libpng keeps each kind apart, so their order in the file is not known).
+PictureMetadata readMetadata(png_structp png, png_infop info) {
+  PictureMetadata metadata;
+  png_charp profileName = nullptr;
+  int compression = 0;
+  png_bytep profile = nullptr;
+  png_uint_32 profileLength = 0;
+  if (png_get_iCCP(png, info, &profileName, &compression, &profile, &profileLength) != 0) {
+    metadata.items.push_back({MetadataKind::IccProfile,
+                              {profile, profile + profileLength},
+                              profileName != nullptr ? profileName : "",
+                              {}});
+  }
+  png_bytep exif = nullptr;
+  png_uint_32 exifLength = 0;
+  if (png_get_eXIf_1(png, info, &exifLength, &exif) != 0 && exif != nullptr) {
+    metadata.items.push_back({MetadataKind::Exif, {exif, exif + exifLength}, "", {}});
+  }
+  png_textp texts = nullptr;
+  int textCount = 0;
+  png_get_text(png, info, &texts, &textCount);
+  for (int index = 0; index < textCount; ++index) {
+    const png_text& text = texts[index];
+    const bool international = text.compression >= PNG_ITXT_COMPRESSION_NONE;
+    const std::size_t length = international ? text.itxt_length : text.text_length;
+    MetadataItem item{international ? MetadataKind::UnicodeText : MetadataKind::Text,
+                      bytesOf(text.text, length),
+                      text.key,
+                      {}};
+    if (international && item.name == kXmpKeyword) {
+      item.kind = MetadataKind::Xmp;
+      item.name.clear();
+    }
+    metadata.items.push_back(std::move(item));
+  }
+  png_uint_32 x = 0;
+  png_uint_32 y = 0;
+  int unit = 0;
+  if (png_get_pHYs(png, info, &x, &y, &unit) != 0 && x != 0 && y != 0) {
+    const PixelDensity density{
+        unit == PNG_RESOLUTION_METER ? PixelDensity::Unit::Metre : PixelDensity::Unit::None, x, y};
+    if (density != PixelDensity{}) metadata.density = density;
+  }
+  return metadata;
+}
+
 std::vector<PackedColor> everyGrey() {
   std::vector<PackedColor> palette(256);
   for (std::int32_t grey = 0; grey < 256; ++grey) palette[grey] = packColor(grey, grey, grey);
@@ -191,6 +249,7 @@ class PngReader final : public PictureReader {
   }
   const std::vector<PackedColor>& palette() const override { return palette_; }
   SampleLayout sampleLayout() const override { return layout_.samples; }
+  const PictureMetadata& metadata() const override { return metadata_; }
 
   std::int32_t readRows(std::uint8_t* destination, std::int32_t maximumRows) override {
     if (maximumRows < 1) throw std::invalid_argument("readRows needs room for at least one row");
@@ -246,6 +305,7 @@ class PngReader final : public PictureReader {
   void start() {
     if (!readHeader(structs_.png, structs_.info, &layout_)) fail();
     Picture::requireWithinLimit(layout_.width, layout_.height);
+    metadata_ = readMetadata(structs_.png, structs_.info);
     // Grey samples are their own palette indexes, so libpng writes the rows
     // of either kind of picture in place.
     if (kind() == PictureKind::GreyPalette) palette_ = everyGrey();
@@ -294,6 +354,7 @@ class PngReader final : public PictureReader {
   // Bytes per row once prepared; 0 before.
   std::size_t stride_ = 0;
   std::vector<std::uint8_t> narrowRows_;
+  PictureMetadata metadata_;
   std::int32_t rowsRead_ = 0;
   // An interlaced file read whole when asked for less than all of it.
   std::vector<std::uint8_t> whole_;
@@ -328,11 +389,103 @@ void writeToDestination(png_structp png, png_bytep data, png_size_t length) {
 // FileReplacement::commit flushes the whole file.
 void flushNothing(png_structp) {}
 
+// The metadata chunks as libpng takes them, pointing into the items.
+struct MetadataChunks {
+  const MetadataItem* profile = nullptr;
+  const MetadataItem* exif = nullptr;
+  std::vector<png_text> texts;
+  // libpng measures a text with strlen: each one's copy with its NUL.
+  std::deque<std::string> textCopies;
+  std::optional<PixelDensity> density;
+
+  void addText(const MetadataItem& item, const char* keyword, bool international);
+};
+
+void MetadataChunks::addText(const MetadataItem& item, const char* keyword, bool international) {
+  const std::string& copy = textCopies.emplace_back(item.bytes.begin(), item.bytes.end());
+  png_text text{};
+  const bool plain = copy.size() <= kLongestPlainText;
+  text.compression = international
+                         ? (plain ? PNG_ITXT_COMPRESSION_NONE : PNG_ITXT_COMPRESSION_zTXt)
+                         : (plain ? PNG_TEXT_COMPRESSION_NONE : PNG_TEXT_COMPRESSION_zTXt);
+  // libpng only reads through these pointers.
+  text.key = const_cast<png_charp>(keyword);
+  text.text = const_cast<png_charp>(copy.c_str());
+  texts.push_back(text);
+}
+
+MetadataChunks chunksOf(const PictureMetadata& metadata) {
+  MetadataChunks chunks;
+  for (const MetadataItem& item : metadata.items) {
+    switch (item.kind) {
+      case MetadataKind::IccProfile:
+        if (chunks.profile == nullptr && !item.bytes.empty()) chunks.profile = &item;
+        break;
+      case MetadataKind::Exif:
+        if (chunks.exif == nullptr && !item.bytes.empty()) chunks.exif = &item;
+        break;
+      case MetadataKind::Xmp:
+        chunks.addText(item, kXmpKeyword, true);
+        // XMP stays uncompressed, so that tools scanning for it find it.
+        chunks.texts.back().compression = PNG_ITXT_COMPRESSION_NONE;
+        break;
+      case MetadataKind::Text:
+      case MetadataKind::UnicodeText:
+        // libpng refuses a keyword outside 1 to 79 characters.
+        if (!item.name.empty() && item.name.size() < 80) {
+          chunks.addText(item, item.name.c_str(), item.kind == MetadataKind::UnicodeText);
+        }
+        break;
+      case MetadataKind::ExtendedXmp:
+      case MetadataKind::Iptc:
+      case MetadataKind::Comment:
+        break;
+    }
+  }
+  chunks.density = metadata.density;
+  return chunks;
+}
+
+// pHYs: pixels per metre, or only the aspect.
+void setDensity(png_structp png, png_infop info, const PixelDensity& density) {
+  double scale = 1;
+  int unit = PNG_RESOLUTION_METER;
+  switch (density.unit) {
+    case PixelDensity::Unit::None:
+      unit = PNG_RESOLUTION_UNKNOWN;
+      break;
+    case PixelDensity::Unit::Inch:
+      scale = 1 / 0.0254;
+      break;
+    case PixelDensity::Unit::Centimetre:
+      scale = 100;
+      break;
+    case PixelDensity::Unit::Metre:
+      break;
+  }
+  png_set_pHYs(png, info, static_cast<png_uint_32>(std::lround(density.x * scale)),
+               static_cast<png_uint_32>(std::lround(density.y * scale)), unit);
+}
+
 bool writeHeader(png_structp png, png_infop info, png_uint_32 width, png_uint_32 height,
-                 int colourType, int bits) {
+                 int colourType, int bits, const MetadataChunks* chunks) {
   if (setjmp(png_jmpbuf(png))) return false;
   png_set_IHDR(png, info, width, height, bits, colourType, PNG_INTERLACE_NONE,
                PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+  if (chunks->profile != nullptr) {
+    const MetadataItem* profile = chunks->profile;
+    png_set_iCCP(png, info, profile->name.empty() ? "ICC profile" : profile->name.c_str(),
+                 PNG_COMPRESSION_TYPE_BASE, profile->bytes.data(),
+                 static_cast<png_uint_32>(profile->bytes.size()));
+  }
+  if (chunks->exif != nullptr) {
+    png_set_eXIf_1(png, info, static_cast<png_uint_32>(chunks->exif->bytes.size()),
+                   const_cast<png_bytep>(chunks->exif->bytes.data()));
+  }
+  if (!chunks->texts.empty()) {
+    png_set_text(png, info, chunks->texts.data(), static_cast<int>(chunks->texts.size()));
+  }
+  if (chunks->density) setDensity(png, info, *chunks->density);
   // Photographs' grain leaves deflate's string matching little to find: on
   // a grainy camera picture, Huffman coding alone after the Up filter is
   // about 17 times as fast as libpng's default (level 6, every filter tried
@@ -403,9 +556,11 @@ class PngWriter final : public PictureWriter, public SampleWriter {
     if (width < 1 || height < 1) throw std::invalid_argument("a PNG picture has at least 1 × 1");
     const int colourType = (layout.colourChannels == 3 ? PNG_COLOR_MASK_COLOR : 0) |
                            (layout.alpha ? PNG_COLOR_MASK_ALPHA : 0);
+    // The samples' road carries the density alone (as a Resolution), no items.
+    const MetadataChunks chunks;
     run([&] {
       return writeHeader(structs_.png, structs_.info, static_cast<png_uint_32>(width),
-                         static_cast<png_uint_32>(height), colourType, layout.bits);
+                         static_cast<png_uint_32>(height), colourType, layout.bits, &chunks);
     });
     if (layout.bits == 8)
       greyRow_.resize(static_cast<std::size_t>(width) * layout.samplesPerPixel());
@@ -430,7 +585,7 @@ class PngWriter final : public PictureWriter, public SampleWriter {
   }
 
   PngWriter(Destination destination, std::int32_t width, std::int32_t height, PictureKind kind,
-            const std::vector<PackedColor>& palette)
+            const std::vector<PackedColor>& palette, const PictureMetadata& metadata)
       : destination_(destination),
         structs_(&sink_, &destination_),
         width_(width),
@@ -445,10 +600,11 @@ class PngWriter final : public PictureWriter, public SampleWriter {
       greyRow_.resize(static_cast<std::size_t>(width));
     }
     if (width < 1 || height < 1) throw std::invalid_argument("a PNG picture has at least 1 × 1");
+    const MetadataChunks chunks = chunksOf(metadata);
     run([&] {
       return writeHeader(structs_.png, structs_.info, static_cast<png_uint_32>(width),
                          static_cast<png_uint_32>(height),
-                         greyRow_.empty() ? PNG_COLOR_TYPE_RGB : PNG_COLOR_TYPE_GRAY, 8);
+                         greyRow_.empty() ? PNG_COLOR_TYPE_RGB : PNG_COLOR_TYPE_GRAY, 8, &chunks);
     });
   }
 
@@ -518,6 +674,12 @@ bool PngFormat::recognises(std::span<const std::uint8_t> firstBytes) const {
          png_sig_cmp(firstBytes.data(), 0, kSignatureSize) == 0;
 }
 
+bool PngFormat::writes(MetadataKind kind) const {
+  return kind == MetadataKind::Exif || kind == MetadataKind::Xmp ||
+         kind == MetadataKind::IccProfile || kind == MetadataKind::Text ||
+         kind == MetadataKind::UnicodeText;
+}
+
 std::unique_ptr<PictureReader> PngFormat::openReader(std::span<const std::uint8_t> bytes) const {
   return std::make_unique<PngReader>(bytes);
 }
@@ -526,20 +688,24 @@ std::unique_ptr<PictureReader> PngFormat::openReader(const std::string& path) co
   return std::make_unique<PngReader>(path);
 }
 
-std::unique_ptr<PictureWriter> PngFormat::openWriter(
-    FileReplacement& destination, std::int32_t width, std::int32_t height, PictureKind kind,
-    const std::vector<PackedColor>& palette) const {
+std::unique_ptr<PictureWriter> PngFormat::openWriter(FileReplacement& destination,
+                                                     std::int32_t width, std::int32_t height,
+                                                     PictureKind kind,
+                                                     const std::vector<PackedColor>& palette,
+                                                     const PictureMetadata& metadata) const {
   if (destination.stream() == nullptr) throw std::invalid_argument("the file is already complete");
   return std::make_unique<PngWriter>(Destination{nullptr, &destination}, width, height, kind,
-                                     palette);
+                                     palette, metadata);
 }
 
-std::unique_ptr<PictureWriter> PngFormat::openWriter(
-    std::vector<std::uint8_t>& destination, std::int32_t width, std::int32_t height,
-    PictureKind kind, const std::vector<PackedColor>& palette) const {
+std::unique_ptr<PictureWriter> PngFormat::openWriter(std::vector<std::uint8_t>& destination,
+                                                     std::int32_t width, std::int32_t height,
+                                                     PictureKind kind,
+                                                     const std::vector<PackedColor>& palette,
+                                                     const PictureMetadata& metadata) const {
   destination.clear();
   return std::make_unique<PngWriter>(Destination{&destination, nullptr}, width, height, kind,
-                                     palette);
+                                     palette, metadata);
 }
 
 std::unique_ptr<SampleWriter> PngFormat::openSampleWriter(FileReplacement& destination,

@@ -11,7 +11,14 @@
 // (with or without alpha) become a grey palette picture of the 256 greys
 // 0..255 with each pixel's grey as its index, so that, like a greyscale
 // JPEG, the picture stays grey through the inversions. Colour-space chunks
-// (gAMA, cHRM, sRGB, iCCP) are ignored: samples are taken as stored. Rows come
+// (gAMA, cHRM, sRGB, iCCP) do not change the samples, which are taken as
+// stored.
+//
+// Metadata (picture_metadata.h): the iCCP profile, eXIf, the texts (iTXt
+// XML:com.adobe.xmp as XMP) and pHYs before the image data are read, and
+// written back in the same chunks; texts over 1024 bytes are written
+// compressed, XMP never. IPTC, comments and extended XMP have no PNG chunk
+// here and are left out. Rows come
 // one at a time from libpng, except from an interlaced file, whose passes
 // cover the whole picture: it is read whole at the first readRows.
 //
@@ -47,17 +54,20 @@ class PngFormat final : public PictureFormat {
   std::string_view name() const override;
   std::span<const std::string_view> extensions() const override;
   bool recognises(std::span<const std::uint8_t> firstBytes) const override;
+  bool writes(MetadataKind kind) const override;
 
   std::unique_ptr<PictureReader> openReader(std::span<const std::uint8_t> bytes) const override;
   std::unique_ptr<PictureReader> openReader(const std::string& path) const override;
 
   std::unique_ptr<PictureWriter> openWriter(FileReplacement& destination, std::int32_t width,
                                             std::int32_t height, PictureKind kind,
-                                            const std::vector<PackedColor>& palette) const override;
+                                            const std::vector<PackedColor>& palette,
+                                            const PictureMetadata& metadata) const override;
   std::unique_ptr<PictureWriter> openWriter(std::vector<std::uint8_t>& destination,
                                             std::int32_t width, std::int32_t height,
                                             PictureKind kind,
-                                            const std::vector<PackedColor>& palette) const override;
+                                            const std::vector<PackedColor>& palette,
+                                            const PictureMetadata& metadata) const override;
 
   std::optional<PictureHeader> peekHeader(std::span<const std::uint8_t> firstBytes) const override;
   std::unique_ptr<PictureFormat> atQuality(int quality) const override;

@@ -235,6 +235,11 @@ class TiffReader final : public PictureReader {
     return layout_.colourChannels == 1 ? everyGreyPalette() : none;
   }
   SampleLayout sampleLayout() const override { return layout_; }
+  // Its resolution is resolution(); no other metadata is read.
+  const PictureMetadata& metadata() const override {
+    static const PictureMetadata none;
+    return none;
+  }
   // What the reader holds besides the rows asked of it.
   std::uint64_t heldBytes() const {
     return scanline_.size() + tile_.size() +
@@ -594,20 +599,56 @@ std::unique_ptr<PictureReader> TiffFormat::openReader(const std::string& path) c
   return std::make_unique<TiffReader>(path);
 }
 
-std::unique_ptr<PictureWriter> TiffFormat::openWriter(
-    FileReplacement& destination, std::int32_t width, std::int32_t height, PictureKind kind,
-    const std::vector<PackedColor>& palette) const {
-  return std::make_unique<TiffRowWriter>(
-      openSampleWriter(destination, width, height, layoutOfKind(kind), std::nullopt), width, kind,
-      palette);
+namespace {
+
+// The metadata's density as the resolution tags state it (per metre as per
+// centimetre).
+std::optional<Resolution> resolutionOf(const PictureMetadata& metadata) {
+  if (!metadata.density) return std::nullopt;
+  const PixelDensity& density = *metadata.density;
+  double scale = 1;
+  Resolution::Unit unit = Resolution::Unit::Inch;
+  switch (density.unit) {
+    case PixelDensity::Unit::None:
+      unit = Resolution::Unit::None;
+      break;
+    case PixelDensity::Unit::Inch:
+      break;
+    case PixelDensity::Unit::Centimetre:
+      unit = Resolution::Unit::Centimetre;
+      break;
+    case PixelDensity::Unit::Metre:
+      unit = Resolution::Unit::Centimetre;
+      scale = 0.01;
+      break;
+  }
+  return Resolution{density.x * scale, density.y * scale, unit};
 }
 
-std::unique_ptr<PictureWriter> TiffFormat::openWriter(
-    std::vector<std::uint8_t>& destination, std::int32_t width, std::int32_t height,
-    PictureKind kind, const std::vector<PackedColor>& palette) const {
+}  // namespace
+
+bool TiffFormat::writes(MetadataKind) const {
+  return false;
+}
+
+std::unique_ptr<PictureWriter> TiffFormat::openWriter(FileReplacement& destination,
+                                                      std::int32_t width, std::int32_t height,
+                                                      PictureKind kind,
+                                                      const std::vector<PackedColor>& palette,
+                                                      const PictureMetadata& metadata) const {
   return std::make_unique<TiffRowWriter>(
-      openSampleWriter(destination, width, height, layoutOfKind(kind), std::nullopt), width, kind,
-      palette);
+      openSampleWriter(destination, width, height, layoutOfKind(kind), resolutionOf(metadata)),
+      width, kind, palette);
+}
+
+std::unique_ptr<PictureWriter> TiffFormat::openWriter(std::vector<std::uint8_t>& destination,
+                                                      std::int32_t width, std::int32_t height,
+                                                      PictureKind kind,
+                                                      const std::vector<PackedColor>& palette,
+                                                      const PictureMetadata& metadata) const {
+  return std::make_unique<TiffRowWriter>(
+      openSampleWriter(destination, width, height, layoutOfKind(kind), resolutionOf(metadata)),
+      width, kind, palette);
 }
 
 std::unique_ptr<SampleWriter> TiffFormat::openSampleWriter(

@@ -19,7 +19,9 @@
 //
 // Writing stores the samples at their depth (8 or 16 bits), grey or RGB,
 // alpha as an unassociated alpha sample, interleaved, Deflate-compressed
-// with horizontal differencing, with the resolution given. libtiff seeks
+// with horizontal differencing, with the resolution given (from the
+// picture model's road, the metadata's density). No other metadata is read
+// or written: no ICC profile, EXIF or XMP tags. libtiff seeks
 // back to finish a file, so the output cannot be a pipe.
 //
 // Failures: a file libtiff refuses throws TiffFailure with libtiff's
@@ -47,17 +49,22 @@ class TiffFormat final : public PictureFormat {
   std::string_view name() const override;
   std::span<const std::string_view> extensions() const override;
   bool recognises(std::span<const std::uint8_t> firstBytes) const override;
+  // No metadata items: a written file keeps only the density, as its
+  // resolution.
+  bool writes(MetadataKind kind) const override;
 
   std::unique_ptr<PictureReader> openReader(std::span<const std::uint8_t> bytes) const override;
   std::unique_ptr<PictureReader> openReader(const std::string& path) const override;
 
   std::unique_ptr<PictureWriter> openWriter(FileReplacement& destination, std::int32_t width,
                                             std::int32_t height, PictureKind kind,
-                                            const std::vector<PackedColor>& palette) const override;
+                                            const std::vector<PackedColor>& palette,
+                                            const PictureMetadata& metadata) const override;
   std::unique_ptr<PictureWriter> openWriter(std::vector<std::uint8_t>& destination,
                                             std::int32_t width, std::int32_t height,
                                             PictureKind kind,
-                                            const std::vector<PackedColor>& palette) const override;
+                                            const std::vector<PackedColor>& palette,
+                                            const PictureMetadata& metadata) const override;
 
   // Read by libtiff from the first bytes; nothing when the first directory
   // lies beyond them (libtiff writes it after the pixels).

@@ -65,10 +65,14 @@ TEST(CliProgram, AFailingFileInABatchLeavesTheOthersDone) {
                                          folder / "out", first, bad, last});
   EXPECT_EQ(run.status, 1);
   EXPECT_EQ(run.err, "unveil-cli: " + bad + ": JPEG エラー #53.\n");
+  // Every file has its object, in the order given; the failed one says why,
+  // as standard error does.
   const std::vector<std::string> lines = linesOf(run.out);
-  ASSERT_EQ(lines.size(), 2u) << run.out;
+  ASSERT_EQ(lines.size(), 3u) << run.out;
   const nlohmann::json firstReport = nlohmann::json::parse(lines[0]);
-  const nlohmann::json lastReport = nlohmann::json::parse(lines[1]);
+  EXPECT_EQ(nlohmann::json::parse(lines[1]),
+            nlohmann::json({{"input", bad}, {"error", "JPEG エラー #53."}}));
+  const nlohmann::json lastReport = nlohmann::json::parse(lines[2]);
   EXPECT_EQ(firstReport["input"], first);
   EXPECT_EQ(firstReport["output"], folder / "out/写真 \"1\".png");
   EXPECT_EQ(firstReport["op"], "multiplicative");

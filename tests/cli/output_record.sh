@@ -22,6 +22,8 @@ make_inputs() {
   cjpeg -quality 90 "$bmp" >sample.jpg
   cjpeg -quality 75 -grayscale "$bmp" >grey.jpg
   cjpeg -quality 80 -progressive -sample 1x1 "$bmp" >progressive.jpg
+  # A comment stands for the metadata a camera file carries.
+  wrjpgcom -comment "Flowers behind blue glass" sample.jpg >commented.jpg
   # The PNG inputs are made by the program itself; their hashes are recorded.
   "$cli" additive --white 255,255,255 --black 1,1,1 sample.jpg colour.png >/dev/null
   "$cli" additive --white 255,255,255 --black 1,1,1 grey.jpg grey.png >/dev/null
@@ -48,7 +50,7 @@ record() {
 make_record() {
   make_inputs
   local inputs=(sample.jpg grey.jpg progressive.jpg colour.png grey.png)
-  for input in "${inputs[@]}"; do
+  for input in "${inputs[@]}" commented.jpg; do
     echo "input $input $(sha256sum <"$input" | cut -d' ' -f1)"
   done
   local in=("${inputs[@]/#/../}")
@@ -73,6 +75,9 @@ make_record() {
   record "failing press" "$cli" multiplicative --white 0,255,255 ../sample.jpg failed.jpg
   record "failing field" "$cli" additive --white 1.5,2,3 ../sample.jpg failed.jpg
   record "not a picture" "$cli" find ../text.txt
+  record "metadata kept" "$cli" additive --json ../commented.jpg kept.jpg
+  record "metadata stripped" "$cli" additive --json --strip-metadata ../commented.jpg stripped.jpg
+  record "no profile for --curve profile" "$cli" additive --json --curve profile ../sample.jpg none.jpg
   record "out-dir" bash -c 'mkdir out && "$0" additive --out-dir out ../colour.png ../grey.png' "$cli"
 }
 

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <cmath>
 #include <limits>
 #include <stdexcept>
 #include <string>
@@ -143,6 +144,76 @@ TEST(MeasuredCurve, WholeReciprocalTakesTheExactPath) {
   // identity.
   EXPECT_EQ((MeasuredCurve{0.5, 1.0}.toValue(0.25)), 16);  // (0.25)² × 255 = 15.9375
   EXPECT_EQ((MeasuredCurve{1.0, 255.0}.toValue(100.0)), 100);
+}
+
+}  // namespace
+}  // namespace unveil
+
+namespace unveil {
+namespace {
+
+// The sRGB curve in double at n + 1 points, as a profile reader samples it.
+std::vector<double> srgbSamples(int steps) {
+  std::vector<double> samples;
+  for (int step = 0; step <= steps; ++step) {
+    const double x = static_cast<double>(step) / steps;
+    samples.push_back(x <= 0.04045 ? x / 12.92 : std::pow((x + 0.055) / 1.055, 2.4));
+  }
+  return samples;
+}
+
+// Sampled 16 times per channel step, the curve lands on its samples and
+// agrees with the sRGB curve to within one step both ways.
+TEST(SampledCurve, FollowsTheCurveItSamples) {
+  const SampledCurve sampled(srgbSamples(255 * 16));
+  const std::vector<double> samples = srgbSamples(255 * 16);
+  for (std::int32_t value = 0; value <= 255; ++value) {
+    EXPECT_EQ(sampled.toLinear(value).value(), samples[16 * value]) << value;
+    EXPECT_EQ(sampled.toValue(sampled.toLinear(value)), value) << value;
+    EXPECT_LE(std::abs(sampled.toValue(SrgbCurve{}.toLinear(value)) - value), 1) << value;
+  }
+  EXPECT_EQ(sampled.maxLuminance().value(), 1.0);
+}
+
+// Between samples and beyond the ends: the straight lines through them; a
+// flat stretch gives its first value.
+TEST(SampledCurve, InterpolatesAndExtendsAlongRisingSteps) {
+  // Flat at 0 up to 1/5, then rising to 1 at 4/5, flat again to the end.
+  const SampledCurve curve({0.0, 0.0, 0.5, 1.0, 1.0, 1.0});
+  const struct {
+    double linear;
+    std::int64_t value;
+  } inverses[] = {
+      // 1.5 steps of 51 values: 76.5, ties to even.
+      {0.0, 0}, {0.25, 76}, {0.5, 102}, {1.0, 153}, {1.5, 204}, {-1.0, -51},
+  };
+  for (const auto& c : inverses) EXPECT_EQ(curve.toValue(c.linear), c.value) << c.linear;
+  // 255 ÷ 5 = 51 values per step: 51 + 25.5 lies half way up the rising step.
+  EXPECT_EQ(curve.toLinear(51).value(), 0.0);
+  EXPECT_NEAR(curve.toLinear(102).value(), 0.5, 1e-15);
+  EXPECT_NEAR(curve.toLinear(127).value(), 0.5 + 0.5 * 25.0 / 51, 1e-15);
+  EXPECT_EQ(curve.toLinear(255).value(), 1.0);
+}
+
+// At 16 bits the same samples span 0 … 65535: every 8-bit value v lands on
+// the sample it lands on at 8 bits as 257 × v, and every 16-bit value comes
+// back from its linear light.
+TEST(SampledCurve, AtSixteenBitsSpansTheDeepScale) {
+  const ToneCurve shallow(SampledCurve(srgbSamples(255 * 16)));
+  const ToneCurve deep = shallow.atChannelMaximum(kDeepChannelMaximum);
+  EXPECT_EQ(deep.channelMaximum(), kDeepChannelMaximum);
+  for (std::int32_t value = 0; value <= 255; ++value) {
+    EXPECT_EQ(deep.toLinear(257 * value).value(), shallow.toLinear(value).value()) << value;
+  }
+  for (std::int32_t value = 0; value <= kDeepChannelMaximum; ++value) {
+    ASSERT_EQ(deep.toValue(deep.toLinear(value)), value) << value;
+  }
+}
+
+TEST(SampledCurve, RefusesCurvesThatDoNotRise) {
+  const std::vector<double> refused[] = {{}, {0.5}, {0.0, 0.6, 0.5, 1.0}, {0.3, 0.3}, {1.0, 0.0}};
+  for (const std::vector<double>& samples : refused)
+    EXPECT_THROW(SampledCurve{samples}, std::invalid_argument) << samples.size();
 }
 
 }  // namespace

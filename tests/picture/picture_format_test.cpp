@@ -150,13 +150,13 @@ TEST(PictureFormat, WritersFedInBandsGiveTheEncodersBytes) {
         {
           FileReplacement replacement(path);
           feed(*format->openWriter(replacement, picture.width(), picture.height(), picture.kind(),
-                                   picture.palette()));
+                                   picture.palette(), {}));
           replacement.commit();
         }
         EXPECT_EQ(contentsOf(path), encoded) << name << ", into a file";
         std::vector<std::uint8_t> memory;
         feed(*format->openWriter(memory, picture.width(), picture.height(), picture.kind(),
-                                 picture.palette()));
+                                 picture.palette(), {}));
         EXPECT_EQ(memory, encoded) << name << ", into memory";
       }
     }
@@ -192,8 +192,9 @@ TEST(PictureFormat, WritersRefuseRowsPastThePicturesEnd) {
   for (const PictureFormat* format : pictureFormats()) {
     for (const PictureCase& c : pictureCases()) {
       std::vector<std::uint8_t> memory;
-      const std::unique_ptr<PictureWriter> writer = format->openWriter(
-          memory, c.picture.width(), c.picture.height() - 1, c.picture.kind(), c.picture.palette());
+      const std::unique_ptr<PictureWriter> writer =
+          format->openWriter(memory, c.picture.width(), c.picture.height() - 1, c.picture.kind(),
+                             c.picture.palette(), {});
       EXPECT_THROW(writer->writeRows(c.picture.row(0), c.picture.height()), std::invalid_argument)
           << format->name() << ", " << c.name;
     }
@@ -218,7 +219,7 @@ TEST(PictureFormat, AFailedWriteLeavesTheEarlierFileIntact) {
       try {
         FileReplacement replacement(path);
         const std::unique_ptr<PictureWriter> writer = format->openWriter(
-            replacement, picture.width(), picture.height(), picture.kind(), picture.palette());
+            replacement, picture.width(), picture.height(), picture.kind(), picture.palette(), {});
         writer->writeRows(picture.row(0), picture.height());
         writer->finish();
         replacement.commit();

@@ -273,5 +273,37 @@ TEST(TiffFormat, WritesTheResolutionGivenAndThePictureModelsRows) {
             (std::vector<std::uint8_t>{0, 255, 1, 4, 8, 12}));
 }
 
+// The picture model's writer keeps the metadata's density as the resolution
+// tags and declares every metadata item left out.
+TEST(TiffFormat, RowWritersKeepTheDensityAndNoItems) {
+  const struct {
+    PixelDensity density;
+    Resolution::Unit unit;
+    double x;
+  } cases[] = {
+      {{PixelDensity::Unit::Inch, 300, 150}, Resolution::Unit::Inch, 300},
+      {{PixelDensity::Unit::Metre, 11811, 5906}, Resolution::Unit::Centimetre, 118.11},
+      {{PixelDensity::Unit::None, 2, 1}, Resolution::Unit::None, 2},
+  };
+  for (const auto& c : cases) {
+    PictureMetadata metadata;
+    metadata.density = c.density;
+    const std::vector<std::uint8_t> bytes =
+        tiffFormat().encode(Picture::directColour(2, 1), metadata);
+    const std::unique_ptr<PictureReader> reader = tiffFormat().openReader(bytes);
+    ASSERT_TRUE(reader->resolution().has_value()) << c.x;
+    EXPECT_NEAR(reader->resolution()->x, c.x, 1e-3);
+    EXPECT_EQ(reader->resolution()->unit, c.unit) << c.x;
+  }
+  EXPECT_FALSE(tiffFormat()
+                   .openReader(tiffFormat().encode(Picture::directColour(2, 1)))
+                   ->resolution()
+                   .has_value());
+  for (const MetadataKind kind :
+       {MetadataKind::Exif, MetadataKind::Xmp, MetadataKind::IccProfile, MetadataKind::Text}) {
+    EXPECT_FALSE(tiffFormat().writes(kind));
+  }
+}
+
 }  // namespace
 }  // namespace unveil

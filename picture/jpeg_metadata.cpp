@@ -1,0 +1,168 @@
+#include "jpeg_metadata.h"
+
+#include <cmath>
+#include <cstring>
+#include <string_view>
+
+namespace unveil {
+namespace {
+
+constexpr int kApp1 = JPEG_APP0 + 1;
+constexpr int kApp2 = JPEG_APP0 + 2;
+constexpr int kApp13 = JPEG_APP0 + 13;
+// The largest payload of one segment: 65535 less the two length bytes.
+constexpr std::size_t kLargestPayload = 65533;
+
+// Each kind's segment starts with its signature, NUL included.
+constexpr std::string_view kExifSignature{"Exif\0\0", 6};
+constexpr std::string_view kXmpSignature{"http://ns.adobe.com/xap/1.0/\0", 29};
+constexpr std::string_view kExtendedXmpSignature{"http://ns.adobe.com/xmp/extension/\0", 35};
+constexpr std::string_view kIccSignature{"ICC_PROFILE\0", 12};
+constexpr std::string_view kPhotoshopSignature{"Photoshop 3.0\0", 14};
+
+bool startsWith(const jpeg_saved_marker_ptr marker, std::string_view signature) {
+  return marker->data_length >= signature.size() &&
+         std::memcmp(marker->data, signature.data(), signature.size()) == 0;
+}
+
+struct Classified {
+  bool kept = false;
+  MetadataKind kind = MetadataKind::Comment;
+  // Where the item's bytes start in the payload.
+  std::size_t offset = 0;
+};
+
+Classified classify(const jpeg_saved_marker_ptr marker) {
+  if (marker->marker == JPEG_COM) return {true, MetadataKind::Comment, 0};
+  if (marker->marker == kApp1) {
+    if (startsWith(marker, kExifSignature))
+      return {true, MetadataKind::Exif, kExifSignature.size()};
+    if (startsWith(marker, kXmpSignature)) return {true, MetadataKind::Xmp, kXmpSignature.size()};
+    if (startsWith(marker, kExtendedXmpSignature)) return {true, MetadataKind::ExtendedXmp, 0};
+  }
+  if (marker->marker == kApp2 && startsWith(marker, kIccSignature)) {
+    return {true, MetadataKind::IccProfile, 0};
+  }
+  if (marker->marker == kApp13 && startsWith(marker, kPhotoshopSignature)) {
+    return {true, MetadataKind::Iptc, kPhotoshopSignature.size()};
+  }
+  return {};
+}
+
+PixelDensity::Unit jfifUnit(int unit) {
+  return unit == 1   ? PixelDensity::Unit::Inch
+         : unit == 2 ? PixelDensity::Unit::Centimetre
+                     : PixelDensity::Unit::None;
+}
+
+// One segment of a signature and the bytes, written without building it
+// first (no object with a destructor under the caller's setjmp).
+void writeSegment(j_compress_ptr info, int marker, std::string_view signature,
+                  const std::vector<std::uint8_t>& bytes) {
+  if (signature.size() + bytes.size() > kLargestPayload) return;
+  jpeg_write_m_header(info, marker, static_cast<unsigned int>(signature.size() + bytes.size()));
+  for (const char byte : signature) jpeg_write_m_byte(info, static_cast<unsigned char>(byte));
+  for (const std::uint8_t byte : bytes) jpeg_write_m_byte(info, byte);
+}
+
+}  // namespace
+
+void saveMetadataMarkers(j_decompress_ptr info) {
+  jpeg_save_markers(info, JPEG_COM, 0xFFFF);
+  jpeg_save_markers(info, kApp1, 0xFFFF);
+  jpeg_save_markers(info, kApp2, 0xFFFF);
+  jpeg_save_markers(info, kApp13, 0xFFFF);
+}
+
+PictureMetadata metadataFromMarkers(j_decompress_ptr info, const JOCTET* profile,
+                                    unsigned int profileLength) {
+  PictureMetadata metadata;
+  // The profile's chunks gather into the item at the first one's place.
+  std::size_t profileItem = 0;
+  bool profileSeen = false;
+  for (jpeg_saved_marker_ptr marker = info->marker_list; marker != nullptr; marker = marker->next) {
+    const Classified found = classify(marker);
+    if (!found.kept) continue;
+    JpegSegment segment{marker->marker, std::vector<std::uint8_t>(
+                                            marker->data, marker->data + marker->data_length)};
+    if (found.kind == MetadataKind::IccProfile && profileSeen) {
+      metadata.items[profileItem].jpegSegments.push_back(std::move(segment));
+      continue;
+    }
+    MetadataItem item;
+    item.kind = found.kind;
+    if (found.kind == MetadataKind::IccProfile) {
+      profileSeen = true;
+      profileItem = metadata.items.size();
+      if (profile != nullptr) item.bytes.assign(profile, profile + profileLength);
+    } else {
+      item.bytes.assign(segment.payload.begin() + static_cast<std::ptrdiff_t>(found.offset),
+                        segment.payload.end());
+    }
+    item.jpegSegments.push_back(std::move(segment));
+    metadata.items.push_back(std::move(item));
+  }
+  if (info->saw_JFIF_marker && info->X_density != 0 && info->Y_density != 0) {
+    const PixelDensity density{jfifUnit(info->density_unit), info->X_density, info->Y_density};
+    if (density != PixelDensity{}) metadata.density = density;
+  }
+  return metadata;
+}
+
+void setJpegDensity(j_compress_ptr info, const PictureMetadata& metadata) {
+  if (!metadata.density) return;
+  PixelDensity density = *metadata.density;
+  std::uint8_t unit = density.unit == PixelDensity::Unit::Inch         ? 1
+                      : density.unit == PixelDensity::Unit::Centimetre ? 2
+                                                                       : 0;
+  if (density.unit == PixelDensity::Unit::Metre) {
+    // Pixels per metre as dots per inch, the unit cameras and printers use.
+    unit = 1;
+    density.x = static_cast<std::uint32_t>(std::lround(density.x * 0.0254));
+    density.y = static_cast<std::uint32_t>(std::lround(density.y * 0.0254));
+  }
+  if (density.x == 0 || density.y == 0 || density.x > 0xFFFF || density.y > 0xFFFF) return;
+  info->density_unit = unit;
+  info->X_density = static_cast<UINT16>(density.x);
+  info->Y_density = static_cast<UINT16>(density.y);
+}
+
+void writeMetadataMarkers(j_compress_ptr info, const PictureMetadata& metadata) {
+  for (const MetadataItem& item : metadata.items) {
+    if (!item.jpegSegments.empty()) {
+      for (const JpegSegment& segment : item.jpegSegments) {
+        jpeg_write_marker(info, segment.marker, segment.payload.data(),
+                          static_cast<unsigned int>(segment.payload.size()));
+      }
+      continue;
+    }
+    switch (item.kind) {
+      case MetadataKind::Exif:
+        writeSegment(info, kApp1, kExifSignature, item.bytes);
+        break;
+      case MetadataKind::Xmp:
+        writeSegment(info, kApp1, kXmpSignature, item.bytes);
+        break;
+      case MetadataKind::ExtendedXmp:
+        writeSegment(info, kApp1, {}, item.bytes);
+        break;
+      case MetadataKind::IccProfile:
+        if (!item.bytes.empty()) {
+          jpeg_write_icc_profile(info, item.bytes.data(),
+                                 static_cast<unsigned int>(item.bytes.size()));
+        }
+        break;
+      case MetadataKind::Iptc:
+        writeSegment(info, kApp13, kPhotoshopSignature, item.bytes);
+        break;
+      case MetadataKind::Comment:
+        writeSegment(info, JPEG_COM, {}, item.bytes);
+        break;
+      case MetadataKind::Text:
+      case MetadataKind::UnicodeText:
+        break;
+    }
+  }
+}
+
+}  // namespace unveil

@@ -1,0 +1,40 @@
+#pragma once
+
+// PictureMetadata in a JPEG datastream, through libjpeg's marker interface:
+// which segments the decoder saves, how they become items, and how an
+// encoder writes items back (see picture_metadata.h for the table of kinds).
+//
+// Read: APP1 Exif, XMP and extended XMP, APP2 ICC_PROFILE (all chunks, one
+// item), APP13 Photoshop 3.0 and COM, in their order, and the JFIF density.
+// Not read, because they describe the old encoding rather than the picture:
+// Adobe APP14, JFXX thumbnails, MPF and other APP2 segments, and every
+// other application segment.
+//
+// Written: an item read from JPEG as its segments, byte for byte; any other
+// as its kind's segment (a profile in chunks by libjpeg-turbo's
+// jpeg_write_icc_profile). An EXIF or XMP item too long for one segment, and
+// the kinds JPEG has no place for (texts), are left out.
+
+#include "jpeg_library.h"
+#include "picture_metadata.h"
+
+namespace unveil {
+
+// Before jpeg_read_header: keeps the segments read above.
+void saveMetadataMarkers(j_decompress_ptr info);
+
+// After jpeg_read_header: the saved segments as items, with `profile` (the
+// assembled ICC profile from jpeg_read_icc_profile, may be null) as the
+// profile item's bytes, and the JFIF density unless it is unit 0 at 1:1.
+PictureMetadata metadataFromMarkers(j_decompress_ptr info, const JOCTET* profile,
+                                    unsigned int profileLength);
+
+// After jpeg_set_defaults, before jpeg_start_compress: the JFIF density.
+void setJpegDensity(j_compress_ptr info, const PictureMetadata& metadata);
+
+// After jpeg_start_compress, before the first row, under the caller's
+// setjmp: keeps no object with a destructor, so a libjpeg error's longjmp
+// skips nothing.
+void writeMetadataMarkers(j_compress_ptr info, const PictureMetadata& metadata);
+
+}  // namespace unveil

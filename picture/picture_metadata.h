@@ -1,0 +1,87 @@
+#pragma once
+
+// What a picture file carries besides its pixels: a list of named items in
+// the file's order (EXIF, XMP, a colour profile, IPTC, comments, texts) and
+// the pixel density. Every PictureReader fills one from its file and every
+// PictureWriter takes one, so metadata travels from any format to any other
+// while the rows go band by band.
+//
+// An item's bytes are its content, independent of the container:
+//
+//   kind          bytes                                   JPEG          PNG
+//   Exif          the TIFF stream ("II*\0" or "MM\0*" …)  APP1 Exif     eXIf
+//   Xmp           the XML packet                          APP1 XMP      iTXt XML:com.adobe.xmp
+//   ExtendedXmp   one APP1 segment's payload, as stored   APP1          —
+//   IccProfile    the whole profile                       APP2 chunks   iCCP
+//   Iptc          the Photoshop resources after its name  APP13         —
+//   Comment       the comment's bytes                     COM           —
+//   Text          Latin-1 text, keyword in `name`         —             tEXt, zTXt
+//   UnicodeText   UTF-8 text, keyword in `name`           —             iTXt
+//
+// A format writes the kinds it has a place for and leaves out the others
+// ("—"). Items read from a JPEG file also keep their segments exactly as
+// stored (`jpegSegments`), so that a JPEG output writes them back byte for
+// byte, in their order; whoever changes an item's bytes clears them.
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace unveil {
+
+enum class MetadataKind { Exif, Xmp, ExtendedXmp, IccProfile, Iptc, Comment, Text, UnicodeText };
+
+// The report's names: "exif", "xmp", "extended-xmp", "icc", "iptc",
+// "comment", and "text" for both kinds of text.
+std::string_view metadataKindName(MetadataKind kind);
+
+// One marker segment of a JPEG file: its marker (0xE0 + n for APPn, 0xFE for
+// COM) and its payload after the length.
+struct JpegSegment {
+  int marker = 0;
+  std::vector<std::uint8_t> payload;
+
+  bool operator==(const JpegSegment&) const = default;
+};
+
+struct MetadataItem {
+  MetadataKind kind = MetadataKind::Comment;
+  std::vector<std::uint8_t> bytes;
+  // The keyword of a text; the profile's name in a PNG iCCP chunk.
+  std::string name;
+  // As stored in a JPEG file (several for a profile in chunks); empty for an
+  // item from another format or one whose bytes changed.
+  std::vector<JpegSegment> jpegSegments;
+};
+
+// Pixels per unit; a density of unit None only gives the pixels' aspect.
+struct PixelDensity {
+  enum class Unit { None, Inch, Centimetre, Metre };
+  Unit unit = Unit::None;
+  std::uint32_t x = 1;
+  std::uint32_t y = 1;
+
+  bool operator==(const PixelDensity&) const = default;
+};
+
+struct PictureMetadata {
+  std::vector<MetadataItem> items;
+  // Absent when the file gives none, or only the square pixels of unit None
+  // at 1:1, which every format takes when none is given.
+  std::optional<PixelDensity> density;
+
+  bool empty() const { return items.empty() && !density; }
+  // The first item of that kind, or null.
+  const MetadataItem* find(MetadataKind kind) const;
+};
+
+// The metadata of a result with the same picture as the input it came from,
+// but new pixels: the EXIF thumbnail (which would show the old pixels) is
+// removed and the EXIF pixel dimensions, when present, are set to the
+// result's; everything else, Orientation included, is kept as it was.
+PictureMetadata metadataForResult(const PictureMetadata& input, std::int32_t width,
+                                  std::int32_t height);
+
+}  // namespace unveil

@@ -1,0 +1,74 @@
+#pragma once
+
+// Files that carry metadata, made in code: the EXIF of a camera (with
+// Orientation, pixel dimensions and a thumbnail), XMP, IPTC, comments,
+// colour profiles of several sorts, and JPEG and PNG files holding them
+// next to segments that must not be copied.
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "jpeg_fixtures.h"
+#include "picture.h"
+
+namespace unveil::testing {
+
+// A TIFF stream (as eXIf holds it): IFD0 with Make, DateTime and
+// Orientation 6, the EXIF IFD with the pixel dimensions given, and, when
+// asked, IFD1 with a small JPEG thumbnail.
+std::vector<std::uint8_t> cameraExif(std::uint32_t pixelWidth, std::uint32_t pixelHeight,
+                                     bool withThumbnail);
+
+struct ExifSummary {
+  bool readable = false;
+  int orientation = 0;
+  std::string make;
+  std::string dateTime;
+  long pixelWidth = -1;
+  long pixelHeight = -1;
+  bool hasThumbnail = false;
+};
+ExifSummary summariseExif(const std::vector<std::uint8_t>& tiff);
+
+// Profiles, as saved by Little CMS.
+enum class FixtureProfile {
+  // sRGB with its curves as tables of about 30000 entries: larger than one
+  // JPEG segment holds, so it takes three chunks.
+  LargeSrgb,
+  // Little CMS's own sRGB (parametric curves).
+  Srgb,
+  // Wide-gamut primaries with gamma 2.2 curves, like Adobe RGB.
+  WideGamut,
+  // RGB from lookup tables only: no rTRC, gTRC, bTRC.
+  LookupTable,
+};
+std::vector<std::uint8_t> fixtureProfile(FixtureProfile profile);
+
+inline const std::string kFixtureXmp =
+    "<?xpacket begin='' id='W5M0MpCehiHzreSzNTczkc9d'?><x:xmpmeta xmlns:x='adobe:ns:meta/'>"
+    "<rdf:RDF xmlns:rdf='http://www.w3.org/1999/02/22-rdf-syntax-ns#'/></x:xmpmeta>"
+    "<?xpacket end='w'?>";
+
+// Every kind of segment a camera or an editor writes, in the order written,
+// after the JFIF header (300 dots per inch): APP1 Exif, APP1 XMP, APP2 MPF
+// (dropped), APP1 extended XMP, APP2 ICC_PROFILE (three chunks of
+// FixtureProfile::LargeSrgb), APP13 Photoshop, APP0 JFXX (dropped), APP14
+// Adobe (dropped), COM.
+struct CameraJpeg {
+  std::vector<std::uint8_t> bytes;
+  std::vector<std::uint8_t> exif;
+  std::vector<std::uint8_t> profile;
+  // The segments a JPEG output keeps, in order, as splitMarkers gives them.
+  std::vector<MarkerSegment> keptSegments;
+};
+CameraJpeg cameraJpeg(const Picture& picture);
+
+// A JPEG of the picture whose only metadata is the profile.
+std::vector<std::uint8_t> jpegWithProfile(const Picture& picture,
+                                          const std::vector<std::uint8_t>& profile);
+
+// The APP1 to APP15 and COM segments of a datastream, in order.
+std::vector<MarkerSegment> metadataSegments(const std::vector<std::uint8_t>& jpeg);
+
+}  // namespace unveil::testing
