@@ -61,6 +61,8 @@ const char* const kDescriptionTail =
     "                         otherwise, also through links)\n"
     "  --skip-existing        leave existing outputs as they are and report the\n"
     "                         files skipped\n"
+    "  --depth 8|16           bits per channel of the output (default: the\n"
+    "                         input's; JPEG holds 8)\n"
     "  --strip-metadata       write none of the input's metadata (EXIF, XMP,\n"
     "                         IPTC, colour profile, comments, density)\n"
     "Options of every command:\n"
@@ -79,12 +81,16 @@ const char* const kDescriptionTail =
     "\n"
     "Every argument after -- is a name, even one that starts with -.\n"
     "\n"
-    "Input files are JPEG or PNG, recognised by their content. The output's\n"
-    "name decides its kind: .jpg or .jpeg (JPEG, by default at quality 100 as\n"
-    "the window saves) or .png (lossless). An existing output file is\n"
-    "replaced, unless it is the input file itself or --skip-existing is given.\n"
+    "Input files are JPEG, PNG or TIFF, recognised by their content; PNG and\n"
+    "TIFF of 16 bits are inverted at 16 bits (points and colours 0..65535),\n"
+    "and alpha is carried through unchanged. The output's name decides its\n"
+    "kind: .jpg or .jpeg (JPEG, by default at quality 100 as the window\n"
+    "saves), .png or .tif/.tiff (lossless, at the input's depth). An existing\n"
+    "output file is replaced, unless it is the input file itself or\n"
+    "--skip-existing is given.\n"
     "The input's metadata is kept unless --strip-metadata is given; the EXIF\n"
-    "thumbnail is removed.\n"
+    "thumbnail is removed. TIFF output and 16-bit or alpha pictures keep no\n"
+    "metadata but a TIFF's resolution.\n"
     "\n"
     "Exit status: 0 when every file succeeded; 1 when a file failed (the other\n"
     "files are still processed) or standard output could not be written; 2 for\n"
@@ -98,6 +104,8 @@ struct TypedOptions {
   std::string gamma;
   std::string maxLuminance;
   std::string passes = "1";
+  std::string depth;
+  CLI::Option* depthOption = nullptr;
   std::string jobs;
   std::string outDir;
   std::string clip = "0";
@@ -139,6 +147,7 @@ void addInversionOptions(CLI::App& command, TypedOptions& typed) {
   typed.gammaOption = command.add_option("--gamma", typed.gamma);
   typed.maxLuminanceOption = command.add_option("--max-luminance", typed.maxLuminance);
   command.add_option("--passes", typed.passes);
+  typed.depthOption = command.add_option("--depth", typed.depth)->check(CLI::IsMember({"8", "16"}));
   typed.outDirOption = command.add_option("--out-dir", typed.outDir);
   command.add_option("--quality", typed.quality);
   command.add_flag("--in-place", typed.inPlace);
@@ -252,7 +261,8 @@ int qualityOption(const std::string& text) {
 
 void requireKnownOutputKind(const std::string& output) {
   if (formatForOutputName(output) == nullptr) {
-    throw UsageError("'" + output + "': an output's name must end in .jpg, .jpeg or .png");
+    throw UsageError("'" + output +
+                     "': an output's name must end in .jpg, .jpeg, .png, .tif or .tiff");
   }
 }
 
@@ -276,7 +286,7 @@ std::vector<FileTask> inversionFiles(const TypedOptions& typed) {
     if (typed.outDirOption->count() != 0 && formatForOutputName(file.output) == nullptr) {
       throw UsageError("'" + file.input +
                        "': with --out-dir the input's name is the output's, and an output's name "
-                       "must end in .jpg, .jpeg or .png");
+                       "must end in .jpg, .jpeg, .png, .tif or .tiff");
     }
     requireKnownOutputKind(file.output);
     if (!outputs.insert(file.output).second) {
@@ -315,6 +325,7 @@ Plan planOf(const Inversion* inversion, const TypedOptions& typed, unsigned defa
   plan.settings.inPlace = typed.inPlace;
   plan.settings.skipExisting = typed.skipExisting;
   if (typed.outDirOption->count() != 0) plan.outDir = typed.outDir;
+  if (typed.depthOption->count() != 0) plan.settings.depth = std::stoi(typed.depth);
   plan.files = inversionFiles(typed);
   return plan;
 }

@@ -15,6 +15,7 @@
 #include "picture_files.h"
 #include "pixel_inversion.h"
 #include "point_finder.h"
+#include "sample_inversion.h"
 #include "streaming_inversion.h"
 
 namespace unveil {
@@ -85,12 +86,85 @@ std::vector<std::string> keptKinds(const PictureMetadata& metadata, const Pictur
   return kept;
 }
 
-void run(const FileTask& task, const Settings& settings, FileOutcome& outcome) {
-  const PictureFormat& inputFormat = formatOfFile(task.input);
+void warnOfProfile(const Settings& settings, const PictureMetadata& metadata,
+                   FileOutcome& outcome) {
+  const std::vector<std::uint8_t>* profile = profileOf(metadata);
+  if (settings.curve == CurveKind::Srgb && profile != nullptr && !isSrgbProfile(*profile)) {
+    outcome.warning = kNotSrgbWarning;
+  }
+}
+
+// Whether the picture takes the samples' road: what the picture model's 8
+// bits without alpha would lose (depth, alpha, resolution) or an output
+// depth asked for.
+bool takesSampleRoad(const PictureReader& reader, const Settings& settings) {
+  const SampleLayout layout = reader.sampleLayout();
+  return layout.bits != 8 || layout.alpha || reader.resolution().has_value() ||
+         (settings.inverting() && settings.depth && *settings.depth != 8);
+}
+
+// The output's layout for the input's, and a note for what it cannot keep.
+SampleLayout outputLayout(const SampleLayout& input, const Settings& settings,
+                          const PictureFormat& format, std::vector<std::string>& notes) {
+  SampleLayout output = input;
+  output.bits = settings.depth.value_or(input.bits);
+  if (output.bits > format.deepestBits()) {
+    notes.push_back("rounded to " + std::to_string(format.deepestBits()) + " bits for " +
+                    std::string(format.name()));
+    output.bits = format.deepestBits();
+  }
+  if (input.alpha && !format.storesAlpha()) {
+    notes.push_back("alpha dropped for " + std::string(format.name()));
+    output.alpha = false;
+  }
+  return output;
+}
+
+// The samples' road keeps the resolution a TIFF states and no metadata
+// items: its writers take samples and a resolution only.
+void runOnSamples(const FileTask& task, const Settings& settings, const PictureFormat& inputFormat,
+                  std::unique_ptr<PictureReader> reader, FileOutcome& outcome) {
+  const SampleLayout layout = reader->sampleLayout();
   std::optional<FoundPoints> found;
   if (settings.needsFinder()) {
-    found = measureByBands(*inputFormat.openReader(task.input), settings.clip);
+    found = measureSamples(*reader, settings.clip);
+    // Read again from the start, as the picture model's road does.
+    if (settings.inverting()) reader = inputFormat.openReader(task.input);
   }
+  PanelReading& reading = outcome.reading;
+  reading.bits = layout.bits;
+  if (!settings.inverting()) {
+    reading.white = found->white;
+    reading.black = found->black;
+    return;
+  }
+  PressInputs inputs = pressInputs(settings, found, reader->metadata());
+  for (ToneCurve& curve : inputs.curves) curve = curve.atChannelMaximum(layout.maximum());
+  NoDisplay noDisplay;
+  const Estimate estimate = settings.inversion->estimate(inputs, noDisplay);
+  reading.white = inputs.white;
+  reading.black = inputs.black;
+  reading.transparency = estimate.transparency;
+  reading.colour = estimate.colour;
+  warnOfProfile(settings, reader->metadata(), outcome);
+
+  const std::unique_ptr<PictureFormat> outputFormat =
+      formatForOutputName(task.output)->atQuality(settings.quality);
+  const SampleOutput output{outputFormat.get(), task.output,
+                            outputLayout(layout, settings, *outputFormat, reading.notes)};
+  invertSamples(*reader, ChannelTables::build(*estimate.formulas, layout.maximum()),
+                settings.passes, output);
+}
+
+void run(const FileTask& task, const Settings& settings, FileOutcome& outcome) {
+  const PictureFormat& inputFormat = formatOfFile(task.input);
+  std::unique_ptr<PictureReader> probe = inputFormat.openReader(task.input);
+  if (takesSampleRoad(*probe, settings)) {
+    runOnSamples(task, settings, inputFormat, std::move(probe), outcome);
+    return;
+  }
+  std::optional<FoundPoints> found;
+  if (settings.needsFinder()) found = measureByBands(*probe, settings.clip);
   PanelReading& reading = outcome.reading;
   if (!settings.inverting()) {
     reading.white = found->white;
@@ -99,16 +173,17 @@ void run(const FileTask& task, const Settings& settings, FileOutcome& outcome) {
   }
   // The header is read before the options, as the window loads a file
   // before its fields are read.
-  const std::unique_ptr<PictureReader> reader = inputFormat.openReader(task.input);
+  const std::unique_ptr<PictureReader> reader =
+      settings.needsFinder() ? inputFormat.openReader(task.input) : std::move(probe);
   const PressInputs inputs = pressInputs(settings, found, reader->metadata());
   NoDisplay noDisplay;
   const Estimate estimate = settings.inversion->estimate(inputs, noDisplay);
-  reading = {inputs.white, inputs.black, estimate.transparency, estimate.colour};
+  reading.white = inputs.white;
+  reading.black = inputs.black;
+  reading.transparency = estimate.transparency;
+  reading.colour = estimate.colour;
 
-  const std::vector<std::uint8_t>* profile = profileOf(reader->metadata());
-  if (settings.curve == CurveKind::Srgb && profile != nullptr && !isSrgbProfile(*profile)) {
-    outcome.warning = kNotSrgbWarning;
-  }
+  warnOfProfile(settings, reader->metadata(), outcome);
   const PictureMetadata metadata =
       settings.stripMetadata
           ? PictureMetadata{}

@@ -22,6 +22,10 @@ struct PanelReading {
   // The transparency in %, rounded, before any limit.
   std::int64_t transparency = 0;
   std::array<std::int32_t, 3> colour{};
+  // The picture's bits per channel, at which the points and the colour are.
+  int bits = 8;
+  // What the output could not keep, in words ("rounded to 8 bits for JPEG").
+  std::vector<std::string> notes;
 };
 
 struct FileOutcome {

@@ -55,6 +55,8 @@ struct Settings {
   // with inPlace; with skipExisting, no existing output is touched.
   bool inPlace = false;
   bool skipExisting = false;
+  // Bits per channel of the output (--depth); by default the input's.
+  std::optional<int> depth;
 
   bool inverting() const { return inversion != nullptr; }
   // Whether the points must be found in the picture.

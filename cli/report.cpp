@@ -45,6 +45,8 @@ std::string jsonLine(const FileTask& task, const Settings& settings, const FileO
     object["op"] = settings.inversion->name;
     object["curve"] = nameOf(settings.curve);
   }
+  // 8 bits goes without saying, as before deeper pictures were read.
+  if (reading.bits != 8) object["depth"] = reading.bits;
   object["white"] = reading.white;
   object["black"] = reading.black;
   if (settings.inverting()) {
@@ -52,6 +54,7 @@ std::string jsonLine(const FileTask& task, const Settings& settings, const FileO
     object["transparency"] = std::to_string(reading.transparency);
     object["colour"] = reading.colour;
     object["passes"] = settings.passes;
+    if (!reading.notes.empty()) object["notes"] = reading.notes;
     object["metadata"] = outcome.keptMetadata;
   }
   // Both doubts in one text when both apply.
@@ -77,11 +80,15 @@ std::string jsonFailureLine(const FileTask& task, const std::string& failureText
 std::string readableLine(const FileTask& task, const Settings& settings,
                          const PanelReading& reading) {
   const std::string points = "white " + listed(reading.white) + ", black " + listed(reading.black);
-  if (!settings.inverting()) return task.input + ": " + points;
+  const std::string depth = reading.bits != 8 ? std::to_string(reading.bits) + " bits" : "";
+  if (!settings.inverting())
+    return task.input + ": " + points + (depth.empty() ? "" : " (" + depth + ")");
   std::string line = task.input + " -> " + task.output + ": transparency " +
                      std::to_string(reading.transparency) + ", colour " + listed(reading.colour) +
                      " (" + std::string(settings.inversion->name) + ", " + nameOf(settings.curve) +
-                     ", " + points + ", passes " + std::to_string(settings.passes) + ")";
+                     ", " + points + ", passes " + std::to_string(settings.passes) +
+                     (depth.empty() ? "" : ", " + depth) + ")";
+  for (const std::string& note : reading.notes) line += "; " + note;
   if (const auto warning = nothingRemovedWarning(settings, reading))
     line += "; warning: " + *warning;
   return line;

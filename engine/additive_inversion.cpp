@@ -83,10 +83,15 @@ Estimate estimateAdditiveInversion(const PressInputs& inputs, EstimateDisplay& d
     // lumD0 × 100 ÷ (100 − T)
     lumST[channel] = lumD0[channel] * 100 / (100 - T);
     if (lumST[channel] < 0) lumST[channel] = 0.0;
-    estimate.colour[channel] = clampChannel(curves[channel].toValue(lumST[channel]));
+    estimate.colour[channel] =
+        clampChannel(curves[channel].toValue(lumST[channel]), curves[channel].channelMaximum());
     display.showColour(channel, estimate.colour[channel]);
   }
-  display.showSwatch(packColor(estimate.colour[0], estimate.colour[1], estimate.colour[2]));
+  // The swatch is 8-bit whatever the picture's depth.
+  std::array<std::int32_t, 3> swatch{};
+  for (int channel = 0; channel < 3; ++channel)
+    swatch[channel] = toEightBits(estimate.colour[channel], curves[channel].channelMaximum());
+  display.showSwatch(packColor(swatch[0], swatch[1], swatch[2]));
   estimate.formulas = std::make_unique<AdditiveFormulas>(curves, T, lumST);
   return estimate;
 }

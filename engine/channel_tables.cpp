@@ -4,16 +4,22 @@
 
 namespace unveil {
 
-ChannelTables ChannelTables::build(const ChannelFormulas& formulas) {
+ChannelTables ChannelTables::build(const ChannelFormulas& formulas, std::int32_t channelMaximum) {
   ChannelTables tables;
+  tables.channelMaximum = channelMaximum;
+  const std::size_t count = static_cast<std::size_t>(channelMaximum) + 1;
   for (int channel = 0; channel < 3; ++channel) {
     ChannelTable& table = tables.channels[channel];
-    for (std::int32_t value = 0; value <= kChannelMaximum; ++value) {
+    table.result.assign(count, 0);
+    table.linearFailure.assign(count, nullptr);
+    table.solveFailure.assign(count, nullptr);
+    table.fails.assign(count, 0);
+    for (std::int32_t value = 0; value <= channelMaximum; ++value) {
       try {
         const StoredDouble linear = formulas.toLinear(channel, value);
         try {
-          table.result[value] =
-              static_cast<std::uint8_t>(clampChannel(formulas.solve(channel, linear)));
+          table.result[value] = static_cast<std::uint16_t>(
+              clampChannel(formulas.solve(channel, linear), channelMaximum));
         } catch (...) {
           table.solveFailure[value] = std::current_exception();
         }

@@ -1,14 +1,15 @@
 #pragma once
 
-// One press's arithmetic as tables: for each channel and each channel value,
-// the clamped result, or the failure its computation raises. Every result
+// One press's arithmetic as tables: for each channel and each channel value
+// 0 … N (N the channel maximum the tables are built for, 255 or 65535), the
+// clamped result, or the failure its computation raises. Every result
 // channel of an inversion depends only on that channel's value and the
-// press's estimate, so 3 × kChannelValueCount computations stand for the
-// whole picture.
+// press's estimate, so 3 × (N + 1) computations stand for the whole picture.
 
 #include <array>
 #include <cstdint>
 #include <exception>
+#include <vector>
 
 #include "channel_range.h"
 #include "packed_color.h"
@@ -17,18 +18,22 @@
 namespace unveil {
 
 struct ChannelTable {
-  std::array<std::uint8_t, kChannelValueCount> result{};
+  // N + 1 entries each.
+  std::vector<std::uint16_t> result;
   // Set where toLinear of the value fails, or else where its solve fails.
-  std::array<std::exception_ptr, kChannelValueCount> linearFailure;
-  std::array<std::exception_ptr, kChannelValueCount> solveFailure;
-  std::array<bool, kChannelValueCount> fails{};
+  std::vector<std::exception_ptr> linearFailure;
+  std::vector<std::exception_ptr> solveFailure;
+  std::vector<std::uint8_t> fails;
   bool anyFails = false;
 };
 
 struct ChannelTables {
+  std::int32_t channelMaximum = kChannelMaximum;
   std::array<ChannelTable, 3> channels;
 
-  static ChannelTables build(const ChannelFormulas& formulas);
+  // The formulas' values 0 … channelMaximum; results are clamped to it.
+  static ChannelTables build(const ChannelFormulas& formulas,
+                             std::int32_t channelMaximum = kChannelMaximum);
 
   bool anyFails() const {
     return channels[0].anyFails || channels[1].anyFails || channels[2].anyFails;

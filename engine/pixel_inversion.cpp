@@ -102,9 +102,15 @@ void invertThroughTables(const Picture& input, Picture& output, const ChannelFor
     return;
   }
 
-  const std::uint8_t* red = tables.channels[0].result.data();
-  const std::uint8_t* green = tables.channels[1].result.data();
-  const std::uint8_t* blue = tables.channels[2].result.data();
+  // The 8-bit results as bytes, for the byte lookups.
+  std::array<std::array<std::uint8_t, kChannelValueCount>, 3> resultBytes{};
+  for (int channel = 0; channel < 3; ++channel) {
+    std::copy(tables.channels[channel].result.begin(), tables.channels[channel].result.end(),
+              resultBytes[channel].begin());
+  }
+  const std::uint8_t* red = resultBytes[0].data();
+  const std::uint8_t* green = resultBytes[1].data();
+  const std::uint8_t* blue = resultBytes[2].data();
   const auto pixelFails = [&tables](const std::uint8_t* in) {
     return tables.fails(Channels{in[0], in[1], in[2]});
   };

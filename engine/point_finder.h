@@ -16,19 +16,22 @@ namespace unveil {
 
 class ChannelExtremes {
  public:
+  // Over values 0 … channelMaximum: the running minima start there.
+  explicit ChannelExtremes(std::int32_t channelMaximum = kChannelMaximum)
+      : black_{channelMaximum, channelMaximum, channelMaximum} {}
+
   // Rows firstRow to endRow − 1 of the picture.
   void include(const Picture& picture, std::int32_t firstRow, std::int32_t endRow);
   void include(const ChannelExtremes& other);
+  void include(const Channels& color);
 
-  // The running maxima start at 0, the minima at kChannelMaximum.
+  // The running maxima start at 0, the minima at the channel maximum.
   const std::array<std::int32_t, 3>& white() const { return white_; }
   const std::array<std::int32_t, 3>& black() const { return black_; }
 
  private:
-  void include(const Channels& color);
-
   std::array<std::int32_t, 3> white_{0, 0, 0};
-  std::array<std::int32_t, 3> black_{kChannelMaximum, kChannelMaximum, kChannelMaximum};
+  std::array<std::int32_t, 3> black_;
 };
 
 // The whole picture, on several threads when it is large.

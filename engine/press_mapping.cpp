@@ -18,7 +18,8 @@ bool PressMapping::thenPress(const ChannelTables& tables) {
   if (tables.anyFails()) return false;
   if (kind_ == PictureKind::DirectColour) {
     for (int channel = 0; channel < 3; ++channel) {
-      for (auto& value : lookup_[channel]) value = tables.channels[channel].result[value];
+      for (auto& value : lookup_[channel])
+        value = static_cast<std::uint8_t>(tables.channels[channel].result[value]);
     }
     return true;
   }

@@ -5,6 +5,7 @@
 
 #include "jpeg_format.h"
 #include "png_format.h"
+#include "tiff_format.h"
 
 namespace unveil {
 namespace {
@@ -23,6 +24,7 @@ std::span<const PictureFormat* const> pictureFormats() {
   static const PictureFormat* const formats[] = {
       &jpegFormat(),
       &pngFormat(),
+      &tiffFormat(),
   };
   return formats;
 }

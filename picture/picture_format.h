@@ -10,6 +10,9 @@
 //
 // Rows are in Picture's row layout (see picture.h): 3 bytes R, G, B per pixel
 // for direct colour, one palette index per pixel for a grey palette picture.
+// Pictures of 16 bits or with alpha also travel as samples (sample_rows.h):
+// a reader gives them as stored, and a format that keeps them has a sample
+// writer that takes them; every other format takes their 8-bit colour.
 // A new format is one file pair implementing PictureFormat and one row in
 // format_registry.cpp; callers choose formats through the registry and never
 // name one.
@@ -25,6 +28,7 @@
 #include "packed_color.h"
 #include "picture.h"
 #include "picture_metadata.h"
+#include "sample_rows.h"
 
 namespace unveil {
 
@@ -63,6 +67,15 @@ class PictureReader {
   // After a failure the reader only throws the same failure again.
   virtual std::int32_t readRows(std::uint8_t* destination, std::int32_t maximumRows) = 0;
 
+  // The samples as the file stores them. By default those of the row
+  // layout: 8 bits, no alpha.
+  virtual SampleLayout sampleLayout() const;
+  // readRows as samples in sampleLayout(), width() × samplesPerPixel()
+  // apart. One reader is read either by rows or by samples, never both.
+  virtual std::int32_t readSamples(std::uint16_t* destination, std::int32_t maximumRows);
+  // The pixel density the file states, if any.
+  virtual std::optional<Resolution> resolution() const { return std::nullopt; }
+
  protected:
   PictureReader() = default;
   PictureReader(const PictureReader&) = default;
@@ -91,6 +104,22 @@ class PictureWriter {
 
  protected:
   PictureWriter() = default;
+};
+
+// Takes samples as PictureWriter takes rows.
+class SampleWriter {
+ public:
+  virtual ~SampleWriter() = default;
+  SampleWriter(const SampleWriter&) = delete;
+  SampleWriter& operator=(const SampleWriter&) = delete;
+
+  // The next `count` rows of samples in the layout the writer was opened
+  // for.
+  virtual void writeSamples(const std::uint16_t* rows, std::int32_t count) = 0;
+  virtual void finish() = 0;
+
+ protected:
+  SampleWriter() = default;
 };
 
 class PictureFormat {
@@ -144,6 +173,18 @@ class PictureFormat {
   // This format writing at the given quality, 1 to 100 (100 as the window
   // saves); a lossless format writes the same at every quality.
   virtual std::unique_ptr<PictureFormat> atQuality(int quality) const = 0;
+
+  // The deepest samples the format stores (8 or 16), and whether it
+  // stores alpha.
+  virtual int deepestBits() const { return 8; }
+  virtual bool storesAlpha() const { return false; }
+  // A writer of samples in `layout`, whose bits must not exceed
+  // deepestBits(). By default the format's writer of the row layout (grey
+  // as a grey palette picture), given the colour samples, alpha dropped; a
+  // format keeping a resolution writes the one given.
+  virtual std::unique_ptr<SampleWriter> openSampleWriter(
+      FileReplacement& destination, std::int32_t width, std::int32_t height,
+      const SampleLayout& layout, const std::optional<Resolution>& resolution) const;
 
   // The whole picture through a reader over the bytes.
   Picture decode(std::span<const std::uint8_t> bytes) const;

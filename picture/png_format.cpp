@@ -77,26 +77,47 @@ void readFromSource(png_structp png, png_bytep destination, png_size_t length) {
 struct Layout {
   png_uint_32 width = 0;
   png_uint_32 height = 0;
-  // 1 (grey) or 3 (RGB), 8 bits each, after the transformations.
-  int channels = 0;
+  // The file's samples as stored (palette as 8-bit RGB).
+  SampleLayout samples;
   bool interlaced = false;
+  // Samples per pixel and bits after the transformations.
+  int channels = 0;
+  int bits = 0;
 };
 
-// Reads the header and asks libpng for 8-bit grey or RGB rows without alpha.
-bool readLayout(png_structp png, png_infop info, Layout* layout) {
+// Reads the header.
+bool readHeader(png_structp png, png_infop info, Layout* layout) {
   if (setjmp(png_jmpbuf(png))) return false;
   png_read_info(png, info);
-  // Palette to RGB, grey below 8 bits to 8 bits, tRNS to alpha (then dropped).
-  png_set_expand(png);
-  png_set_scale_16(png);
-  png_set_strip_alpha(png);
-  png_set_interlace_handling(png);
-  png_read_update_info(png, info);
   layout->width = png_get_image_width(png, info);
   layout->height = png_get_image_height(png, info);
-  layout->channels = png_get_channels(png, info);
-  if (png_get_bit_depth(png, info) != 8) layout->channels = 0;
+  const int colourType = png_get_color_type(png, info);
+  layout->samples.colourChannels = (colourType & PNG_COLOR_MASK_COLOR) != 0 ? 3 : 1;
+  layout->samples.alpha = (colourType & PNG_COLOR_MASK_ALPHA) != 0;
+  layout->samples.bits = png_get_bit_depth(png, info) == 16 ? 16 : 8;
   layout->interlaced = png_get_interlace_type(png, info) != PNG_INTERLACE_NONE;
+  return true;
+}
+
+// Asks libpng for 8-bit grey or RGB rows without alpha (asSamples false),
+// or for the samples as stored, 16-bit ones in the machine's byte order.
+bool setTransforms(png_structp png, png_infop info, bool asSamples, Layout* layout) {
+  if (setjmp(png_jmpbuf(png))) return false;
+  if (asSamples) {
+    png_set_palette_to_rgb(png);
+    png_set_expand_gray_1_2_4_to_8(png);
+    if (layout->samples.bits == 16) png_set_swap(png);
+  } else {
+    // Palette to RGB, grey below 8 bits to 8 bits, tRNS to alpha (then
+    // dropped).
+    png_set_expand(png);
+    png_set_scale_16(png);
+    png_set_strip_alpha(png);
+  }
+  png_set_interlace_handling(png);
+  png_read_update_info(png, info);
+  layout->channels = png_get_channels(png, info);
+  layout->bits = png_get_bit_depth(png, info);
   return true;
 }
 
@@ -223,20 +244,42 @@ class PngReader final : public PictureReader {
   std::int32_t width() const override { return static_cast<std::int32_t>(layout_.width); }
   std::int32_t height() const override { return static_cast<std::int32_t>(layout_.height); }
   PictureKind kind() const override {
-    return layout_.channels == 1 ? PictureKind::GreyPalette : PictureKind::DirectColour;
+    return layout_.samples.colourChannels == 1 ? PictureKind::GreyPalette
+                                               : PictureKind::DirectColour;
   }
   const std::vector<PackedColor>& palette() const override { return palette_; }
+  SampleLayout sampleLayout() const override { return layout_.samples; }
   const PictureMetadata& metadata() const override { return metadata_; }
 
   std::int32_t readRows(std::uint8_t* destination, std::int32_t maximumRows) override {
     if (maximumRows < 1) throw std::invalid_argument("readRows needs room for at least one row");
     if (failure_) std::rethrow_exception(failure_);
+    prepare(false);
+    return readBytes(destination, maximumRows);
+  }
+
+  std::int32_t readSamples(std::uint16_t* destination, std::int32_t maximumRows) override {
+    if (maximumRows < 1) throw std::invalid_argument("readSamples needs room for at least one row");
+    if (failure_) std::rethrow_exception(failure_);
+    prepare(true);
+    if (layout_.bits == 16)
+      return readBytes(reinterpret_cast<std::uint8_t*>(destination), maximumRows);
+    const std::int32_t rows = std::min(maximumRows, height() - rowsRead_);
+    narrowRows_.resize(stride_ * static_cast<std::size_t>(std::max(rows, 1)));
+    const std::int32_t read = readBytes(narrowRows_.data(), std::max(rows, 1));
+    std::copy_n(narrowRows_.data(), stride_ * static_cast<std::size_t>(read), destination);
+    return read;
+  }
+
+ private:
+  // Rows of stride_ bytes in the layout prepare() chose.
+  std::int32_t readBytes(std::uint8_t* destination, std::int32_t maximumRows) {
     const std::int32_t rows = std::min(maximumRows, height() - rowsRead_);
     if (rows == 0) return 0;
     try {
       if (!layout_.interlaced) {
         std::int32_t read = 0;
-        if (!readBand(structs_.png, destination, rowBytes(), rows, &read)) fail();
+        if (!readBand(structs_.png, destination, stride_, rows, &read)) fail();
         rowsRead_ += read;
         return rows;
       }
@@ -245,11 +288,11 @@ class PngReader final : public PictureReader {
         readInterlaced(destination);
       } else {
         if (whole_.empty()) {
-          whole_.resize(rowBytes() * layout_.height);
+          whole_.resize(stride_ * layout_.height);
           readInterlaced(whole_.data());
         }
-        std::memcpy(destination, whole_.data() + static_cast<std::size_t>(rowsRead_) * rowBytes(),
-                    static_cast<std::size_t>(rows) * rowBytes());
+        std::memcpy(destination, whole_.data() + static_cast<std::size_t>(rowsRead_) * stride_,
+                    static_cast<std::size_t>(rows) * stride_);
       }
       rowsRead_ += rows;
       return rows;
@@ -259,12 +302,8 @@ class PngReader final : public PictureReader {
     }
   }
 
- private:
   void start() {
-    if (!readLayout(structs_.png, structs_.info, &layout_)) fail();
-    if (layout_.channels != 1 && layout_.channels != 3) {
-      throw PngFailure("PNG エラー: unsupported sample layout");
-    }
+    if (!readHeader(structs_.png, structs_.info, &layout_)) fail();
     Picture::requireWithinLimit(layout_.width, layout_.height);
     metadata_ = readMetadata(structs_.png, structs_.info);
     // Grey samples are their own palette indexes, so libpng writes the rows
@@ -272,9 +311,28 @@ class PngReader final : public PictureReader {
     if (kind() == PictureKind::GreyPalette) palette_ = everyGrey();
   }
 
+  // The transformations for rows or for samples, set before the first row.
+  void prepare(bool asSamples) {
+    if (stride_ != 0) return;
+    try {
+      if (!setTransforms(structs_.png, structs_.info, asSamples, &layout_)) fail();
+      const int expected = asSamples ? static_cast<int>(layout_.samples.samplesPerPixel())
+                                     : layout_.samples.colourChannels;
+      const int bits = asSamples ? layout_.samples.bits : 8;
+      if (layout_.channels != expected || layout_.bits != bits) {
+        throw PngFailure("PNG エラー: unsupported sample layout");
+      }
+      stride_ = static_cast<std::size_t>(layout_.width) * static_cast<std::size_t>(expected) *
+                static_cast<std::size_t>(bits / 8);
+    } catch (...) {
+      failure_ = std::current_exception();
+      throw;
+    }
+  }
+
   void readInterlaced(std::uint8_t* rows) {
     std::vector<png_bytep> pointers(layout_.height);
-    for (std::size_t y = 0; y < pointers.size(); ++y) pointers[y] = rows + y * rowBytes();
+    for (std::size_t y = 0; y < pointers.size(); ++y) pointers[y] = rows + y * stride_;
     if (!readWhole(structs_.png, pointers.data())) fail();
   }
 
@@ -293,6 +351,9 @@ class PngReader final : public PictureReader {
   ReadStructs structs_;
   Layout layout_;
   std::vector<PackedColor> palette_;
+  // Bytes per row once prepared; 0 before.
+  std::size_t stride_ = 0;
+  std::vector<std::uint8_t> narrowRows_;
   PictureMetadata metadata_;
   std::int32_t rowsRead_ = 0;
   // An interlaced file read whole when asked for less than all of it.
@@ -407,9 +468,9 @@ void setDensity(png_structp png, png_infop info, const PixelDensity& density) {
 }
 
 bool writeHeader(png_structp png, png_infop info, png_uint_32 width, png_uint_32 height,
-                 int colourType, const MetadataChunks* chunks) {
+                 int colourType, int bits, const MetadataChunks* chunks) {
   if (setjmp(png_jmpbuf(png))) return false;
-  png_set_IHDR(png, info, width, height, 8, colourType, PNG_INTERLACE_NONE,
+  png_set_IHDR(png, info, width, height, bits, colourType, PNG_INTERLACE_NONE,
                PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
   if (chunks->profile != nullptr) {
     const MetadataItem* profile = chunks->profile;
@@ -433,6 +494,8 @@ bool writeHeader(png_structp png, png_infop info, png_uint_32 width, png_uint_32
   png_set_compression_strategy(png, Z_HUFFMAN_ONLY);
   png_set_filter(png, PNG_FILTER_TYPE_BASE, PNG_FILTER_UP);
   png_write_info(png, info);
+  // 16-bit samples come in the machine's byte order.
+  if (bits == 16) png_set_swap(png);
   return true;
 }
 
@@ -479,8 +542,48 @@ struct WriteStructs {
   WriteStructs& operator=(const WriteStructs&) = delete;
 };
 
-class PngWriter final : public PictureWriter {
+class PngWriter final : public PictureWriter, public SampleWriter {
  public:
+  // Samples in `layout`.
+  PngWriter(Destination destination, std::int32_t width, std::int32_t height,
+            const SampleLayout& layout)
+      : destination_(destination),
+        structs_(&sink_, &destination_),
+        width_(width),
+        height_(height),
+        kind_(PictureKind::DirectColour),
+        samples_(layout) {
+    if (width < 1 || height < 1) throw std::invalid_argument("a PNG picture has at least 1 × 1");
+    const int colourType = (layout.colourChannels == 3 ? PNG_COLOR_MASK_COLOR : 0) |
+                           (layout.alpha ? PNG_COLOR_MASK_ALPHA : 0);
+    // The samples' road carries the density alone (as a Resolution), no items.
+    const MetadataChunks chunks;
+    run([&] {
+      return writeHeader(structs_.png, structs_.info, static_cast<png_uint_32>(width),
+                         static_cast<png_uint_32>(height), colourType, layout.bits, &chunks);
+    });
+    if (layout.bits == 8)
+      greyRow_.resize(static_cast<std::size_t>(width) * layout.samplesPerPixel());
+  }
+
+  void writeSamples(const std::uint16_t* rows, std::int32_t count) override {
+    if (count < 0 || count > height_ - rowsWritten_) {
+      throw std::invalid_argument("more rows than the picture has left");
+    }
+    const std::size_t rowSamples = static_cast<std::size_t>(width_) * samples_->samplesPerPixel();
+    for (std::int32_t row = 0; row < count; ++row) {
+      const std::uint16_t* source = rows + static_cast<std::size_t>(row) * rowSamples;
+      const std::uint8_t* bytes = reinterpret_cast<const std::uint8_t*>(source);
+      if (samples_->bits == 8) {
+        // 8-bit samples as bytes, in the grey row's room.
+        std::copy_n(source, rowSamples, greyRow_.begin());
+        bytes = greyRow_.data();
+      }
+      run([&] { return writeBand(structs_.png, bytes, 0, 1, nullptr, nullptr); });
+      ++rowsWritten_;
+    }
+  }
+
   PngWriter(Destination destination, std::int32_t width, std::int32_t height, PictureKind kind,
             const std::vector<PackedColor>& palette, const PictureMetadata& metadata)
       : destination_(destination),
@@ -501,7 +604,7 @@ class PngWriter final : public PictureWriter {
     run([&] {
       return writeHeader(structs_.png, structs_.info, static_cast<png_uint_32>(width),
                          static_cast<png_uint_32>(height),
-                         greyRow_.empty() ? PNG_COLOR_TYPE_RGB : PNG_COLOR_TYPE_GRAY, &chunks);
+                         greyRow_.empty() ? PNG_COLOR_TYPE_RGB : PNG_COLOR_TYPE_GRAY, 8, &chunks);
     });
   }
 
@@ -546,6 +649,8 @@ class PngWriter final : public PictureWriter {
   std::int32_t width_;
   std::int32_t height_;
   PictureKind kind_;
+  // Set when writing samples.
+  std::optional<SampleLayout> samples_;
   std::array<std::uint8_t, 256> greys_{};
   std::vector<std::uint8_t> greyRow_;
   std::int32_t rowsWritten_ = 0;
@@ -601,6 +706,14 @@ std::unique_ptr<PictureWriter> PngFormat::openWriter(std::vector<std::uint8_t>& 
   destination.clear();
   return std::make_unique<PngWriter>(Destination{&destination, nullptr}, width, height, kind,
                                      palette, metadata);
+}
+
+std::unique_ptr<SampleWriter> PngFormat::openSampleWriter(FileReplacement& destination,
+                                                          std::int32_t width, std::int32_t height,
+                                                          const SampleLayout& layout,
+                                                          const std::optional<Resolution>&) const {
+  if (destination.stream() == nullptr) throw std::invalid_argument("the file is already complete");
+  return std::make_unique<PngWriter>(Destination{nullptr, &destination}, width, height, layout);
 }
 
 std::optional<PictureHeader> PngFormat::peekHeader(std::span<const std::uint8_t> firstBytes) const {

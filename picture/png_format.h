@@ -3,9 +3,11 @@
 // Lossless PNG as a PictureFormat, through libpng. Files are recognised by
 // the eight-byte PNG signature; output names: .png.
 //
-// Reading accepts every PNG colour type at 1 to 16 bits: alpha is dropped
-// (the stored colour is kept, not blended), 16-bit samples are scaled to
-// 8 bits with rounding, palette files become direct colour, and grey files
+// Reading accepts every PNG colour type at 1 to 16 bits. readSamples gives
+// the samples as stored (grey or RGB, alpha kept, 8 or 16 bits; palette
+// files as 8-bit RGB, tRNS ignored). readRows gives the picture model's
+// rows: alpha is dropped (the stored colour is kept, not blended), 16-bit
+// samples are scaled to 8 bits with rounding, palette files become direct colour, and grey files
 // (with or without alpha) become a grey palette picture of the 256 greys
 // 0..255 with each pixel's grey as its index, so that, like a greyscale
 // JPEG, the picture stays grey through the inversions. Colour-space chunks
@@ -21,9 +23,10 @@
 // cover the whole picture: it is read whole at the first readRows.
 //
 // Writing stores a direct-colour picture as 8-bit RGB and a grey palette
-// picture as its greys in 8-bit grey, non-interlaced, every row with the Up
-// filter and deflate's Huffman-only strategy (fast on photographs' grain),
-// so a written file reads back pixel for pixel equal.
+// picture as its greys in 8-bit grey (samples: as given, 8 or 16 bits),
+// non-interlaced, every row with the Up filter and deflate's Huffman-only
+// strategy (fast on photographs' grain), so a written file reads back pixel
+// for pixel equal.
 //
 // Failures: a file libpng refuses (damaged, truncated) throws PngFailure;
 // a header past Picture's limit throws PictureTooLargeFailure before the
@@ -68,6 +71,13 @@ class PngFormat final : public PictureFormat {
 
   std::optional<PictureHeader> peekHeader(std::span<const std::uint8_t> firstBytes) const override;
   std::unique_ptr<PictureFormat> atQuality(int quality) const override;
+
+  int deepestBits() const override { return 16; }
+  bool storesAlpha() const override { return true; }
+  // Grey, grey with alpha, RGB or RGBA at 8 or 16 bits, as given.
+  std::unique_ptr<SampleWriter> openSampleWriter(
+      FileReplacement& destination, std::int32_t width, std::int32_t height,
+      const SampleLayout& layout, const std::optional<Resolution>& resolution) const override;
 };
 
 const PictureFormat& pngFormat();

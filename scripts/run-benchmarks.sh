@@ -15,6 +15,9 @@
 #      JPEG to JPEG, every output written to nowhere (a link to /dev/null, so
 #      that the disk takes no part); and a batch of copies of it on --jobs 2
 #      against --jobs 1.
+#   5. unveil-cli additive on the same picture at 16 bits, a Deflate TIFF
+#      written as a Deflate TIFF, with time and peak memory against the
+#      144 MiB of its pixels and against the JPEG road.
 #
 #   scripts/run-benchmarks.sh [BUILD_DIR]      (make bench runs it)
 set -euo pipefail
@@ -34,7 +37,8 @@ cmake --build "$build" --parallel "$(nproc)" --target "${targets[@]}" >/dev/null
 data="$build/bench-data"
 mkdir -p "$data"
 input="$data/grainy-24mp.jpg"
-[ -f "$input" ] || "$build/bench/make_bench_inputs" "$data"
+deep_input="$data/grainy-24mp-16bit.tif"
+[ -f "$input" ] && [ -f "$deep_input" ] || "$build/bench/make_bench_inputs" "$data"
 
 echo "== One press through the engine =="
 "$build/bench/engine_benchmarks"
@@ -115,3 +119,19 @@ echo "== unveil-cli on $input against decoding alone ($runs runs each, best) =="
     printf "%-46s %8.3f %8.2f %9.1f %7.2f %7s %7s\n", files " files, points found, --jobs 2 (speed-up)", seconds["jobs2"], cpu["jobs2"], peak["jobs2"] / 1024, seconds["jobs1"] / seconds["jobs2"], "", "2.0"
   }'
 echo "load average at the end: $(cut -d" " -f1-3 /proc/loadavg)"
+
+echo
+echo "== unveil-cli on $deep_input, 16-bit TIFF to TIFF ($runs runs each, best) =="
+{
+  best_of jpeg "$build/cli/unveil-cli" additive --white 181,128,193 --black 5,72,179 "$input" "$data/given.jpg"
+  best_of given "$build/cli/unveil-cli" additive --white 46517,32896,49601 --black 1285,18504,46003 "$deep_input" "$data/given.tif"
+  best_of found "$build/cli/unveil-cli" additive "$deep_input" "$data/found.tif"
+} | awk '
+  { seconds[$1] = $2; peak[$1] = $3 }
+  END {
+    pixels = 6000 * 4000 * 6 / 1048576
+    printf "%-44s %9s %8s %12s %10s\n", "run", "seconds", "x JPEG", "peak MiB", "x pixels"
+    printf "%-44s %9.3f %8s %12.1f %10s\n", "unveil-cli additive, 8-bit JPEG, given", seconds["jpeg"], "1.00", peak["jpeg"] / 1024, ""
+    printf "%-44s %9.3f %8.2f %12.1f %10.3f\n", "unveil-cli additive, 16-bit TIFF, given", seconds["given"], seconds["given"] / seconds["jpeg"], peak["given"] / 1024, peak["given"] / 1024 / pixels
+    printf "%-44s %9.3f %8.2f %12.1f %10.3f\n", "unveil-cli additive, 16-bit TIFF, found", seconds["found"], seconds["found"] / seconds["jpeg"], peak["found"] / 1024, peak["found"] / 1024 / pixels
+  }'

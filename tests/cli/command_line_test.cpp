@@ -162,7 +162,7 @@ TEST(CommandLine, BadUsageIsAUsageErrorNamingTheCulprit) {
       {"find --jobs -1 a.jpg", "--jobs"},
       {"additive a.jpg", "got 1 names"},
       {"additive a.jpg b.jpg c.jpg", "got 3 names"},
-      {"additive a.jpg b.tif", "b.tif"},
+      {"additive a.jpg b.bmp", "b.bmp"},
       {"additive a.jpg b", "'b'"},
       {"additive --out-dir out a.jpg b.bmp", "'b.bmp': with --out-dir"},
       {"multiplicative --out-dir out x/a.jpg y/a.jpg", "out/a.jpg"},

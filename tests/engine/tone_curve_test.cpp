@@ -68,6 +68,28 @@ TEST(ToneCurves, EveryChannelValueRoundTrips) {
   }
 }
 
+// At 16 bits every value round-trips too, and each curve is the 8-bit one
+// on a finer scale: 257 × v at 16 bits is the linear value of v at 8 bits,
+// up to the last bits of the two literals of the linear segment. A formula
+// left at 255 would round-trip but miss the scale.
+TEST(ToneCurves, SixteenBitCurvesRoundTripAndKeepTheEightBitScale) {
+  std::vector<ToneCurve> curves{ToneCurve(SrgbCurve{})};
+  for (const MeasuredCurve& curve : kInitialMeasuredCurves) curves.emplace_back(curve);
+  for (std::size_t index = 0; index < curves.size(); ++index) {
+    const ToneCurve deep = curves[index].atChannelMaximum(kDeepChannelMaximum);
+    EXPECT_EQ(deep.channelMaximum(), 65535);
+    for (std::int32_t value = 0; value <= 65535; ++value) {
+      ASSERT_EQ(deep.toValue(deep.toLinear(value)), value) << "curve " << index << ", " << value;
+    }
+    for (std::int32_t value = 0; value <= 255; ++value) {
+      const double eight = curves[index].toLinear(value).value();
+      EXPECT_NEAR(deep.toLinear(257 * value).value(), eight, eight * 1e-15)
+          << "curve " << index << ", " << value;
+    }
+  }
+  EXPECT_THROW(ToneCurve(SrgbCurve{}).atChannelMaximum(1023), std::invalid_argument);
+}
+
 TEST(MeasuredCurve, InitialRedChannel) {
   const MeasuredCurve red = kInitialMeasuredCurves[0];
   EXPECT_EQ(red.toLinear(0).value(), 0.0);
@@ -171,6 +193,21 @@ TEST(SampledCurve, InterpolatesAndExtendsAlongRisingSteps) {
   EXPECT_NEAR(curve.toLinear(102).value(), 0.5, 1e-15);
   EXPECT_NEAR(curve.toLinear(127).value(), 0.5 + 0.5 * 25.0 / 51, 1e-15);
   EXPECT_EQ(curve.toLinear(255).value(), 1.0);
+}
+
+// At 16 bits the same samples span 0 … 65535: every 8-bit value v lands on
+// the sample it lands on at 8 bits as 257 × v, and every 16-bit value comes
+// back from its linear light.
+TEST(SampledCurve, AtSixteenBitsSpansTheDeepScale) {
+  const ToneCurve shallow(SampledCurve(srgbSamples(255 * 16)));
+  const ToneCurve deep = shallow.atChannelMaximum(kDeepChannelMaximum);
+  EXPECT_EQ(deep.channelMaximum(), kDeepChannelMaximum);
+  for (std::int32_t value = 0; value <= 255; ++value) {
+    EXPECT_EQ(deep.toLinear(257 * value).value(), shallow.toLinear(value).value()) << value;
+  }
+  for (std::int32_t value = 0; value <= kDeepChannelMaximum; ++value) {
+    ASSERT_EQ(deep.toValue(deep.toLinear(value)), value) << value;
+  }
 }
 
 TEST(SampledCurve, RefusesCurvesThatDoNotRise) {

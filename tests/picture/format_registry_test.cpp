@@ -57,10 +57,13 @@ TEST(FormatRegistry, OutputNameDecidesByItsExtensionInAnyCase) {
     const char* name;
     const char* format;  // null for none
   } cases[] = {
-      {"out.jpg", "JPEG"},  {"out.JPEG", "JPEG"}, {"a.b/out.JpG", "JPEG"},
-      {"out.png", "PNG"},   {"out.PNG", "PNG"},   {"a.png/out.jpeg", "JPEG"},
-      {"out.tif", nullptr}, {"out", nullptr},     {"out.jpg.bak", nullptr},
-      {"outjpg", nullptr},  {"out.pn", nullptr},  {"", nullptr},
+      {"out.jpg", "JPEG"},      {"out.JPEG", "JPEG"},
+      {"a.b/out.JpG", "JPEG"},  {"out.png", "PNG"},
+      {"out.PNG", "PNG"},       {"a.png/out.jpeg", "JPEG"},
+      {"out.tif", "TIFF"},      {"out.TIFF", "TIFF"},
+      {"out.bmp", nullptr},     {"out", nullptr},
+      {"out.jpg.bak", nullptr}, {"outjpg", nullptr},
+      {"out.pn", nullptr},      {"", nullptr},
   };
   for (const auto& c : cases) {
     const PictureFormat* format = formatForOutputName(c.name);

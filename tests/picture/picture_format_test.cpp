@@ -213,7 +213,9 @@ TEST(PictureFormat, AFailedWriteLeavesTheEarlierFileIntact) {
 
     std::string message;
     {
-      const FileSizeLimit limit(8192);
+      // Below what any format makes of the picture, Deflate-compressed
+      // TIFF included.
+      const FileSizeLimit limit(1024);
       try {
         FileReplacement replacement(path);
         const std::unique_ptr<PictureWriter> writer = format->openWriter(

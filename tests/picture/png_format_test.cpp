@@ -165,6 +165,55 @@ TEST(PngDecoder, ReadsInterlacedFilesWholeOrInBands) {
   EXPECT_TRUE(samePixels(banded, expected));
 }
 
+// readSamples gives the samples as stored: 16 bits kept (big-endian in the
+// file), alpha kept, low-bit grey and palette widened to 8 bits, also from
+// an interlaced file.
+TEST(PngReader, SamplesComeAsStored) {
+  struct Case {
+    const char* name;
+    PngContent content;
+    SampleLayout layout;
+    std::vector<std::uint16_t> samples;
+  };
+  PngContent interlaced{3, 2, PNG_COLOR_TYPE_GRAY, 16, {0, 1, 2, 3, 4, 5, 255, 254, 9, 8, 7, 6}};
+  interlaced.interlace = PNG_INTERLACE_ADAM7;
+  const Case cases[] = {
+      {"16-bit RGBA",
+       {1, 1, PNG_COLOR_TYPE_RGB_ALPHA, 16, {0x12, 0x34, 0xFF, 0xFE, 0x00, 0x01, 0x80, 0x00}},
+       {3, true, 16},
+       {0x1234, 0xFFFE, 0x0001, 0x8000}},
+      {"16-bit grey with alpha",
+       {2, 1, PNG_COLOR_TYPE_GRAY_ALPHA, 16, {0xAB, 0xCD, 0, 7, 0, 0, 0xFF, 0xFF}},
+       {1, true, 16},
+       {0xABCD, 7, 0, 0xFFFF}},
+      {"8-bit RGB", {1, 1, PNG_COLOR_TYPE_RGB, 8, {10, 20, 30}}, {3, false, 8}, {10, 20, 30}},
+      {"8-bit grey with alpha",
+       {2, 1, PNG_COLOR_TYPE_GRAY_ALPHA, 8, {77, 0, 200, 255}},
+       {1, true, 8},
+       {77, 0, 200, 255}},
+      {"2-bit grey", {2, 1, PNG_COLOR_TYPE_GRAY, 2, {0b11010000}}, {1, false, 8}, {255, 85}},
+      {"palette",
+       {1, 1, PNG_COLOR_TYPE_PALETTE, 8, {1}, {{1, 2, 3}, {7, 8, 9}}},
+       {3, false, 8},
+       {7, 8, 9}},
+      {"interlaced 16-bit grey",
+       interlaced,
+       {1, false, 16},
+       {0x0001, 0x0203, 0x0405, 0xFFFE, 0x0908, 0x0706}},
+  };
+  for (const Case& c : cases) {
+    const std::vector<std::uint8_t> file = pngFile(c.content);
+    const std::unique_ptr<PictureReader> reader = pngFormat().openReader(file);
+    EXPECT_EQ(reader->sampleLayout(), c.layout) << c.name;
+    std::vector<std::uint16_t> samples(c.samples.size());
+    // A row at a time, as the band-by-band road asks.
+    std::size_t at = 0;
+    const std::size_t rowSamples = samples.size() / c.content.height;
+    while (reader->readSamples(samples.data() + at, 1) == 1) at += rowSamples;
+    EXPECT_EQ(samples, c.samples) << c.name;
+  }
+}
+
 TEST(PngFormat, WrittenFilesReadBackPixelForPixel) {
   const Picture colour = patternPicture(37, 23);
   const Picture colourAgain = decodePng(encodePng(colour));

@@ -1,0 +1,309 @@
+// unveil-cli on 16-bit pictures, alpha and --depth: a scene recovered at 16
+// bits through PNG and TIFF, alpha carried through, grey as the mean of its
+// colour results, output depths, the notes of what an output cannot keep,
+// and failures found as the pixel loop finds them.
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "cli_test_support.h"
+#include "command_line.h"
+#include "file_io.h"
+#include "file_processing.h"
+#include "png_format.h"
+#include "report.h"
+#include "tiff_format.h"
+
+namespace unveil {
+namespace {
+
+using namespace unveil::testing;
+
+struct Samples {
+  std::int32_t width = 0;
+  std::int32_t height = 0;
+  SampleLayout layout;
+  std::vector<std::uint16_t> values;
+};
+
+void writeSamples(const std::string& path, const PictureFormat& format, const Samples& samples,
+                  const std::optional<Resolution>& resolution = std::nullopt) {
+  FileReplacement replacement(path);
+  const std::unique_ptr<SampleWriter> writer = format.openSampleWriter(
+      replacement, samples.width, samples.height, samples.layout, resolution);
+  writer->writeSamples(samples.values.data(), samples.height);
+  writer->finish();
+  replacement.commit();
+}
+
+Samples readSamples(const std::string& path, const PictureFormat& format) {
+  const std::unique_ptr<PictureReader> reader = format.openReader(path);
+  Samples samples{reader->width(), reader->height(), reader->sampleLayout(), {}};
+  samples.values.resize(static_cast<std::size_t>(samples.width) * samples.height *
+                        samples.layout.samplesPerPixel());
+  reader->readSamples(samples.values.data(), samples.height);
+  return samples;
+}
+
+FileOutcome runCli(const std::vector<std::string>& arguments) {
+  const Plan plan = parseCommandLine(arguments, 1).plan;
+  return processFile(plan.files.at(0), plan.settings);
+}
+
+// The sRGB curve in double precision, independent of the engine's.
+double toLinear(double value) {
+  const double x = value / 65535;
+  return x <= 0.04045 ? x / 12.92 : std::pow((x + 0.055) / 1.055, 2.4);
+}
+std::uint16_t toValue(double linear) {
+  const double x = linear <= 0.0031308 ? 12.92 * linear : 1.055 * std::pow(linear, 1 / 2.4) - 0.055;
+  return static_cast<std::uint16_t>(std::lround(std::clamp(x, 0.0, 1.0) * 65535));
+}
+
+// Two rows of 4096 pixels, smooth ramps from 0 to 65535 in every channel:
+// R rising, G falling, B rising as a square; the second row mirrored.
+Samples smoothScene() {
+  Samples scene{4096, 2, {3, false, 16}, {}};
+  for (std::int32_t y = 0; y < 2; ++y) {
+    for (std::int32_t column = 0; column < 4096; ++column) {
+      const double t = (y == 0 ? column : 4095 - column) / 4095.0;
+      scene.values.push_back(static_cast<std::uint16_t>(std::lround(t * 65535)));
+      scene.values.push_back(static_cast<std::uint16_t>(std::lround((1 - t) * 65535)));
+      scene.values.push_back(static_cast<std::uint16_t>(std::lround(t * t * 65535)));
+    }
+  }
+  return scene;
+}
+
+// The forward model in linear light: a veil of transparency T = 40 % and
+// colour V laid over the scene (T × S + (1 − T) × V), or a filter passing
+// W; and its inverse.
+constexpr double kVeil[3] = {0.3, 0.5, 0.2};
+constexpr double kFilter[3] = {0.9, 0.7, 0.45};
+
+double forward(double scene, std::size_t channel, bool additive) {
+  return additive ? 0.4 * scene + 0.6 * kVeil[channel] : scene * kFilter[channel];
+}
+double inverse(double observed, std::size_t channel, bool additive) {
+  return std::max(0.0,
+                  additive ? (observed - 0.6 * kVeil[channel]) / 0.4 : observed / kFilter[channel]);
+}
+
+Samples veiled(const Samples& scene, bool additive) {
+  Samples observed = scene;
+  for (std::size_t index = 0; index < scene.values.size(); ++index) {
+    observed.values[index] = toValue(forward(toLinear(scene.values[index]), index % 3, additive));
+  }
+  return observed;
+}
+
+// How far the scene value may lie from the one recovered: half the span
+// of scene values that two rounding steps of the observed value cover (its
+// own, and the black or white point's, which the estimate subtracts or
+// divides by), and two steps for the results' own roundings.
+int allowedError(std::uint16_t observed, std::size_t channel, bool additive) {
+  const double low = inverse(toLinear(std::max(observed - 1.0, 0.0)), channel, additive);
+  const double high = inverse(toLinear(std::min(observed + 1.0, 65535.0)), channel, additive);
+  return (toValue(high) - toValue(low) + 1) / 2 + 2;
+}
+
+TEST(DeepPictures, RecoverAVeiledOrFilteredSceneAtSixteenBitsWithoutBanding) {
+  struct Case {
+    const char* name;
+    const PictureFormat& format;
+    const char* extension;
+    bool additive;
+    const char* transparency;
+  };
+  const Case cases[] = {
+      {"PNG, additive", pngFormat(), ".png", true, "40"},
+      {"TIFF, additive", tiffFormat(), ".tif", true, "40"},
+      {"PNG, multiplicative", pngFormat(), ".png", false, "45"},
+      {"TIFF, multiplicative", tiffFormat(), ".tif", false, "45"},
+  };
+  const Samples scene = smoothScene();
+  for (const Case& c : cases) {
+    TemporaryFolder folder;
+    const std::string input = folder / (std::string("in") + c.extension);
+    const std::string output = folder / (std::string("out") + c.extension);
+    writeSamples(input, c.format, veiled(scene, c.additive));
+    const FileOutcome outcome = runCli({c.additive ? "additive" : "multiplicative", input, output});
+    ASSERT_TRUE(outcome.succeeded) << c.name << ": " << outcome.failureText;
+    EXPECT_EQ(outcome.reading.bits, 16) << c.name;
+    EXPECT_EQ(std::to_string(outcome.reading.transparency), c.transparency) << c.name;
+
+    const Samples recovered = readSamples(output, c.format);
+    ASSERT_EQ(recovered.layout, scene.layout) << c.name;
+    // The darkest tones are stretched most, through the sRGB curve's
+    // steep start: there one step of the veiled picture spans a few tens.
+    const Samples observed = veiled(scene, c.additive);
+    int largestError = 0;
+    std::size_t beyondRounding = 0;
+    std::set<std::uint16_t> distinct[3];
+    for (std::size_t index = 0; index < scene.values.size(); ++index) {
+      const int error = std::abs(recovered.values[index] - scene.values[index]);
+      largestError = std::max(largestError, error);
+      if (error > allowedError(observed.values[index], index % 3, c.additive)) ++beyondRounding;
+      distinct[index % 3].insert(recovered.values[index]);
+    }
+    EXPECT_EQ(beyondRounding, 0u) << c.name;
+    EXPECT_LE(largestError, 64) << c.name;
+    for (int channel = 0; channel < 3; ++channel)
+      EXPECT_GT(distinct[channel].size(), 3000u) << c.name << ", channel " << channel;
+  }
+}
+
+// Alpha goes through unchanged; a grey sample becomes the grey nearest the
+// mean of the results of (g, g, g), with curves that differ per channel.
+TEST(DeepPictures, AlphaIsCarriedAndGreyIsTheMeanOfItsColourResults) {
+  TemporaryFolder folder;
+  Samples colour{300, 1, {3, false, 16}, {}};
+  Samples greyAlpha{300, 1, {1, true, 16}, {}};
+  Samples colourAlpha{300, 1, {3, true, 16}, {}};
+  for (std::uint16_t x = 0; x < 300; ++x) {
+    const auto grey = static_cast<std::uint16_t>(x * 211);
+    const auto alpha = static_cast<std::uint16_t>(65535 - x * 97);
+    colour.values.insert(colour.values.end(), {grey, grey, grey});
+    greyAlpha.values.insert(greyAlpha.values.end(), {grey, alpha});
+    colourAlpha.values.insert(colourAlpha.values.end(), {grey, grey, grey, alpha});
+  }
+  writeSamples(folder / "colour.png", pngFormat(), colour);
+  writeSamples(folder / "grey.png", pngFormat(), greyAlpha);
+  writeSamples(folder / "colour.tif", tiffFormat(), colourAlpha);
+  const std::vector<std::string> options = {"additive",      "--curve",           "measured",
+                                            "--white",       "60000,61000,62000", "--black",
+                                            "3000,2000,1000"};
+  for (const char* name : {"colour.png", "grey.png", "colour.tif"}) {
+    std::vector<std::string> arguments = options;
+    arguments.push_back(folder / name);
+    arguments.push_back(folder / (std::string("out-") + name));
+    const FileOutcome outcome = runCli(arguments);
+    ASSERT_TRUE(outcome.succeeded) << name << ": " << outcome.failureText;
+  }
+  const Samples rgb = readSamples(folder / "out-colour.png", pngFormat());
+  const Samples grey = readSamples(folder / "out-grey.png", pngFormat());
+  const Samples rgba = readSamples(folder / "out-colour.tif", tiffFormat());
+  ASSERT_EQ(grey.layout, greyAlpha.layout);
+  ASSERT_EQ(rgba.layout, colourAlpha.layout);
+  for (std::size_t x = 0; x < 300; ++x) {
+    const std::uint16_t* result = &rgb.values[3 * x];
+    EXPECT_EQ(grey.values[2 * x], (result[0] + result[1] + result[2] + 1) / 3) << x;
+    EXPECT_EQ(grey.values[2 * x + 1], greyAlpha.values[2 * x + 1]) << "grey's alpha, " << x;
+    for (std::size_t channel = 0; channel < 3; ++channel)
+      EXPECT_EQ(rgba.values[4 * x + channel], result[channel]) << x;
+    EXPECT_EQ(rgba.values[4 * x + 3], colourAlpha.values[4 * x + 3]) << "alpha, " << x;
+  }
+}
+
+// --depth 8 rounds the 16-bit result; --depth 16 widens the 8-bit result
+// exactly; the input's resolution stays.
+TEST(DeepPictures, DepthOptionRoundsOrWidensTheResultAndResolutionStays) {
+  TemporaryFolder folder;
+  const Samples scene = veiled(smoothScene(), true);
+  const Resolution resolution{300, 300, Resolution::Unit::Inch};
+  writeSamples(folder / "in.tif", tiffFormat(), scene, resolution);
+  Samples eightBit = scene;
+  changeSampleDepth(eightBit.values.data(), eightBit.values.size(), 16, 8);
+  eightBit.layout.bits = 8;
+  writeSamples(folder / "in.png", pngFormat(), eightBit);
+
+  for (const auto& arguments : std::vector<std::vector<std::string>>{
+           {"additive", folder / "in.tif", folder / "out16.tif"},
+           {"additive", "--depth", "8", folder / "in.tif", folder / "out8.tif"},
+           {"additive", folder / "in.png", folder / "out8.png"},
+           {"additive", "--depth", "16", folder / "in.png", folder / "out16.png"}}) {
+    const FileOutcome outcome = runCli(arguments);
+    ASSERT_TRUE(outcome.succeeded) << arguments.back() << ": " << outcome.failureText;
+  }
+  const Samples deep = readSamples(folder / "out16.tif", tiffFormat());
+  Samples rounded = deep;
+  changeSampleDepth(rounded.values.data(), rounded.values.size(), 16, 8);
+  const Samples shallow = readSamples(folder / "out8.tif", tiffFormat());
+  EXPECT_EQ(shallow.layout.bits, 8);
+  EXPECT_EQ(shallow.values, rounded.values);
+  ASSERT_TRUE(tiffFormat().openReader(folder / "out8.tif")->resolution().has_value());
+  EXPECT_EQ(tiffFormat().openReader(folder / "out8.tif")->resolution()->x, 300.0);
+
+  Samples widened = readSamples(folder / "out8.png", pngFormat());
+  ASSERT_EQ(widened.layout.bits, 8);
+  changeSampleDepth(widened.values.data(), widened.values.size(), 8, 16);
+  const Samples wide = readSamples(folder / "out16.png", pngFormat());
+  EXPECT_EQ(wide.layout.bits, 16);
+  EXPECT_EQ(wide.values, widened.values);
+}
+
+// What an output cannot keep is said in the report; 8-bit reports are as
+// they always were.
+TEST(DeepPictures, ReportsSayTheDepthAndWhatTheOutputCouldNotKeep) {
+  TemporaryFolder folder;
+  writeSamples(folder / "in.tif", tiffFormat(),
+               Samples{2, 1, {3, true, 16}, {0, 1, 2, 3, 65535, 65534, 65533, 9}});
+  const std::string output = folder / "out.jpg";
+  const Plan plan = parseCommandLine({"additive", "--json", folder / "in.tif", output}, 1).plan;
+  const FileOutcome outcome = processFile(plan.files[0], plan.settings);
+  ASSERT_TRUE(outcome.succeeded) << outcome.failureText;
+  const std::string readable = readableLine(plan.files[0], plan.settings, outcome.reading);
+  EXPECT_NE(
+      readable.find(", passes 1, 16 bits); rounded to 8 bits for JPEG; alpha dropped for JPEG"),
+      std::string::npos)
+      << readable;
+  const std::string json = jsonLine(plan.files[0], plan.settings, outcome.reading);
+  EXPECT_NE(json.find("\"depth\":16,\"white\":[65535,65534,65533]"), std::string::npos) << json;
+  EXPECT_NE(json.find("\"notes\":[\"rounded to 8 bits for JPEG\",\"alpha dropped for JPEG\"]"),
+            std::string::npos)
+      << json;
+}
+
+// find at 16 bits: the extremes, or with --clip the values at the ranks
+// left out, over 16-bit values.
+TEST(DeepPictures, FindReportsSixteenBitPointsAndClipsByRank) {
+  TemporaryFolder folder;
+  Samples ramp{1000, 1, {1, false, 16}, {}};
+  for (std::uint16_t x = 0; x < 1000; ++x)
+    ramp.values.push_back(static_cast<std::uint16_t>(x * 60 + 7));
+  writeSamples(folder / "ramp.png", pngFormat(), ramp);
+  const FileOutcome extremes = runCli({"find", folder / "ramp.png"});
+  ASSERT_TRUE(extremes.succeeded) << extremes.failureText;
+  EXPECT_EQ(extremes.reading.bits, 16);
+  EXPECT_EQ(extremes.reading.white, (std::array<std::int32_t, 3>{59947, 59947, 59947}));
+  EXPECT_EQ(extremes.reading.black, (std::array<std::int32_t, 3>{7, 7, 7}));
+  // 1 % of 1000 pixels: 10 left out at each end.
+  const FileOutcome clipped = runCli({"find", "--clip", "1", folder / "ramp.png"});
+  ASSERT_TRUE(clipped.succeeded) << clipped.failureText;
+  EXPECT_EQ(clipped.reading.white,
+            (std::array<std::int32_t, 3>{989 * 60 + 7, 989 * 60 + 7, 989 * 60 + 7}));
+  EXPECT_EQ(clipped.reading.black, (std::array<std::int32_t, 3>{607, 607, 607}));
+}
+
+// Where a value's arithmetic fails, the failure is that of the first
+// failing pixel in column order, and nothing is written.
+TEST(DeepPictures, AFailingPressFailsAtTheFirstFailingPixelAndWritesNothing) {
+  struct Case {
+    const char* name;
+    std::vector<std::uint16_t> firstPixel;
+    const char* message;
+  };
+  const Case cases[] = {
+      {"a value above 0", {5, 5, 5}, "0 による浮動小数点数除算"},
+      {"a value of 0", {0, 5, 5}, "不正な浮動小数点数演算命令"},
+  };
+  for (const Case& c : cases) {
+    TemporaryFolder folder;
+    Samples samples{2, 1, {3, false, 16}, c.firstPixel};
+    samples.values.insert(samples.values.end(), {0, 0, 0});
+    writeSamples(folder / "in.png", pngFormat(), samples);
+    const FileOutcome outcome = runCli(
+        {"multiplicative", "--white", "0,40000,40000", folder / "in.png", folder / "out.png"});
+    EXPECT_FALSE(outcome.succeeded) << c.name;
+    EXPECT_NE(outcome.failureText.find(c.message), std::string::npos)
+        << c.name << ": " << outcome.failureText;
+    EXPECT_FALSE(std::filesystem::exists(folder / "out.png")) << c.name;
+  }
+}
+
+}  // namespace
+}  // namespace unveil

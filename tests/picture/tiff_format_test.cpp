@@ -1,0 +1,309 @@
+#include "tiff_format.h"
+
+#include <gtest/gtest.h>
+#include <tiffio.h>
+
+#include <string>
+#include <vector>
+
+#include "file_io.h"
+#include "test_files.h"
+
+namespace unveil {
+namespace {
+
+using namespace unveil::testing;
+
+// A TIFF file as another program could write it, through libtiff itself.
+struct TiffContent {
+  std::uint16_t photometric = PHOTOMETRIC_RGB;
+  std::uint16_t bits = 8;
+  std::uint16_t samplesPerPixel = 3;
+  std::uint16_t sampleFormat = SAMPLEFORMAT_UINT;
+  std::uint16_t planar = PLANARCONFIG_CONTIG;
+  std::uint16_t compression = COMPRESSION_NONE;
+  std::vector<std::uint16_t> extraSamples = {};
+  bool tiled = false;
+};
+
+constexpr std::uint32_t kWidth = 37;
+constexpr std::uint32_t kHeight = 21;
+constexpr std::uint32_t kTile = 16;
+
+// The sample of a pixel's channel, in range for the depth.
+std::uint16_t sampleAt(std::uint32_t x, std::uint32_t y, std::uint32_t channel,
+                       std::uint16_t bits) {
+  const std::uint32_t value = x * 1031 + y * 7937 + channel * 20011;
+  return static_cast<std::uint16_t>(bits == 16 ? value % 65536 : value % 256);
+}
+
+// The samples of rows top … top + rows − 1, columns left … left + columns
+// − 1, interleaved, as libtiff's bytes.
+std::vector<std::uint8_t> bytesOf(const TiffContent& content, std::uint32_t left, std::uint32_t top,
+                                  std::uint32_t columns, std::uint32_t rows) {
+  std::vector<std::uint8_t> bytes;
+  if (content.bits < 8) {
+    // Blank packed samples, enough for the refusal.
+    return std::vector<std::uint8_t>(
+        (columns * content.samplesPerPixel * content.bits + 7) / 8 * rows, 0);
+  }
+  for (std::uint32_t y = top; y < top + rows; ++y) {
+    for (std::uint32_t x = left; x < left + columns; ++x) {
+      for (std::uint32_t channel = 0; channel < content.samplesPerPixel; ++channel) {
+        const std::uint16_t sample =
+            x < kWidth && y < kHeight ? sampleAt(x, y, channel, content.bits) : 0;
+        if (content.bits == 16) {
+          const auto* pair = reinterpret_cast<const std::uint8_t*>(&sample);
+          bytes.insert(bytes.end(), pair, pair + 2);
+        } else {
+          bytes.insert(bytes.end(), content.bits / 8, static_cast<std::uint8_t>(sample));
+        }
+      }
+    }
+  }
+  return bytes;
+}
+
+void writeTiff(const std::string& path, const TiffContent& content) {
+  TIFF* tiff = TIFFOpen(path.c_str(), "w");
+  ASSERT_NE(tiff, nullptr);
+  TIFFSetField(tiff, TIFFTAG_IMAGEWIDTH, kWidth);
+  TIFFSetField(tiff, TIFFTAG_IMAGELENGTH, kHeight);
+  TIFFSetField(tiff, TIFFTAG_BITSPERSAMPLE, content.bits);
+  TIFFSetField(tiff, TIFFTAG_SAMPLESPERPIXEL, content.samplesPerPixel);
+  TIFFSetField(tiff, TIFFTAG_SAMPLEFORMAT, content.sampleFormat);
+  TIFFSetField(tiff, TIFFTAG_PHOTOMETRIC, content.photometric);
+  TIFFSetField(tiff, TIFFTAG_PLANARCONFIG, content.planar);
+  TIFFSetField(tiff, TIFFTAG_COMPRESSION, content.compression);
+  TIFFSetField(tiff, TIFFTAG_XRESOLUTION, 300.0);
+  TIFFSetField(tiff, TIFFTAG_YRESOLUTION, 150.0);
+  TIFFSetField(tiff, TIFFTAG_RESOLUTIONUNIT, RESUNIT_CENTIMETER);
+  if (!content.extraSamples.empty()) {
+    TIFFSetField(tiff, TIFFTAG_EXTRASAMPLES,
+                 static_cast<std::uint16_t>(content.extraSamples.size()),
+                 content.extraSamples.data());
+  }
+  if (content.photometric == PHOTOMETRIC_PALETTE) {
+    std::vector<std::uint16_t> map(256, 0);
+    TIFFSetField(tiff, TIFFTAG_COLORMAP, map.data(), map.data(), map.data());
+  }
+  if (content.tiled) {
+    TIFFSetField(tiff, TIFFTAG_TILEWIDTH, kTile);
+    TIFFSetField(tiff, TIFFTAG_TILELENGTH, kTile);
+    for (std::uint32_t y = 0; y < kHeight; y += kTile) {
+      for (std::uint32_t x = 0; x < kWidth; x += kTile) {
+        std::vector<std::uint8_t> tile = bytesOf(content, x, y, kTile, kTile);
+        ASSERT_GE(TIFFWriteTile(tiff, tile.data(), x, y, 0, 0), 0);
+      }
+    }
+  } else {
+    TIFFSetField(tiff, TIFFTAG_ROWSPERSTRIP, 5u);
+    for (std::uint32_t y = 0; y < kHeight; ++y) {
+      std::vector<std::uint8_t> row = bytesOf(content, 0, y, kWidth, 1);
+      ASSERT_GE(TIFFWriteScanline(tiff, row.data(), y, 0), 0);
+    }
+  }
+  TIFFClose(tiff);
+}
+
+TEST(TiffReader, ReadsEveryKindInStripsAndTilesInEveryCompression) {
+  struct Case {
+    const char* name;
+    TiffContent content;
+    SampleLayout layout;
+  };
+  const Case cases[] = {
+      {"8-bit grey, strips, uncompressed", {PHOTOMETRIC_MINISBLACK, 8, 1}, {1, false, 8}},
+      {"16-bit grey, strips, LZW",
+       {PHOTOMETRIC_MINISBLACK, 16, 1, SAMPLEFORMAT_UINT, PLANARCONFIG_CONTIG, COMPRESSION_LZW},
+       {1, false, 16}},
+      {"8-bit grey and alpha, tiles, PackBits",
+       {PHOTOMETRIC_MINISBLACK,
+        8,
+        2,
+        SAMPLEFORMAT_UINT,
+        PLANARCONFIG_CONTIG,
+        COMPRESSION_PACKBITS,
+        {EXTRASAMPLE_UNASSALPHA},
+        true},
+       {1, true, 8}},
+      {"16-bit RGB, tiles, Deflate",
+       {PHOTOMETRIC_RGB,
+        16,
+        3,
+        SAMPLEFORMAT_UINT,
+        PLANARCONFIG_CONTIG,
+        COMPRESSION_ADOBE_DEFLATE,
+        {},
+        true},
+       {3, false, 16}},
+      {"8-bit RGBA, strips, Deflate",
+       {PHOTOMETRIC_RGB,
+        8,
+        4,
+        SAMPLEFORMAT_UINT,
+        PLANARCONFIG_CONTIG,
+        COMPRESSION_ADOBE_DEFLATE,
+        {EXTRASAMPLE_UNASSALPHA}},
+       {3, true, 8}},
+      {"16-bit RGB and an unspecified extra sample, strips, LZW",
+       {PHOTOMETRIC_RGB,
+        16,
+        4,
+        SAMPLEFORMAT_UINT,
+        PLANARCONFIG_CONTIG,
+        COMPRESSION_LZW,
+        {EXTRASAMPLE_UNSPECIFIED}},
+       {3, true, 16}},
+  };
+  for (const Case& c : cases) {
+    TemporaryFolder folder;
+    const std::string path = folder / "in.tif";
+    writeTiff(path, c.content);
+    const std::vector<std::uint8_t> file = contentsOf(path);
+    ASSERT_TRUE(tiffFormat().recognises(file)) << c.name;
+    const std::unique_ptr<PictureReader> reader = tiffFormat().openReader(path);
+    EXPECT_EQ(reader->sampleLayout(), c.layout) << c.name;
+    ASSERT_EQ(reader->width(), static_cast<std::int32_t>(kWidth)) << c.name;
+    ASSERT_TRUE(reader->resolution().has_value()) << c.name;
+    EXPECT_EQ(reader->resolution()->x, 300.0) << c.name;
+    EXPECT_EQ(reader->resolution()->y, 150.0) << c.name;
+    EXPECT_EQ(reader->resolution()->unit, Resolution::Unit::Centimetre) << c.name;
+    // In bands that straddle the strips and the rows of tiles.
+    std::vector<std::uint16_t> samples(kWidth * kHeight * c.layout.samplesPerPixel());
+    std::size_t rows = 0;
+    while (const std::int32_t read = reader->readSamples(
+               samples.data() + rows * kWidth * c.layout.samplesPerPixel(), 7)) {
+      rows += static_cast<std::size_t>(read);
+    }
+    ASSERT_EQ(rows, kHeight) << c.name;
+    std::size_t mismatches = 0;
+    for (std::uint32_t y = 0; y < kHeight; ++y) {
+      for (std::uint32_t x = 0; x < kWidth; ++x) {
+        for (std::uint32_t channel = 0; channel < c.layout.samplesPerPixel(); ++channel) {
+          const std::size_t index = (y * kWidth + x) * c.layout.samplesPerPixel() + channel;
+          if (samples[index] != sampleAt(x, y, channel, c.layout.bits)) ++mismatches;
+        }
+      }
+    }
+    EXPECT_EQ(mismatches, 0u) << c.name;
+  }
+}
+
+TEST(TiffReader, RefusesWhatItCannotReadNamingWhatItFound) {
+  struct Case {
+    TiffContent content;
+    const char* found;
+  };
+  const Case cases[] = {
+      {{PHOTOMETRIC_SEPARATED, 8, 4}, "a CMYK (separated) picture"},
+      {{PHOTOMETRIC_PALETTE, 8, 1}, "a palette picture"},
+      {{PHOTOMETRIC_MINISWHITE, 8, 1}, "a min-is-white grey picture"},
+      {{PHOTOMETRIC_RGB, 32, 3, SAMPLEFORMAT_IEEEFP}, "floating-point samples"},
+      {{PHOTOMETRIC_RGB, 32, 3}, "32-bit samples"},
+      {{PHOTOMETRIC_MINISBLACK, 4, 1}, "4-bit samples"},
+      {{PHOTOMETRIC_RGB, 8, 3, SAMPLEFORMAT_UINT, PLANARCONFIG_SEPARATE},
+       "its samples in separate planes (planar configuration 2)"},
+      {{PHOTOMETRIC_RGB,
+        16,
+        4,
+        SAMPLEFORMAT_UINT,
+        PLANARCONFIG_CONTIG,
+        COMPRESSION_NONE,
+        {EXTRASAMPLE_ASSOCALPHA}},
+       "associated (premultiplied) alpha"},
+      {{PHOTOMETRIC_RGB,
+        8,
+        5,
+        SAMPLEFORMAT_UINT,
+        PLANARCONFIG_CONTIG,
+        COMPRESSION_NONE,
+        {EXTRASAMPLE_UNASSALPHA, EXTRASAMPLE_UNSPECIFIED}},
+       "2 extra samples per pixel"},
+  };
+  for (const Case& c : cases) {
+    TemporaryFolder folder;
+    const std::string path = folder / "in.tif";
+    writeTiff(path, c.content);
+    try {
+      tiffFormat().openReader(path);
+      ADD_FAILURE() << c.found << ": accepted";
+    } catch (const TiffFailure& failure) {
+      const std::string message = failure.what();
+      EXPECT_EQ(message.rfind("TIFF エラー: the file holds " + std::string(c.found) + "; ", 0), 0u)
+          << message;
+      EXPECT_NE(message.find("grey and RGB"), std::string::npos) << message;
+    }
+  }
+}
+
+TEST(TiffReader, DamagedOrMissingFilesFailWithTheirReason) {
+  TemporaryFolder folder;
+  const std::string path = folder / "in.tif";
+  writeTiff(path, {PHOTOMETRIC_RGB, 8, 3, SAMPLEFORMAT_UINT, PLANARCONFIG_CONTIG,
+                   COMPRESSION_ADOBE_DEFLATE});
+  std::vector<std::uint8_t> file = contentsOf(path);
+  // Only the header: the first directory lies past the end.
+  file.resize(8);
+  EXPECT_THROW(tiffFormat().openReader(file), TiffFailure);
+  EXPECT_THROW(tiffFormat().openReader(folder / "missing.tif"), FileFailure);
+}
+
+TEST(TiffFormat, WritesTheResolutionGivenAndThePictureModelsRows) {
+  TemporaryFolder folder;
+  const std::string path = folder / "out.tif";
+  const std::vector<std::uint16_t> samples = {0, 65535, 257, 1000, 2000, 3000};
+  {
+    FileReplacement replacement(path);
+    const std::unique_ptr<SampleWriter> writer = tiffFormat().openSampleWriter(
+        replacement, 2, 1, {3, false, 16}, Resolution{72.5, 96, Resolution::Unit::Inch});
+    writer->writeSamples(samples.data(), 1);
+    writer->finish();
+    replacement.commit();
+  }
+  const std::unique_ptr<PictureReader> reader = tiffFormat().openReader(path);
+  ASSERT_TRUE(reader->resolution().has_value());
+  EXPECT_EQ(reader->resolution()->x, 72.5);
+  EXPECT_EQ(reader->resolution()->y, 96.0);
+  EXPECT_EQ(reader->resolution()->unit, Resolution::Unit::Inch);
+  // As the picture model's 8-bit rows: rounded, never truncated.
+  std::uint8_t row[6];
+  ASSERT_EQ(reader->readRows(row, 1), 1);
+  EXPECT_EQ(std::vector<std::uint8_t>(row, row + 6),
+            (std::vector<std::uint8_t>{0, 255, 1, 4, 8, 12}));
+}
+
+// The picture model's writer keeps the metadata's density as the resolution
+// tags and declares every metadata item left out.
+TEST(TiffFormat, RowWritersKeepTheDensityAndNoItems) {
+  const struct {
+    PixelDensity density;
+    Resolution::Unit unit;
+    double x;
+  } cases[] = {
+      {{PixelDensity::Unit::Inch, 300, 150}, Resolution::Unit::Inch, 300},
+      {{PixelDensity::Unit::Metre, 11811, 5906}, Resolution::Unit::Centimetre, 118.11},
+      {{PixelDensity::Unit::None, 2, 1}, Resolution::Unit::None, 2},
+  };
+  for (const auto& c : cases) {
+    PictureMetadata metadata;
+    metadata.density = c.density;
+    const std::vector<std::uint8_t> bytes =
+        tiffFormat().encode(Picture::directColour(2, 1), metadata);
+    const std::unique_ptr<PictureReader> reader = tiffFormat().openReader(bytes);
+    ASSERT_TRUE(reader->resolution().has_value()) << c.x;
+    EXPECT_NEAR(reader->resolution()->x, c.x, 1e-3);
+    EXPECT_EQ(reader->resolution()->unit, c.unit) << c.x;
+  }
+  EXPECT_FALSE(tiffFormat()
+                   .openReader(tiffFormat().encode(Picture::directColour(2, 1)))
+                   ->resolution()
+                   .has_value());
+  for (const MetadataKind kind :
+       {MetadataKind::Exif, MetadataKind::Xmp, MetadataKind::IccProfile, MetadataKind::Text}) {
+    EXPECT_FALSE(tiffFormat().writes(kind));
+  }
+}
+
+}  // namespace
+}  // namespace unveil
