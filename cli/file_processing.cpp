@@ -120,6 +120,18 @@ SampleLayout outputLayout(const SampleLayout& input, const Settings& settings,
   return output;
 }
 
+// The press's estimate, with the points it used and what it shows recorded in
+// the reading.
+Estimate estimateInto(const Settings& settings, const PressInputs& inputs, PanelReading& reading) {
+  NoDisplay noDisplay;
+  Estimate estimate = settings.inversion->estimate(inputs, noDisplay);
+  reading.white = inputs.white;
+  reading.black = inputs.black;
+  reading.transparency = estimate.transparency;
+  reading.colour = estimate.colour;
+  return estimate;
+}
+
 // The samples' road keeps the resolution a TIFF states and no metadata
 // items: its writers take samples and a resolution only.
 void runOnSamples(const FileTask& task, const Settings& settings, const PictureFormat& inputFormat,
@@ -140,12 +152,7 @@ void runOnSamples(const FileTask& task, const Settings& settings, const PictureF
   }
   PressInputs inputs = pressInputs(settings, found, reader->metadata());
   for (ToneCurve& curve : inputs.curves) curve = curve.atChannelMaximum(layout.maximum());
-  NoDisplay noDisplay;
-  const Estimate estimate = settings.inversion->estimate(inputs, noDisplay);
-  reading.white = inputs.white;
-  reading.black = inputs.black;
-  reading.transparency = estimate.transparency;
-  reading.colour = estimate.colour;
+  const Estimate estimate = estimateInto(settings, inputs, reading);
   warnOfProfile(settings, reader->metadata(), outcome);
 
   const std::unique_ptr<PictureFormat> outputFormat =
@@ -176,12 +183,7 @@ void run(const FileTask& task, const Settings& settings, FileOutcome& outcome) {
   const std::unique_ptr<PictureReader> reader =
       settings.needsFinder() ? inputFormat.openReader(task.input) : std::move(probe);
   const PressInputs inputs = pressInputs(settings, found, reader->metadata());
-  NoDisplay noDisplay;
-  const Estimate estimate = settings.inversion->estimate(inputs, noDisplay);
-  reading.white = inputs.white;
-  reading.black = inputs.black;
-  reading.transparency = estimate.transparency;
-  reading.colour = estimate.colour;
+  const Estimate estimate = estimateInto(settings, inputs, reading);
 
   warnOfProfile(settings, reader->metadata(), outcome);
   const PictureMetadata metadata =
