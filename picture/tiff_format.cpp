@@ -211,12 +211,12 @@ class TiffReader final : public PictureReader {
  public:
   explicit TiffReader(std::span<const std::uint8_t> data) {
     stream_.data = data;
-    open();
+    openOrClose();
   }
 
   explicit TiffReader(const std::string& path) : path_(path), file_(openFileForReading(path)) {
     stream_.file = file_.get();
-    open();
+    openOrClose();
   }
 
   ~TiffReader() override {
@@ -284,6 +284,18 @@ class TiffReader final : public PictureReader {
  private:
   std::size_t rowSampleCount() const {
     return static_cast<std::size_t>(width_) * layout_.samplesPerPixel();
+  }
+
+  // A constructor that throws runs no destructor, so a file refused after
+  // libtiff opened it is closed here.
+  void openOrClose() {
+    try {
+      open();
+    } catch (...) {
+      if (tiff_ != nullptr) TIFFClose(tiff_);
+      tiff_ = nullptr;
+      throw;
+    }
   }
 
   void open() {
