@@ -11,7 +11,7 @@ if [ $# -gt 0 ]; then
   packages=("$@")
 else
   packages=(
-    g++ make cmake clang-format
+    g++ make cmake clang-format pkg-config
     qt6-base-dev qt6-qpa-plugins
     libjpeg62-turbo-dev libjpeg-turbo-progs time
     libpng-dev libtiff-dev libexif-dev liblcms2-dev
