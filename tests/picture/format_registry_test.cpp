@@ -34,8 +34,8 @@ const PictureFormat& formatNamed(std::string_view name) {
 }
 
 TEST(FormatRegistry, ContentDecidesAndAnythingUnknownGoesToJpeg) {
-  const std::vector<std::uint8_t> png = formatNamed("PNG").encode(testing::patternPicture(4, 4));
-  const std::vector<std::uint8_t> jpeg = formatNamed("JPEG").encode(testing::patternPicture(4, 4));
+  const std::vector<std::uint8_t> png = formatNamed("PNG").encode(testing::gradient(4, 4));
+  const std::vector<std::uint8_t> jpeg = formatNamed("JPEG").encode(testing::gradient(4, 4));
   const struct {
     const char* name;
     std::vector<std::uint8_t> firstBytes;
@@ -80,7 +80,7 @@ TEST(FormatRegistry, OutputNameDecidesByItsExtensionInAnyCase) {
 // chosen for another's names or files.
 TEST(FormatRegistry, EveryFormatIsChosenByItsOwnExtensionsAndFiles) {
   std::set<std::string_view> names;
-  const Picture picture = testing::patternPicture(5, 3);
+  const Picture picture = testing::gradient(5, 3);
   for (const PictureFormat* format : pictureFormats()) {
     EXPECT_TRUE(names.insert(format->name()).second) << format->name() << " twice";
     EXPECT_FALSE(format->extensions().empty()) << format->name();

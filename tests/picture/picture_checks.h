@@ -1,7 +1,7 @@
 #pragma once
 
-// Pictures made in the tests of the file formats, and a comparison of what
-// pictures show.
+// Pictures made in the tests of the file formats (gradient and samePixels
+// are in test_pictures.h).
 
 #include <gtest/gtest.h>
 
@@ -9,21 +9,9 @@
 #include <vector>
 
 #include "picture.h"
+#include "test_pictures.h"
 
 namespace unveil::testing {
-
-// A direct-colour picture whose channels vary with the position, so that
-// rows, columns and channels cannot be confused.
-inline Picture patternPicture(std::int32_t width, std::int32_t height) {
-  Picture picture = Picture::directColour(width, height);
-  for (std::int32_t x = 0; x < width; ++x) {
-    for (std::int32_t y = 0; y < height; ++y) {
-      picture.writePixel(
-          x, y, packColor((x * 37 + y * 11) % 256, (x * 5 + y * 53) % 256, (x * y + 90) % 256));
-    }
-  }
-  return picture;
-}
 
 // A grey palette picture whose indexes are not its greys, like a greyscale
 // JPEG's, with greys varying along both sides.
@@ -38,25 +26,6 @@ inline Picture greyPatternPicture(std::int32_t width, std::int32_t height) {
     }
   }
   return picture;
-}
-
-// Every pixel of a and b reads the same colour, whatever their kinds and
-// palettes.
-inline ::testing::AssertionResult samePixels(const Picture& a, const Picture& b) {
-  if (a.width() != b.width() || a.height() != b.height()) {
-    return ::testing::AssertionFailure() << "sizes differ: " << a.width() << "x" << a.height()
-                                         << " and " << b.width() << "x" << b.height();
-  }
-  for (std::int32_t x = 0; x < a.width(); ++x) {
-    for (std::int32_t y = 0; y < a.height(); ++y) {
-      if (a.readPixel(x, y) != b.readPixel(x, y)) {
-        return ::testing::AssertionFailure()
-               << "pixel (" << x << ", " << y << ") differs: " << a.readPixel(x, y) << " and "
-               << b.readPixel(x, y);
-      }
-    }
-  }
-  return ::testing::AssertionSuccess();
 }
 
 }  // namespace unveil::testing

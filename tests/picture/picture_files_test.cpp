@@ -21,7 +21,7 @@ using namespace unveil::testing;
 
 TEST(PictureFiles, InputKindIsRecognisedByContentNotByName) {
   TemporaryFolder folder;
-  const Picture picture = patternPicture(16, 16);
+  const Picture picture = gradient(16, 16);
   // A PNG named .jpg and a JPEG named .png.
   writeFile(folder / "png.jpg", encodePng(picture));
   const std::vector<std::uint8_t> jpeg = encodeJpeg(picture);
@@ -58,7 +58,7 @@ TEST(PictureFiles, AMissingFileFailsWithThePathAndTheReason) {
 
 TEST(PictureFiles, WritesEachFormatAsItsEncoderDoes) {
   TemporaryFolder folder;
-  const Picture picture = patternPicture(19, 13);
+  const Picture picture = gradient(19, 13);
   for (const std::string name : {"out.JPG", "out.png"}) {
     const std::string path = folder / name;
     const PictureFormat& format = *formatForOutputName(path);
@@ -71,7 +71,7 @@ TEST(PictureFiles, WritesEachFormatAsItsEncoderDoes) {
 
 TEST(PictureFiles, HeaderIsReadFromTheFirstBytesOfEachFormat) {
   TemporaryFolder folder;
-  const Picture picture = patternPicture(37, 21);
+  const Picture picture = gradient(37, 21);
   const Picture grey = Picture::greyPalette(5, 3, {packColor(0, 0, 0), packColor(9, 9, 9)});
   // A marker segment before the frame header, as cameras write theirs.
   std::vector<std::uint8_t> withComment = encodeJpeg(picture);

@@ -31,7 +31,7 @@ struct PictureCase {
 };
 
 std::vector<PictureCase> pictureCases() {
-  return {{"direct colour", patternPicture(37, 23)}, {"grey palette", greyPatternPicture(29, 17)}};
+  return {{"direct colour", gradient(37, 23)}, {"grey palette", greyPatternPicture(29, 17)}};
 }
 
 // The picture a reader gives when asked for `band` rows at a time, or the
@@ -88,7 +88,7 @@ TEST(PictureFormat, ReadersFromAFileOrMemoryInAnyBandsGiveTheDecodedPicture) {
 // disk or from memory, whole or in bands.
 TEST(PictureFormat, DamagedFilesReadTheSameFromAFileOrMemory) {
   for (const PictureFormat* format : pictureFormats()) {
-    const std::vector<std::uint8_t> whole = format->encode(patternPicture(40, 30));
+    const std::vector<std::uint8_t> whole = format->encode(gradient(40, 30));
     const struct {
       const char* name;
       std::vector<std::uint8_t> bytes;
@@ -204,7 +204,7 @@ TEST(PictureFormat, WritersRefuseRowsPastThePicturesEnd) {
 // A full disk part way through: the failure names the file and the system's
 // reason, the earlier file stays as it was and no partial file is left.
 TEST(PictureFormat, AFailedWriteLeavesTheEarlierFileIntact) {
-  const Picture picture = patternPicture(300, 260);
+  const Picture picture = gradient(300, 260);
   for (const PictureFormat* format : pictureFormats()) {
     TemporaryFolder folder;
     const std::string path = folder / "result";

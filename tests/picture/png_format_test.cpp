@@ -148,7 +148,7 @@ TEST(PngDecoder, EveryColourTypeGivesEightBitColoursWithoutAlpha) {
 // The passes of an interlaced file cover the whole picture, whether it is
 // asked for whole or in bands.
 TEST(PngDecoder, ReadsInterlacedFilesWholeOrInBands) {
-  const Picture expected = patternPicture(9, 7);
+  const Picture expected = gradient(9, 7);
   PngContent content{9, 7, PNG_COLOR_TYPE_RGB, 8, {}};
   content.interlace = PNG_INTERLACE_ADAM7;
   for (std::int32_t y = 0; y < 7; ++y) {
@@ -215,7 +215,7 @@ TEST(PngReader, SamplesComeAsStored) {
 }
 
 TEST(PngFormat, WrittenFilesReadBackPixelForPixel) {
-  const Picture colour = patternPicture(37, 23);
+  const Picture colour = gradient(37, 23);
   const Picture colourAgain = decodePng(encodePng(colour));
   EXPECT_EQ(colourAgain.kind(), PictureKind::DirectColour);
   EXPECT_TRUE(samePixels(colourAgain, colour));
@@ -227,7 +227,7 @@ TEST(PngFormat, WrittenFilesReadBackPixelForPixel) {
 }
 
 TEST(PngDecoder, DamagedFilesFailWithLibpngsReason) {
-  const std::vector<std::uint8_t> whole = encodePng(patternPicture(40, 40));
+  const std::vector<std::uint8_t> whole = encodePng(gradient(40, 40));
   std::vector<std::uint8_t> truncated(whole.begin(), whole.begin() + whole.size() / 2);
   std::vector<std::uint8_t> badHeaderCrc = whole;
   badHeaderCrc[8 + 8 + 13] ^= 0xFF;  // the IHDR chunk's CRC
