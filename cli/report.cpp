@@ -64,12 +64,6 @@ std::string jsonLine(const FileTask& task, const Settings& settings, const FileO
   return dumped(object);
 }
 
-std::string jsonLine(const FileTask& task, const Settings& settings, const PanelReading& reading) {
-  FileOutcome outcome;
-  outcome.reading = reading;
-  return jsonLine(task, settings, outcome);
-}
-
 std::string jsonFailureLine(const FileTask& task, const std::string& failureText) {
   nlohmann::ordered_json object;
   object["input"] = task.input;

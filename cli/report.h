@@ -18,8 +18,6 @@ namespace unveil {
 // "; "). Names that are not valid UTF-8 have their bad bytes replaced by
 // U+FFFD instead of failing.
 std::string jsonLine(const FileTask& task, const Settings& settings, const FileOutcome& outcome);
-// The same for an outcome of that reading and nothing else.
-std::string jsonLine(const FileTask& task, const Settings& settings, const PanelReading& reading);
 
 // A file that failed: {"input", "error"}, the error being the failure text.
 std::string jsonFailureLine(const FileTask& task, const std::string& failureText);

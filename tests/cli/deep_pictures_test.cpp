@@ -251,7 +251,7 @@ TEST(DeepPictures, ReportsSayTheDepthAndWhatTheOutputCouldNotKeep) {
       readable.find(", passes 1, 16 bits); rounded to 8 bits for JPEG; alpha dropped for JPEG"),
       std::string::npos)
       << readable;
-  const std::string json = jsonLine(plan.files[0], plan.settings, outcome.reading);
+  const std::string json = jsonLine(plan.files[0], plan.settings, outcome);
   EXPECT_NE(json.find("\"depth\":16,\"white\":[65535,65534,65533]"), std::string::npos) << json;
   EXPECT_NE(json.find("\"notes\":[\"rounded to 8 bits for JPEG\",\"alpha dropped for JPEG\"]"),
             std::string::npos)

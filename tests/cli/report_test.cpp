@@ -19,6 +19,14 @@ PanelReading aReading() {
   return reading;
 }
 
+// A file that succeeded with the reading and nothing else.
+FileOutcome outcomeOf(const PanelReading& reading) {
+  FileOutcome outcome;
+  outcome.succeeded = true;
+  outcome.reading = reading;
+  return outcome;
+}
+
 TEST(Report, InversionJsonHasEveryKeyInOrder) {
   Settings settings;
   settings.inversion = &kMultiplicativeInversion;
@@ -52,7 +60,7 @@ TEST(Report, InversionJsonHasEveryKeyInOrder) {
 
 TEST(Report, FindJsonHasThePointsOnly) {
   const nlohmann::json object =
-      nlohmann::json::parse(jsonLine({"in.jpg", ""}, Settings{}, aReading()));
+      nlohmann::json::parse(jsonLine({"in.jpg", ""}, Settings{}, outcomeOf(aReading())));
   EXPECT_EQ(object, nlohmann::json::parse(
                         R"({"input":"in.jpg","white":[230,220,200],"black":[40,50,60]})"));
 }
@@ -63,13 +71,13 @@ TEST(Report, NamesWithQuotesAndJapaneseSurviveTheJson) {
   const std::string input = "写真 \"夕焼け\" \\ 1.jpg";
   const std::string output = "出力/'結果'.png";
   const nlohmann::json object =
-      nlohmann::json::parse(jsonLine({input, output}, settings, aReading()));
+      nlohmann::json::parse(jsonLine({input, output}, settings, outcomeOf(aReading())));
   EXPECT_EQ(object["input"], input);
   EXPECT_EQ(object["output"], output);
   // Bytes that are not UTF-8 (a Linux name may hold any) are replaced, not fatal.
   const std::string broken = "bad\xff.jpg";
   const nlohmann::json replaced =
-      nlohmann::json::parse(jsonLine({broken, ""}, Settings{}, aReading()));
+      nlohmann::json::parse(jsonLine({broken, ""}, Settings{}, outcomeOf(aReading())));
   EXPECT_EQ(replaced["input"], "bad\xEF\xBF\xBD.jpg");
 }
 
@@ -106,7 +114,7 @@ TEST(Report, AnEstimateThatRemovesNothingCarriesAWarning) {
     PanelReading reading = aReading();
     reading.transparency = c.transparency;
     const nlohmann::json object =
-        nlohmann::json::parse(jsonLine({"in.jpg", "out.jpg"}, c.settings, reading));
+        nlohmann::json::parse(jsonLine({"in.jpg", "out.jpg"}, c.settings, outcomeOf(reading)));
     const std::string line = readableLine({"in.jpg", "out.jpg"}, c.settings, reading);
     EXPECT_EQ(object.contains("warning"), c.warned) << c.name;
     EXPECT_EQ(line.find("; warning: transparency "), c.warned ? line.find(';') : std::string::npos)
