@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "batch.h"
+#include "core_share.h"
 #include "file_processing.h"
 #include "memory_budget.h"
 #include "memory_size.h"
@@ -66,6 +67,8 @@ int runPlan(const Plan& plan, std::ostream& out, std::ostream& err, bool showPro
       plan.files.size(), plan.jobs,
       [&](std::size_t index) {
         const MemoryBudget::Reservation reservation(memory, memoryNeeded(plan.files[index]));
+        // The file's own thread; its writing thread runs only on a core left over.
+        const CoreShare::Claim core = processCores().take();
         outcomes[index] = processFile(plan.files[index], plan.settings);
       },
       [&](std::size_t index) {

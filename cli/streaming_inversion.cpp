@@ -9,6 +9,7 @@
 #include <optional>
 #include <vector>
 
+#include "core_share.h"
 #include "file_io.h"
 #include "thread_start.h"
 
@@ -90,18 +91,6 @@ class BandQueue {
   bool failed_ = false;
 };
 
-// Reads, maps and writes one band after another on the calling thread, for
-// when the writing thread cannot be started.
-void invertOnThisThread(PictureReader& reader, const PressMapping& mapping, PictureWriter& writer) {
-  const std::size_t pixelsPerRow = static_cast<std::size_t>(reader.width());
-  std::vector<std::uint8_t> rows(reader.rowBytes() * kBandRows);
-  while (const std::int32_t count = reader.readRows(rows.data(), kBandRows)) {
-    mapping.mapPixels(rows.data(), rows.data(), pixelsPerRow * static_cast<std::size_t>(count));
-    writer.writeRows(rows.data(), count);
-  }
-  writer.finish();
-}
-
 }  // namespace
 
 void invertByBands(PictureReader& reader, const PressMapping& mapping,
@@ -114,7 +103,7 @@ void invertByBands(PictureReader& reader, const PressMapping& mapping,
       replacement, reader.width(), reader.height(), reader.kind(), reader.palette(), metadata);
 
   std::exception_ptr writerFailure;
-  std::jthread writing = tryStartThread([&] {
+  const auto writeQueuedBands = [&] {
     try {
       while (std::optional<BandQueue::Band> band = queue.takeFilled()) {
         if (band->count == 0) break;
@@ -126,28 +115,46 @@ void invertByBands(PictureReader& reader, const PressMapping& mapping,
       writerFailure = std::current_exception();
       queue.fail();
     }
-  });
-  if (!writing.joinable()) {
-    invertOnThisThread(reader, mapping, *writer);
-    replacement.commit();
-    return;
-  }
-
+  };
+  // Until a core is free for the writing thread (and where no thread can be
+  // started), this thread writes each band itself after mapping it.
+  CoreShare::Claim writingCore;
+  std::jthread writing;
+  bool threadRefused = false;
   std::exception_ptr readerFailure;
   try {
-    while (std::optional<BandQueue::Band> band = queue.takeFree()) {
+    for (;;) {
+      if (!writing.joinable() && !threadRefused) {
+        writingCore = processCores().takeIfFree();
+        if (writingCore) {
+          writing = tryStartThread(writeQueuedBands);
+          threadRefused = !writing.joinable();
+          if (threadRefused) writingCore = {};
+        }
+      }
+      std::optional<BandQueue::Band> band = queue.takeFree();
+      if (!band) break;
       band->count = reader.readRows(band->rows.data(), kBandRows);
       mapping.mapPixels(band->rows.data(), band->rows.data(),
                         pixelsPerRow * static_cast<std::size_t>(band->count));
       const bool last = band->count == 0;
-      queue.giveFilled(std::move(*band));
+      if (writing.joinable()) {
+        queue.giveFilled(std::move(*band));
+      } else {
+        if (last) {
+          writer->finish();
+        } else {
+          writer->writeRows(band->rows.data(), band->count);
+        }
+        queue.giveFree(std::move(*band));
+      }
       if (last) break;
     }
   } catch (...) {
     readerFailure = std::current_exception();
     queue.fail();
   }
-  writing.join();
+  if (writing.joinable()) writing.join();
   if (readerFailure) std::rethrow_exception(readerFailure);
   if (writerFailure) std::rethrow_exception(writerFailure);
   replacement.commit();

@@ -3,8 +3,9 @@
 // The band-by-band road: the picture is never whole in memory. A measuring
 // pass reads a band of rows at a time and keeps only the extremes; the
 // inverting pass reads a band, maps it through the presses' lookup and hands
-// it to a second thread that writes it, so reading and writing overlap
-// (where that thread cannot be started, one thread does both in turn). The
+// it to a second thread that writes it, so reading and writing overlap.
+// That thread starts only when a core is free for it (core_share.h): until
+// then, and where no thread can be started, one thread does both in turn. The
 // file written is the one the whole-picture road writes for the same
 // presses, in any format.
 

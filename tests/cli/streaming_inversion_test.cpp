@@ -10,11 +10,13 @@
 #include <optional>
 
 #include "cli_test_support.h"
+#include "core_share.h"
 #include "file_processing.h"
 #include "jpeg_decoder.h"
 #include "jpeg_encoder.h"
 #include "jpeg_fixtures.h"
 #include "jpeg_format.h"
+#include "press_mapping.h"
 #include "thread_start.h"
 #include "window_by_hand.h"
 
@@ -64,6 +66,62 @@ TEST(StreamingInversion, SameFileAndPanelAsTheWindow) {
         EXPECT_EQ(bytesOf(folder / "out.jpg"), encodeJpeg(window.displayed()));
       }
     }
+  }
+}
+
+// A reader that gives every core back after its second band, as a batch's
+// other file would on ending, and notes whether the writing thread then
+// took one up.
+class ReaderFreeingCores final : public PictureReader {
+ public:
+  ReaderFreeingCores(std::unique_ptr<PictureReader> reader, std::vector<CoreShare::Claim> held)
+      : reader_(std::move(reader)), held_(std::move(held)) {}
+
+  std::int32_t width() const override { return reader_->width(); }
+  std::int32_t height() const override { return reader_->height(); }
+  PictureKind kind() const override { return reader_->kind(); }
+  const std::vector<PackedColor>& palette() const override { return reader_->palette(); }
+  const PictureMetadata& metadata() const override { return reader_->metadata(); }
+  std::int32_t readRows(std::uint8_t* destination, std::int32_t maximumRows) override {
+    ++calls_;
+    if (calls_ == 3 && freed_) coreTakenUp_ = !processCores().takeIfFree();
+    if (calls_ == 2) freed_ = !held_.empty(), held_.clear();
+    return reader_->readRows(destination, maximumRows);
+  }
+
+  bool freedCores() const { return freed_; }
+  bool coreTakenUp() const { return coreTakenUp_; }
+
+ private:
+  std::unique_ptr<PictureReader> reader_;
+  std::vector<CoreShare::Claim> held_;
+  int calls_ = 0;
+  bool freed_ = false;
+  bool coreTakenUp_ = false;
+};
+
+// Whether the bands are written by this thread, by the writing thread, or
+// first by one and then by the other, the file is the same.
+TEST(StreamingInversion, TheWritingThreadTakesOverWhenACoreIsFree) {
+  TemporaryFolder folder;
+  // Five bands of 64 rows.
+  const std::vector<std::uint8_t> jpeg =
+      compressFixture(patternFixture(FixtureColour::Rgb, 97, 300));
+  writeBytes(folder / "in.jpg", jpeg);
+  const std::vector<std::uint8_t> expected = encodeJpeg(decodeJpeg(jpeg));
+  for (const bool coresTaken : {false, true}) {
+    SCOPED_TRACE(coresTaken ? "every core taken until the second band" : "a core free");
+    // The core of the file's own thread, as a batch takes it.
+    const CoreShare::Claim fileCore = processCores().take();
+    std::vector<CoreShare::Claim> held;
+    while (CoreShare::Claim core = processCores().takeIfFree()) held.push_back(std::move(core));
+    if (!coresTaken && !held.empty()) held.pop_back();
+    ReaderFreeingCores reader(jpegFormat().openReader(folder / "in.jpg"), std::move(held));
+    invertByBands(reader, PressMapping(reader.kind(), reader.palette()), jpegFormat(),
+                  folder / "out.jpg");
+    EXPECT_EQ(bytesOf(folder / "out.jpg"), expected);
+    // On a machine of one core there is none to free.
+    EXPECT_EQ(reader.coreTakenUp(), coresTaken && reader.freedCores());
   }
 }
 
