@@ -11,6 +11,7 @@
 
 #include "core_share.h"
 #include "file_io.h"
+#include "pixel_allocator.h"
 #include "thread_start.h"
 
 namespace unveil {
@@ -45,13 +46,15 @@ namespace {
 class BandQueue {
  public:
   struct Band {
-    std::vector<std::uint8_t> rows;
+    std::uint8_t* rows = nullptr;
     std::int32_t count = 0;
   };
 
-  explicit BandQueue(std::size_t rowBytes) {
+  // The bands lie in one block of picture memory, left as it comes: on huge
+  // pages it costs a few page faults instead of a thousand zeroed pages.
+  explicit BandQueue(std::size_t rowBytes) : memory_(rowBytes * kBandRows * kBandsInFlight) {
     for (std::size_t band = 0; band < kBandsInFlight; ++band) {
-      free_.push_back(Band{std::vector<std::uint8_t>(rowBytes * kBandRows), 0});
+      free_.push_back(Band{memory_.data() + band * rowBytes * kBandRows, 0});
     }
   }
 
@@ -84,6 +87,7 @@ class BandQueue {
     changed_.notify_all();
   }
 
+  PixelMemory memory_;
   std::mutex mutex_;
   std::condition_variable changed_;
   std::deque<Band> free_;
@@ -107,7 +111,7 @@ void invertByBands(PictureReader& reader, const PressMapping& mapping,
     try {
       while (std::optional<BandQueue::Band> band = queue.takeFilled()) {
         if (band->count == 0) break;
-        writer->writeRows(band->rows.data(), band->count);
+        writer->writeRows(band->rows, band->count);
         queue.giveFree(std::move(*band));
       }
       writer->finish();
@@ -134,8 +138,8 @@ void invertByBands(PictureReader& reader, const PressMapping& mapping,
       }
       std::optional<BandQueue::Band> band = queue.takeFree();
       if (!band) break;
-      band->count = reader.readRows(band->rows.data(), kBandRows);
-      mapping.mapPixels(band->rows.data(), band->rows.data(),
+      band->count = reader.readRows(band->rows, kBandRows);
+      mapping.mapPixels(band->rows, band->rows,
                         pixelsPerRow * static_cast<std::size_t>(band->count));
       const bool last = band->count == 0;
       if (writing.joinable()) {
@@ -144,7 +148,7 @@ void invertByBands(PictureReader& reader, const PressMapping& mapping,
         if (last) {
           writer->finish();
         } else {
-          writer->writeRows(band->rows.data(), band->count);
+          writer->writeRows(band->rows, band->count);
         }
         queue.giveFree(std::move(*band));
       }

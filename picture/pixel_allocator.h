@@ -33,4 +33,21 @@ struct PixelAllocator {
   friend bool operator==(const PixelAllocator&, const PixelAllocator&) { return true; }
 };
 
+// A block of picture memory left as it comes (not zeroed), released with its
+// owner.
+class PixelMemory {
+ public:
+  explicit PixelMemory(std::size_t bytes)
+      : bytes_(bytes), memory_(static_cast<std::uint8_t*>(allocatePixelMemory(bytes))) {}
+  ~PixelMemory() { releasePixelMemory(memory_, bytes_); }
+  PixelMemory(const PixelMemory&) = delete;
+  PixelMemory& operator=(const PixelMemory&) = delete;
+
+  std::uint8_t* data() { return memory_; }
+
+ private:
+  std::size_t bytes_;
+  std::uint8_t* memory_;
+};
+
 }  // namespace unveil

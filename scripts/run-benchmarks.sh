@@ -93,10 +93,17 @@ batch_files=${BENCH_BATCH_FILES:-6}
 rm -rf "$data/batch" && mkdir -p "$data/batch/in"
 for index in $(seq "$batch_files"); do cp "$input" "$data/batch/in/photo-$index.jpg"; done
 
+# Encoding alone, for the bound two cores set: the result's pixels (from
+# the points-given output, decoded once) encoded as unveil-cli encodes them,
+# from a PPM file, to nowhere.
+"$build/cli/unveil-cli" additive --white 181,128,193 --black 5,72,179 "$input" "$data/given.jpg" >/dev/null
+djpeg -dct float -outfile "$data/result.ppm" "$data/given.jpg"
+
 echo
 echo "== unveil-cli on $input against decoding alone ($runs runs each, best) =="
 {
   best_of decode djpeg -dct float -outfile /dev/null "$input"
+  best_of encode cjpeg -quality 100 -dct float -sample 2x2 -baseline -outfile /dev/null "$data/result.ppm"
   best_of given "$build/cli/unveil-cli" additive --white 181,128,193 --black 5,72,179 "$input" "$data/nowhere.jpg"
   best_of found "$build/cli/unveil-cli" additive "$input" "$data/nowhere.jpg"
   best_of png "$build/cli/unveil-cli" additive --white 181,128,193 --black 5,72,179 "$input" "$data/nowhere.png"
@@ -112,11 +119,19 @@ echo "== unveil-cli on $input against decoding alone ($runs runs each, best) =="
   END {
     printf "%-46s %8s %8s %9s %7s %7s %7s\n", "run", "seconds", "cpu s", "peak MiB", "ratio", "cpu", "target"
     line("djpeg -dct float to nowhere (decoding alone)", "decode")
+    line("cjpeg of the result from PPM (encoding alone)", "encode", "decode")
     line("JPEG -> JPEG, points given (x decoding)", "given", "decode", "1.15")
     line("JPEG -> JPEG, points found (x decoding)", "found", "decode", "2.0")
     line("JPEG -> PNG, points given (x JPEG -> JPEG)", "png", "given", "3.0")
     line(files " files, points found, --jobs 1", "jobs1")
     printf "%-46s %8.3f %8.2f %9.1f %7.2f %7s %7s\n", files " files, points found, --jobs 2 (speed-up)", seconds["jobs2"], cpu["jobs2"], peak["jobs2"] / 1024, seconds["jobs1"] / seconds["jobs2"], "", "2.0"
+    # What two cores allow, decoding and encoding each being serial: points
+    # given overlap the two, points found must decode whole before the first
+    # row is encoded, and a batch can at best spread --jobs 1 processor
+    # time over both cores.
+    printf "bounds on two cores (x decoding): points given %.2f, points found %.2f; --jobs 2 speed-up %.2f\n", \
+      (seconds["encode"] > seconds["decode"] ? seconds["encode"] : seconds["decode"]) / seconds["decode"], \
+      (seconds["decode"] + seconds["encode"]) / seconds["decode"], seconds["jobs1"] / (cpu["jobs1"] / 2)
   }'
 echo "load average at the end: $(cut -d" " -f1-3 /proc/loadavg)"
 
