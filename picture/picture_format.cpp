@@ -67,12 +67,19 @@ Picture pictureForRowsOf(const PictureReader& reader, std::int32_t rows) {
              : Picture::directColour(reader.width(), rows);
 }
 
-Picture PictureFormat::decode(std::span<const std::uint8_t> bytes) const {
-  const std::unique_ptr<PictureReader> reader = openReader(bytes);
-  Picture picture = pictureForRowsOf(*reader, reader->height());
+Picture readWholePicture(PictureReader& reader) {
+  Picture picture = pictureForRowsOf(reader, reader.height());
   // The picture's rows lie one after another, as readRows writes them.
-  reader->readRows(picture.row(0), reader->height());
+  reader.readRows(picture.row(0), reader.height());
   return picture;
+}
+
+std::unique_ptr<PictureReader> PictureFormat::openReader(const std::string& path) const {
+  return openReader(openFileForReading(path), path);
+}
+
+Picture PictureFormat::decode(std::span<const std::uint8_t> bytes) const {
+  return readWholePicture(*openReader(bytes));
 }
 
 std::vector<std::uint8_t> PictureFormat::encode(const Picture& picture,

@@ -230,9 +230,9 @@ class PngReader final : public PictureReader {
     start();
   }
 
-  explicit PngReader(const std::string& path)
+  PngReader(StdioFile file, const std::string& path)
       : path_(path),
-        file_(openFileForReading(path)),
+        file_(std::move(file)),
         source_{{}, 0, file_.get(), 0},
         structs_(&sink_, &source_) {
     start();
@@ -684,8 +684,9 @@ std::unique_ptr<PictureReader> PngFormat::openReader(std::span<const std::uint8_
   return std::make_unique<PngReader>(bytes);
 }
 
-std::unique_ptr<PictureReader> PngFormat::openReader(const std::string& path) const {
-  return std::make_unique<PngReader>(path);
+std::unique_ptr<PictureReader> PngFormat::openReader(StdioFile file,
+                                                     const std::string& path) const {
+  return std::make_unique<PngReader>(std::move(file), path);
 }
 
 std::unique_ptr<PictureWriter> PngFormat::openWriter(FileReplacement& destination,

@@ -214,7 +214,7 @@ class TiffReader final : public PictureReader {
     openOrClose();
   }
 
-  explicit TiffReader(const std::string& path) : path_(path), file_(openFileForReading(path)) {
+  TiffReader(StdioFile file, const std::string& path) : path_(path), file_(std::move(file)) {
     stream_.file = file_.get();
     openOrClose();
   }
@@ -607,8 +607,9 @@ std::unique_ptr<PictureReader> TiffFormat::openReader(std::span<const std::uint8
   return std::make_unique<TiffReader>(bytes);
 }
 
-std::unique_ptr<PictureReader> TiffFormat::openReader(const std::string& path) const {
-  return std::make_unique<TiffReader>(path);
+std::unique_ptr<PictureReader> TiffFormat::openReader(StdioFile file,
+                                                      const std::string& path) const {
+  return std::make_unique<TiffReader>(std::move(file), path);
 }
 
 namespace {

@@ -54,7 +54,9 @@ class TiffFormat final : public PictureFormat {
   bool writes(MetadataKind kind) const override;
 
   std::unique_ptr<PictureReader> openReader(std::span<const std::uint8_t> bytes) const override;
-  std::unique_ptr<PictureReader> openReader(const std::string& path) const override;
+  std::unique_ptr<PictureReader> openReader(StdioFile file, const std::string& path) const override;
+  using PictureFormat::openReader;
+  bool writesOnlyToFiles() const override { return true; }
 
   std::unique_ptr<PictureWriter> openWriter(FileReplacement& destination, std::int32_t width,
                                             std::int32_t height, PictureKind kind,

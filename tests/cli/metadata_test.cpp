@@ -17,6 +17,7 @@
 #include "metadata_fixtures.h"
 #include "multiplicative_inversion.h"
 #include "picture_files.h"
+#include "picture_input.h"
 #include "sample_picture.h"
 
 namespace unveil {
@@ -32,7 +33,7 @@ Settings additive(CurveKind curve = CurveKind::Srgb) {
 }
 
 PictureMetadata metadataOfFile(const std::string& path) {
-  return formatOfFile(path).openReader(path)->metadata();
+  return PictureInput(path).openReader()->metadata();
 }
 
 TEST(CliMetadata, KeepsWhatTheOutputHasRoomForUnlessStripped) {

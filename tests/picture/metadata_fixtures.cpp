@@ -4,6 +4,7 @@
 #include <lcms2.h>
 #include <libexif/exif-data.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
@@ -79,6 +80,10 @@ std::vector<std::uint8_t> savedProfile(cmsHPROFILE profile) {
   std::vector<std::uint8_t> bytes(size);
   cmsSaveProfileToMem(profile, bytes.data(), &size);
   cmsCloseProfile(profile);
+  // Little CMS stamps the profile with the time it was made; a fixed date
+  // (the header's bytes 24 to 35) makes every fixture of a kind the same
+  // bytes, also across a second's turn between two of them.
+  std::fill(bytes.begin() + 24, bytes.begin() + 36, std::uint8_t{0});
   return bytes;
 }
 
