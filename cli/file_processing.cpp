@@ -96,11 +96,11 @@ void warnOfProfile(const Settings& settings, const PictureMetadata& metadata,
 }
 
 // Whether the picture takes the samples' road: what the picture model's 8
-// bits without alpha would lose (depth, alpha, resolution) or an output
-// depth asked for.
+// bits without alpha would lose (depth, alpha) or an output depth asked
+// for.
 bool takesSampleRoad(const PictureReader& reader, const Settings& settings) {
   const SampleLayout layout = reader.sampleLayout();
-  return layout.bits != 8 || layout.alpha || reader.resolution().has_value() ||
+  return layout.bits != 8 || layout.alpha ||
          (settings.inverting() && settings.depth && *settings.depth != 8);
 }
 
@@ -139,8 +139,14 @@ Estimate estimateInto(const Settings& settings, const PressInputs& inputs, Panel
   return estimate;
 }
 
-// The samples' road keeps the resolution a TIFF states and no metadata
-// items: its writers take samples and a resolution only.
+// The output's metadata: the input's made true of the result, or none.
+PictureMetadata outputMetadata(const PictureReader& reader, const Settings& settings) {
+  return settings.stripMetadata
+             ? PictureMetadata{}
+             : metadataForResult(reader.metadata(), reader.width(), reader.height());
+}
+
+// As run() below, on samples at the picture's depth.
 void runOnSamples(const FileTask& task, const Settings& settings, const PictureInput& input,
                   std::unique_ptr<PictureReader> reader, FileOutcome& outcome) {
   const SampleLayout layout = reader->sampleLayout();
@@ -164,9 +170,11 @@ void runOnSamples(const FileTask& task, const Settings& settings, const PictureI
 
   const std::unique_ptr<PictureFormat> outputFormat = outputFormatOf(task, settings);
   const SampleOutput output{outputFormat.get(), task.output,
-                            outputLayout(layout, settings, *outputFormat, reading.notes)};
+                            outputLayout(layout, settings, *outputFormat, reading.notes),
+                            outputMetadata(*reader, settings)};
   invertSamples(*reader, ChannelTables::build(*estimate.formulas, layout.maximum()),
                 settings.passes, output);
+  outcome.keptMetadata = keptKinds(output.metadata, *outputFormat);
 }
 
 void run(const FileTask& task, const Settings& settings, const PictureInput& input,
@@ -192,10 +200,7 @@ void run(const FileTask& task, const Settings& settings, const PictureInput& inp
   const Estimate estimate = estimateInto(settings, inputs, reading);
 
   warnOfProfile(settings, reader->metadata(), outcome);
-  const PictureMetadata metadata =
-      settings.stripMetadata
-          ? PictureMetadata{}
-          : metadataForResult(reader->metadata(), reader->width(), reader->height());
+  const PictureMetadata metadata = outputMetadata(*reader, settings);
   const std::unique_ptr<PictureFormat> outputFormat = outputFormatOf(task, settings);
   const ChannelTables tables = ChannelTables::build(*estimate.formulas);
   if (!tables.anyFails()) {

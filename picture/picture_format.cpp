@@ -50,14 +50,14 @@ std::int32_t PictureReader::readSamples(std::uint16_t* destination, std::int32_t
 
 std::unique_ptr<SampleWriter> PictureFormat::openSampleWriter(
     FileReplacement& destination, std::int32_t width, std::int32_t height,
-    const SampleLayout& layout, const std::optional<Resolution>&) const {
+    const SampleLayout& layout, const PictureMetadata& metadata) const {
   if (layout.bits > deepestBits())
     throw std::invalid_argument("samples deeper than the format stores");
   const bool grey = layout.colourChannels == 1;
   return std::make_unique<RowWriterOfSamples>(
       openWriter(destination, width, height,
                  grey ? PictureKind::GreyPalette : PictureKind::DirectColour,
-                 grey ? everyGreyPalette() : std::vector<PackedColor>{}, PictureMetadata{}),
+                 grey ? everyGreyPalette() : std::vector<PackedColor>{}, metadata),
       width, layout);
 }
 

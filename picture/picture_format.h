@@ -72,8 +72,6 @@ class PictureReader {
   // readRows as samples in sampleLayout(), width() × samplesPerPixel()
   // apart. One reader is read either by rows or by samples, never both.
   virtual std::int32_t readSamples(std::uint16_t* destination, std::int32_t maximumRows);
-  // The pixel density the file states, if any.
-  virtual std::optional<Resolution> resolution() const { return std::nullopt; }
 
  protected:
   PictureReader() = default;
@@ -189,12 +187,13 @@ class PictureFormat {
   virtual int deepestBits() const { return 8; }
   virtual bool storesAlpha() const { return false; }
   // A writer of samples in `layout`, whose bits must not exceed
-  // deepestBits(). By default the format's writer of the row layout (grey
-  // as a grey palette picture), given the colour samples, alpha dropped; a
-  // format keeping a resolution writes the one given.
-  virtual std::unique_ptr<SampleWriter> openSampleWriter(
-      FileReplacement& destination, std::int32_t width, std::int32_t height,
-      const SampleLayout& layout, const std::optional<Resolution>& resolution) const;
+  // deepestBits(), with the metadata as openWriter takes it. By default the
+  // format's writer of the row layout (grey as a grey palette picture),
+  // given the colour samples, alpha dropped.
+  virtual std::unique_ptr<SampleWriter> openSampleWriter(FileReplacement& destination,
+                                                         std::int32_t width, std::int32_t height,
+                                                         const SampleLayout& layout,
+                                                         const PictureMetadata& metadata) const;
 
   // The whole picture through a reader over the bytes.
   Picture decode(std::span<const std::uint8_t> bytes) const;
