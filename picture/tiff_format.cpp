@@ -15,6 +15,7 @@
 
 #include "file_io.h"
 #include "photoshop_resources.h"
+#include "tiff_exif.h"
 
 namespace unveil {
 namespace {
@@ -225,6 +226,14 @@ void addItem(PictureMetadata& metadata, MetadataKind kind, std::vector<std::uint
 // IPTC tag's record as their one block.
 PictureMetadata readMetadata(TIFF* tiff) {
   PictureMetadata metadata;
+  // A damaged EXIF directory is left out, and its complaint is no reason
+  // for a failure met later.
+  auto* stream = static_cast<Stream*>(TIFFClientdata(tiff));
+  const std::string reason = stream->reason;
+  std::vector<std::uint8_t> exif;
+  if (!readExif(tiff, &exif)) throw failureFrom(*stream);
+  stream->reason = reason;
+  addItem(metadata, MetadataKind::Exif, std::move(exif));
   addItem(metadata, MetadataKind::Xmp, bytesOfTag(tiff, TIFFTAG_XMLPACKET));
   std::vector<std::uint8_t> resources = bytesOfTag(tiff, TIFFTAG_PHOTOSHOP);
   if (resources.empty()) {
@@ -558,6 +567,12 @@ class TiffSampleWriter final : public SampleWriter {
     const SampleLayout& layout = layout_;
     tiff_ = openTiff("w", &stream_);
     if (tiff_ == nullptr) fail();
+    // The EXIF and GPS directories go before the picture, whose directory
+    // libtiff writes when the last row is in.
+    const MetadataItem* exif = metadata.find(MetadataKind::Exif);
+    if (exif != nullptr && !exif->bytes.empty() &&
+        !writeExifDirectories(tiff_, exif->bytes, width_, height_))
+      fail();
     const std::size_t rowBytes = rowSampleCount() * static_cast<std::size_t>(layout.bits / 8);
     const auto rowsPerStrip =
         static_cast<std::uint32_t>(std::clamp<std::size_t>(kStripBytes / rowBytes, 1, height_));
@@ -680,7 +695,7 @@ std::unique_ptr<PictureReader> TiffFormat::openReader(StdioFile file,
 }
 
 bool TiffFormat::writes(MetadataKind kind) const {
-  return kind == MetadataKind::Xmp || kind == MetadataKind::Iptc ||
+  return kind == MetadataKind::Exif || kind == MetadataKind::Xmp || kind == MetadataKind::Iptc ||
          kind == MetadataKind::IccProfile;
 }
 

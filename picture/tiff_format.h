@@ -22,14 +22,14 @@
 // with horizontal differencing. libtiff seeks back to finish a file, so the
 // output cannot be a pipe.
 //
-// Metadata (picture_metadata.h), read and written: XMP (tag XMLPacket),
-// IPTC (Photoshop's resources in tag Photoshop, and their IPTC record in
-// tag RichTIFFIPTC; a file with the record alone gives it as the
-// resources' one block), the ICC profile (tag ICC Profile) and the density
-// as the resolution tags (per metre written per centimetre). EXIF is not
-// carried: a TIFF keeps it as a directory of its own whose tags libtiff
-// takes one by one as typed values, not as the stream an EXIF item holds,
-// so it is neither read nor written; nor are comments and texts.
+// Metadata (picture_metadata.h), read and written: EXIF (the picture's
+// descriptive tags and its EXIF and GPS directories, see tiff_exif.h; the
+// two directories are written before the picture, whose directory libtiff
+// writes after the last row), XMP (tag XMLPacket), IPTC (Photoshop's
+// resources in tag Photoshop, and their IPTC record in tag RichTIFFIPTC; a
+// file with the record alone gives it as the resources' one block), the
+// ICC profile (tag ICC Profile) and the density as the resolution tags
+// (per metre written per centimetre). Comments and texts are not carried.
 //
 // Failures: a file libtiff refuses throws TiffFailure with libtiff's
 // reason; a header past Picture's limit throws PictureTooLargeFailure; a
@@ -56,7 +56,7 @@ class TiffFormat final : public PictureFormat {
   std::string_view name() const override;
   std::span<const std::string_view> extensions() const override;
   bool recognises(std::span<const std::uint8_t> firstBytes) const override;
-  // XMP, IPTC and the ICC profile.
+  // EXIF, XMP, IPTC and the ICC profile.
   bool writes(MetadataKind kind) const override;
 
   std::unique_ptr<PictureReader> openReader(std::span<const std::uint8_t> bytes) const override;
