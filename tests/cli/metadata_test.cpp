@@ -79,6 +79,7 @@ TEST(CliMetadata, KeepsWhatTheOutputHasRoomForUnlessStripped) {
   } cases[] = {
       {"out.jpg", false, {"exif", "xmp", "extended-xmp", "icc", "iptc", "comment", "density"}},
       {"out.png", false, {"exif", "xmp", "icc", "density"}},
+      {"out.tif", false, {"exif", "xmp", "icc", "iptc", "density"}},
       {"stripped.jpg", true, {}},
       {"stripped.png", true, {}},
   };
@@ -124,7 +125,9 @@ TEST(CliMetadata, TheSamplesRoadKeepsWhatTheOutputHasRoomFor) {
                {MetadataKind::IccProfile, profile, "", {}}};
   writeDeepPicture(folder / "deep.png", pngFormat(), png);
   PictureMetadata tiff;
-  tiff.items = {{MetadataKind::Xmp, xmp, "", {}}, {MetadataKind::IccProfile, profile, "", {}}};
+  tiff.items = {{MetadataKind::Exif, cameraExif(999, 30, true), "", {}},
+                {MetadataKind::Xmp, xmp, "", {}},
+                {MetadataKind::IccProfile, profile, "", {}}};
   tiff.density = PixelDensity{PixelDensity::Unit::Inch, 300, 300};
   writeDeepPicture(folder / "deep.tif", tiffFormat(), tiff);
   const CameraJpeg camera = cameraJpeg(gradient(40, 30));
@@ -139,12 +142,12 @@ TEST(CliMetadata, TheSamplesRoadKeepsWhatTheOutputHasRoomFor) {
   } cases[] = {
       {"deep.png", "png.png", std::nullopt, false, {"icc", "exif"}},
       {"deep.png", "png.jpg", std::nullopt, false, {"icc", "exif"}},
-      {"deep.png", "png.tif", std::nullopt, false, {"icc"}},
-      {"deep.tif", "tif.tif", std::nullopt, false, {"xmp", "icc", "density"}},
-      {"deep.tif", "tif.png", std::nullopt, false, {"xmp", "icc", "density"}},
-      {"deep.tif", "tif.jpg", std::nullopt, false, {"xmp", "icc", "density"}},
-      {"camera.jpg", "jpg.tif", std::nullopt, false, {"xmp", "icc", "iptc", "density"}},
-      {"camera.jpg", "jpg16.tif", 16, false, {"xmp", "icc", "iptc", "density"}},
+      {"deep.png", "png.tif", std::nullopt, false, {"icc", "exif"}},
+      {"deep.tif", "tif.tif", std::nullopt, false, {"exif", "xmp", "icc", "density"}},
+      {"deep.tif", "tif.png", std::nullopt, false, {"exif", "xmp", "icc", "density"}},
+      {"deep.tif", "tif.jpg", std::nullopt, false, {"exif", "xmp", "icc", "density"}},
+      {"camera.jpg", "jpg.tif", std::nullopt, false, {"exif", "xmp", "icc", "iptc", "density"}},
+      {"camera.jpg", "jpg16.tif", 16, false, {"exif", "xmp", "icc", "iptc", "density"}},
       {"camera.jpg", "jpg16.png", 16, false, {"exif", "xmp", "icc", "density"}},
       {"deep.png", "stripped.png", std::nullopt, true, {}},
       {"camera.jpg", "stripped.tif", 16, true, {}},

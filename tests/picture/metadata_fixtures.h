@@ -39,8 +39,8 @@ struct ExifSummary {
   std::string model;
   std::string dateTime;
   std::string dateTimeOriginal;
-  // Rationals as their quotients; NaN when absent.
-  double exposureTime = 0.0 / 0.0;
+  // Rationals as their quotients; 0 or none when absent.
+  double exposureTime = 0;
   std::vector<double> latitude;
   std::string latitudeReference;
   long pixelWidth = -1;
@@ -48,6 +48,8 @@ struct ExifSummary {
   bool hasThumbnail = false;
   // The stray tags of cameraExifWithStrayTags that are present.
   int strayTags = 0;
+
+  bool operator==(const ExifSummary&) const = default;
 };
 ExifSummary summariseExif(const std::vector<std::uint8_t>& tiff);
 

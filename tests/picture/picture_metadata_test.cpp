@@ -100,7 +100,13 @@ TEST(PictureMetadata, EveryFormatWritesExactlyTheKindsItSaysOnBothRoads) {
         const MetadataItem* found = read.find(item.kind);
         EXPECT_EQ(found != nullptr, format->writes(item.kind))
             << name << ", " << metadataKindName(item.kind);
-        if (found != nullptr) {
+        if (found == nullptr) continue;
+        if (item.kind == MetadataKind::Exif && format->name() == "TIFF") {
+          // A TIFF keeps EXIF as tags, not as the stream: the same facts
+          // come back in a stream built anew.
+          EXPECT_TRUE(testing::summariseExif(found->bytes) == testing::summariseExif(item.bytes))
+              << name;
+        } else {
           EXPECT_EQ(found->bytes, item.bytes) << name;
         }
       }
