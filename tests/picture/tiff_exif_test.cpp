@@ -4,6 +4,7 @@
 #include "tiff_exif.h"
 
 #include <gtest/gtest.h>
+#include <libexif/exif-data.h>
 #include <tiffio.h>
 
 #include <cstdarg>
@@ -228,6 +229,114 @@ TEST(TiffExif, ATiffsExifReachesEveryFormat) {
       expectCameraFacts(summariseExif(item->bytes), 40, 30, true, name);
     }
   }
+}
+
+// A small RGB TIFF through libtiff, with what `tags` sets in the EXIF and
+// GPS directories, and `exifOffset` in place of the EXIF directory's when
+// given.
+template <typename ExifTags, typename GpsTags>
+void writeTiffWithDirectories(const std::string& path, ExifTags exifTags, GpsTags gpsTags,
+                              std::uint64_t exifOffset = 0) {
+  TIFF* tiff = TIFFOpen(path.c_str(), "w");
+  ASSERT_NE(tiff, nullptr);
+  std::uint64_t gpsOffset = 0;
+  TIFFCreateEXIFDirectory(tiff);
+  exifTags(tiff);
+  if (exifOffset == 0) {
+    ASSERT_TRUE(TIFFWriteCustomDirectory(tiff, &exifOffset));
+  }
+  TIFFCreateGPSDirectory(tiff);
+  gpsTags(tiff);
+  ASSERT_TRUE(TIFFWriteCustomDirectory(tiff, &gpsOffset));
+  TIFFCreateDirectory(tiff);
+  TIFFSetField(tiff, TIFFTAG_IMAGEWIDTH, 4u);
+  TIFFSetField(tiff, TIFFTAG_IMAGELENGTH, 2u);
+  TIFFSetField(tiff, TIFFTAG_BITSPERSAMPLE, 8);
+  TIFFSetField(tiff, TIFFTAG_SAMPLESPERPIXEL, 3);
+  TIFFSetField(tiff, TIFFTAG_PHOTOMETRIC, PHOTOMETRIC_RGB);
+  TIFFSetField(tiff, TIFFTAG_EXIFIFD, exifOffset);
+  TIFFSetField(tiff, TIFFTAG_GPSIFD, gpsOffset);
+  std::vector<std::uint8_t> row(4 * 3, 200);
+  for (std::uint32_t y = 0; y < 2; ++y) ASSERT_GE(TIFFWriteScanline(tiff, row.data(), y, 0), 0);
+  TIFFClose(tiff);
+}
+
+// The rational of a tag as libexif reads the stream.
+std::pair<long, long> rationalIn(const std::vector<std::uint8_t>& stream, ExifIfd ifd, int tag) {
+  ExifData* data = exif_data_new();
+  exif_data_unset_option(data, EXIF_DATA_OPTION_FOLLOW_SPECIFICATION);
+  std::vector<unsigned char> payload{'E', 'x', 'i', 'f', 0, 0};
+  payload.insert(payload.end(), stream.begin(), stream.end());
+  exif_data_load_data(data, payload.data(), static_cast<unsigned int>(payload.size()));
+  const ExifEntry* entry = exif_content_get_entry(data->ifd[ifd], static_cast<ExifTag>(tag));
+  std::pair<long, long> rational{0, 0};
+  if (entry != nullptr && entry->format == EXIF_FORMAT_RATIONAL) {
+    const ExifRational value = exif_get_rational(entry->data, exif_data_get_byte_order(data));
+    rational = {value.numerator, value.denominator};
+  } else if (entry != nullptr && entry->format == EXIF_FORMAT_SRATIONAL) {
+    const ExifSRational value = exif_get_srational(entry->data, exif_data_get_byte_order(data));
+    rational = {value.numerator, value.denominator};
+  }
+  exif_data_unref(data);
+  return rational;
+}
+
+// libtiff holds the EXIF directory's rationals as floats and the GPS
+// directory's as doubles; each comes back as the simplest fraction that
+// rounds to what libtiff holds, signed where the tag is.
+TEST(TiffExif, RationalsComeBackAsTheSimplestFractionOfTheHeldValue) {
+  TemporaryFolder folder;
+  const std::string path = folder / "rationals.tif";
+  writeTiffWithDirectories(
+      path,
+      [](TIFF* tiff) {
+        TIFFSetField(tiff, EXIFTAG_FNUMBER, 28.0 / 10);
+        TIFFSetField(tiff, EXIFTAG_EXPOSUREBIASVALUE, -1.0 / 3);
+        TIFFSetField(tiff, EXIFTAG_APERTUREVALUE, 4970854.0 / 1000000);
+        TIFFSetField(tiff, EXIFTAG_SUBJECTDISTANCE, 0.0);
+      },
+      [](TIFF* tiff) {
+        TIFFSetField(tiff, GPSTAG_ALTITUDE, 12345678.0 / 1000);
+        TIFFSetField(tiff, GPSTAG_DOP, 1.0 / 3);
+      });
+  const PictureMetadata metadata = tiffFormat().openReader(path)->metadata();
+  ASSERT_NE(metadata.find(MetadataKind::Exif), nullptr);
+  const std::vector<std::uint8_t>& stream = metadata.find(MetadataKind::Exif)->bytes;
+  const struct {
+    const char* name;
+    ExifIfd ifd;
+    int tag;
+    std::pair<long, long> expected;
+  } cases[] = {
+      {"FNumber 28/10", EXIF_IFD_EXIF, EXIFTAG_FNUMBER, {14, 5}},
+      {"ExposureBiasValue -1/3", EXIF_IFD_EXIF, EXIFTAG_EXPOSUREBIASVALUE, {-1, 3}},
+      {"SubjectDistance 0", EXIF_IFD_EXIF, EXIFTAG_SUBJECTDISTANCE, {0, 1}},
+      {"GPSAltitude 12345678/1000", EXIF_IFD_GPS, GPSTAG_ALTITUDE, {6172839, 500}},
+      {"GPSDOP 1/3", EXIF_IFD_GPS, GPSTAG_DOP, {1, 3}},
+  };
+  for (const auto& c : cases) EXPECT_EQ(rationalIn(stream, c.ifd, c.tag), c.expected) << c.name;
+  // Finer than a float: the same float again.
+  const auto aperture = rationalIn(stream, EXIF_IFD_EXIF, EXIFTAG_APERTUREVALUE);
+  ASSERT_NE(aperture.second, 0);
+  EXPECT_EQ(static_cast<float>(static_cast<double>(aperture.first) / aperture.second),
+            static_cast<float>(4970854.0 / 1000000));
+}
+
+// An EXIF directory that is not there is left out; the picture, its GPS
+// directory and its other metadata are read as ever.
+TEST(TiffExif, AnUnreadableExifDirectoryIsLeftOut) {
+  TemporaryFolder folder;
+  const std::string path = folder / "lost.tif";
+  writeTiffWithDirectories(
+      path, [](TIFF*) {}, [](TIFF* tiff) { TIFFSetField(tiff, GPSTAG_LATITUDEREF, "S"); },
+      1u << 30);
+  const std::unique_ptr<PictureReader> reader = tiffFormat().openReader(path);
+  std::vector<std::uint8_t> rows(4 * 2 * 3);
+  EXPECT_EQ(reader->readRows(rows.data(), 2), 2);
+  EXPECT_EQ(rows, std::vector<std::uint8_t>(rows.size(), 200));
+  const MetadataItem* exif = reader->metadata().find(MetadataKind::Exif);
+  ASSERT_NE(exif, nullptr);
+  EXPECT_EQ(summariseExif(exif->bytes).latitudeReference, "S");
 }
 
 }  // namespace
