@@ -203,10 +203,11 @@ std::vector<std::uint8_t> readToEnd(int descriptor, const std::string& path, std
   return bytes;
 }
 
-std::vector<std::uint8_t> readWholeFile(const std::string& path) {
+std::vector<std::uint8_t> readWholeFile(const std::string& path,
+                                        const FirstBytesCheck& checkFirstBytes) {
   Descriptor file(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
   if (file.get() < 0) failToOpen(path, errno);
-  return readToEnd(file.get(), path, largestReadableFile());
+  return readToEnd(file.get(), path, largestReadableFile(), checkFirstBytes);
 }
 
 StdioFile openFileForReading(const std::string& path) {

@@ -48,8 +48,10 @@ inline constexpr std::size_t kFirstBytesToCheck = 16;
 std::vector<std::uint8_t> readToEnd(int descriptor, const std::string& path, std::size_t limit,
                                     const FirstBytesCheck& checkFirstBytes = {});
 
-// The whole file, up to largestReadableFile(). Throws cannotOpenFailure.
-std::vector<std::uint8_t> readWholeFile(const std::string& path);
+// The whole file, up to largestReadableFile(). Throws cannotOpenFailure, or
+// what the check throws.
+std::vector<std::uint8_t> readWholeFile(const std::string& path,
+                                        const FirstBytesCheck& checkFirstBytes = {});
 
 // An open file descriptor, closed with its owner.
 class Descriptor {

@@ -96,37 +96,31 @@ std::vector<std::uint8_t> firstBytesOf(int descriptor, std::int64_t start,
 
 PictureInput::PictureInput(const std::string& path) : PictureInput(path, largestReadableFile()) {}
 
-PictureInput::PictureInput(const std::string& path, std::size_t byteLimit) : path_(path) {
-  Descriptor file(namesStandardStream(path) ? ::fcntl(STDIN_FILENO, F_DUPFD_CLOEXEC, 0)
-                                            : ::open(path.c_str(), O_RDONLY | O_CLOEXEC));
-  if (file.get() < 0) throw cannotOpenFailure(path, errno);
+PictureInput::PictureInput(const std::string& path, std::size_t byteLimit)
+    : path_(path),
+      file_(namesStandardStream(path) ? ::fcntl(STDIN_FILENO, F_DUPFD_CLOEXEC, 0)
+                                      : ::open(path.c_str(), O_RDONLY | O_CLOEXEC)) {
+  if (file_.get() < 0) throw cannotOpenFailure(path, errno);
   struct stat status {};
-  if (::fstat(file.get(), &status) != 0) throw cannotOpenFailure(path, errno);
+  if (::fstat(file_.get(), &status) != 0) throw cannotOpenFailure(path, errno);
   if (S_ISDIR(status.st_mode)) throw cannotOpenFailure(path, EISDIR);
 
   // An input no format recognises is read by the fallback format, whose
   // reader says at once what is wrong with its first bytes.
   if (S_ISREG(status.st_mode)) {
     // Standard input redirected from a file is read from where it stands.
-    start_ = std::max<std::int64_t>(::lseek(file.get(), 0, SEEK_CUR), 0);
-    bytes_ = firstBytesOf(file.get(), start_, path);
+    start_ = std::max<std::int64_t>(::lseek(file_.get(), 0, SEEK_CUR), 0);
+    bytes_ = firstBytesOf(file_.get(), start_, path);
     format_ = &formatByContent(bytes_);
-    if (!format_->recognises(bytes_)) {
-      format_->openReader(streamFrom(file.get(), start_, path), path);
-    }
-    descriptor_ = file.get();
-    file.release();
+    if (!format_->recognises(bytes_)) openReader();
     return;
   }
-  bytes_ = readToEnd(file.get(), path, byteLimit, [](std::span<const std::uint8_t> firstBytes) {
+  bytes_ = readToEnd(file_.get(), path, byteLimit, [](std::span<const std::uint8_t> firstBytes) {
     const PictureFormat& format = formatByContent(firstBytes);
     if (!format.recognises(firstBytes)) format.openReader(firstBytes);
   });
+  file_.close();
   format_ = &formatByContent(bytes_);
-}
-
-PictureInput::~PictureInput() {
-  if (descriptor_ >= 0) ::close(descriptor_);
 }
 
 std::optional<PictureHeader> PictureInput::header() const {
@@ -139,8 +133,8 @@ std::size_t PictureInput::heldBytes() const {
 }
 
 std::unique_ptr<PictureReader> PictureInput::openReader() const {
-  if (descriptor_ < 0) return format_->openReader(std::span<const std::uint8_t>(bytes_));
-  return format_->openReader(streamFrom(descriptor_, start_, path_), path_);
+  if (file_.get() < 0) return format_->openReader(std::span<const std::uint8_t>(bytes_));
+  return format_->openReader(streamFrom(file_.get(), start_, path_), path_);
 }
 
 Picture PictureInput::readPicture() const {

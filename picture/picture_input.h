@@ -17,6 +17,7 @@
 #include <string>
 #include <vector>
 
+#include "file_io.h"
 #include "picture.h"
 #include "picture_format.h"
 
@@ -30,7 +31,6 @@ class PictureInput {
   // reader gives for them, before anything more is read.
   explicit PictureInput(const std::string& path);
   PictureInput(const std::string& path, std::size_t byteLimit);
-  ~PictureInput();
   PictureInput(const PictureInput&) = delete;
   PictureInput& operator=(const PictureInput&) = delete;
 
@@ -53,7 +53,7 @@ class PictureInput {
 
  private:
   std::string path_;
-  int descriptor_ = -1;  // a regular file's; -1 when the bytes are in memory
+  Descriptor file_;  // a regular file's; closed when its bytes are in memory
   std::int64_t start_ = 0;
   std::vector<std::uint8_t> bytes_;  // all of them in memory, else the first
   const PictureFormat* format_ = nullptr;
