@@ -46,18 +46,45 @@ Picture greyPicture(std::int32_t width, std::int32_t height) {
 }
 
 // A small TIFF as another program could write it, through libtiff itself:
-// a ramp in every sample, strips or tiles, in the given compression.
+// a ramp in every sample, strips or tiles, in the given compression, and
+// when asked a camera's EXIF (descriptive tags, EXIF and GPS directories).
 struct TiffSeed {
   const char* name;
   std::uint16_t bits, samples, extraSamples, compression;
   bool tiled;
+  bool exif = false;
 };
+
+// The EXIF and GPS directories, then the picture's directory pointing to
+// them with a camera's descriptive tags.
+void writeCameraExif(TIFF* tiff) {
+  std::uint64_t exifOffset = 0;
+  std::uint64_t gpsOffset = 0;
+  TIFFCreateEXIFDirectory(tiff);
+  TIFFSetField(tiff, EXIFTAG_EXPOSURETIME, 1.0 / 250);
+  TIFFSetField(tiff, EXIFTAG_EXPOSUREBIASVALUE, -1.0 / 3);
+  TIFFSetField(tiff, EXIFTAG_DATETIMEORIGINAL, "2026:12:14 18:05:59");
+  const std::uint16_t iso[] = {200};
+  TIFFSetField(tiff, EXIFTAG_ISOSPEEDRATINGS, 1, iso);
+  TIFFWriteCustomDirectory(tiff, &exifOffset);
+  TIFFCreateGPSDirectory(tiff);
+  const double latitude[] = {35, 40, 12.34};
+  TIFFSetField(tiff, GPSTAG_LATITUDE, latitude);
+  TIFFSetField(tiff, GPSTAG_LATITUDEREF, "N");
+  TIFFWriteCustomDirectory(tiff, &gpsOffset);
+  TIFFCreateDirectory(tiff);
+  TIFFSetField(tiff, TIFFTAG_MAKE, "Unveil Camera Works");
+  TIFFSetField(tiff, TIFFTAG_ORIENTATION, ORIENTATION_RIGHTTOP);
+  TIFFSetField(tiff, TIFFTAG_EXIFIFD, exifOffset);
+  TIFFSetField(tiff, TIFFTAG_GPSIFD, gpsOffset);
+}
 
 void writeTiff(const std::filesystem::path& path, const TiffSeed& seed) {
   constexpr std::uint32_t kWidth = 19, kHeight = 11, kTile = 16;
   std::filesystem::create_directories(path.parent_path());
   TIFF* tiff = TIFFOpen(path.c_str(), "w");
   if (tiff == nullptr) return;
+  if (seed.exif) writeCameraExif(tiff);
   TIFFSetField(tiff, TIFFTAG_IMAGEWIDTH, kWidth);
   TIFFSetField(tiff, TIFFTAG_IMAGELENGTH, kHeight);
   TIFFSetField(tiff, TIFFTAG_BITSPERSAMPLE, seed.bits);
@@ -115,6 +142,7 @@ int main(int argc, char** argv) {
       {"grey16-alpha-lzw-tiles.tif", 16, 2, 1, COMPRESSION_LZW, true},
       {"rgba16-deflate.tif", 16, 4, 1, COMPRESSION_ADOBE_DEFLATE, false},
       {"grey8-packbits-tiles.tif", 8, 1, 0, COMPRESSION_PACKBITS, true},
+      {"rgb8-exif.tif", 8, 3, 0, COMPRESSION_NONE, false, true},
   };
   for (const TiffSeed& seed : tiffs) writeTiff(folder / "tiff_reading" / seed.name, seed);
 
