@@ -293,6 +293,14 @@ bool setMetadata(TIFF* tiff, const PictureMetadata& metadata) {
          TIFFSetField(tiff, TIFFTAG_RESOLUTIONUNIT, unit);
 }
 
+// Tiles of up to this many pixels a side are read whatever the picture's
+// size: writers choose such tiles for any picture, also a small one.
+constexpr std::uint32_t kLargestTileSide = 1024;
+
+std::uint32_t roundedUpToSixteen(std::uint32_t value) {
+  return static_cast<std::uint32_t>((std::uint64_t{value} + 15) / 16 * 16);
+}
+
 class TiffReader final : public PictureReader {
  public:
   explicit TiffReader(std::span<const std::uint8_t> data) {
@@ -433,6 +441,15 @@ class TiffReader final : public PictureReader {
       TIFFGetField(tiff_, TIFFTAG_TILELENGTH, &tileLength_);
       if (tileWidth_ == 0 || tileLength_ == 0)
         throw TiffFailure("TIFF エラー: the file gives no tile size");
+      // A tile's buffer is the reader's to hold, so a tile may be no larger
+      // than the picture (to a whole 16 pixels, as tiles are) or than
+      // kLargestTileSide, whichever is larger; a file whose tiles are
+      // larger (written only to make a reader allocate) is refused.
+      if (tileWidth_ > std::max(roundedUpToSixteen(width), kLargestTileSide) ||
+          tileLength_ > std::max(roundedUpToSixteen(height), kLargestTileSide)) {
+        refuse("the file holds tiles of " + std::to_string(tileWidth_) + " × " +
+               std::to_string(tileLength_) + " pixels, larger than its picture");
+      }
       tile_.resize(static_cast<std::size_t>(TIFFTileSize64(tiff_)));
     } else {
       scanline_.resize(static_cast<std::size_t>(TIFFScanlineSize64(tiff_)));
@@ -448,7 +465,8 @@ class TiffReader final : public PictureReader {
     const std::int32_t top = row / tileLength * tileLength;
     if (band_.empty() || top != bandTop_) {
       const std::int32_t bandRows = std::min(tileLength, height_ - top);
-      band_.resize(rowSampleCount() * static_cast<std::size_t>(tileLength));
+      // The rows of the picture only, however far the tiles reach below it.
+      band_.resize(rowSampleCount() * static_cast<std::size_t>(bandRows));
       const std::size_t spp = layout_.samplesPerPixel();
       const std::size_t tileRowSamples = tileWidth_ * spp;
       for (std::uint32_t x = 0; x < static_cast<std::uint32_t>(width_); x += tileWidth_) {

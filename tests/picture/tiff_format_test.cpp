@@ -25,11 +25,11 @@ struct TiffContent {
   std::uint16_t compression = COMPRESSION_NONE;
   std::vector<std::uint16_t> extraSamples = {};
   bool tiled = false;
+  std::uint32_t tile = 16;  // pixels a side, when tiled
 };
 
 constexpr std::uint32_t kWidth = 37;
 constexpr std::uint32_t kHeight = 21;
-constexpr std::uint32_t kTile = 16;
 
 // The sample of a pixel's channel, in range for the depth.
 std::uint16_t sampleAt(std::uint32_t x, std::uint32_t y, std::uint32_t channel,
@@ -89,11 +89,11 @@ void writeTiff(const std::string& path, const TiffContent& content) {
     TIFFSetField(tiff, TIFFTAG_COLORMAP, map.data(), map.data(), map.data());
   }
   if (content.tiled) {
-    TIFFSetField(tiff, TIFFTAG_TILEWIDTH, kTile);
-    TIFFSetField(tiff, TIFFTAG_TILELENGTH, kTile);
-    for (std::uint32_t y = 0; y < kHeight; y += kTile) {
-      for (std::uint32_t x = 0; x < kWidth; x += kTile) {
-        std::vector<std::uint8_t> tile = bytesOf(content, x, y, kTile, kTile);
+    TIFFSetField(tiff, TIFFTAG_TILEWIDTH, content.tile);
+    TIFFSetField(tiff, TIFFTAG_TILELENGTH, content.tile);
+    for (std::uint32_t y = 0; y < kHeight; y += content.tile) {
+      for (std::uint32_t x = 0; x < kWidth; x += content.tile) {
+        std::vector<std::uint8_t> tile = bytesOf(content, x, y, content.tile, content.tile);
         ASSERT_GE(TIFFWriteTile(tiff, tile.data(), x, y, 0, 0), 0);
       }
     }
@@ -219,6 +219,17 @@ TEST(TiffReader, RefusesWhatItCannotReadNamingWhatItFound) {
         COMPRESSION_NONE,
         {EXTRASAMPLE_UNASSALPHA, EXTRASAMPLE_UNSPECIFIED}},
        "2 extra samples per pixel"},
+      // Tiles far larger than the picture only make a reader allocate.
+      {{PHOTOMETRIC_RGB,
+        8,
+        3,
+        SAMPLEFORMAT_UINT,
+        PLANARCONFIG_CONTIG,
+        COMPRESSION_ADOBE_DEFLATE,
+        {},
+        true,
+        2048},
+       "tiles of 2048 × 2048 pixels, larger than its picture"},
   };
   for (const Case& c : cases) {
     TemporaryFolder folder;
