@@ -32,6 +32,7 @@
 #include "file_io.h"
 #include "jpeg_decoder.h"
 #include "jpeg_encoder.h"
+#include "jpeg_format.h"
 #include "label_fit.h"
 #include "multiplicative_inversion.h"
 #include "normal_cursor_dialogs.h"
@@ -283,7 +284,13 @@ void TForm1::loadPicture() {
 void TForm1::loadPictureFrom(const QString& path) {
   // The caption shows the chosen name even when the file then fails to load.
   setWindowTitle(path);
-  const std::vector<std::uint8_t> bytes = readWholeFile(fileSystemName(path));
+  // What does not begin as a JPEG fails at its first bytes with the error the
+  // decoder gives for the whole file, so that an endless device is not read
+  // up to the size limit first.
+  const std::vector<std::uint8_t> bytes =
+      readWholeFile(fileSystemName(path), [](std::span<const std::uint8_t> firstBytes) {
+        if (!jpegFormat().recognises(firstBytes)) decodeJpeg(firstBytes);
+      });
   Picture loaded = decodeJpeg(bytes);
   const QSize size(loaded.width(), loaded.height());
   pictures_.assign(Slot::Image1, std::move(loaded));

@@ -24,7 +24,7 @@ void writeSixteenBitTiff(const unveil::Picture& picture, const std::string& path
   const std::int32_t width = picture.width();
   unveil::FileReplacement replacement(path);
   const std::unique_ptr<unveil::SampleWriter> writer = unveil::tiffFormat().openSampleWriter(
-      replacement, width, picture.height(), {3, false, 16}, std::nullopt);
+      replacement, width, picture.height(), {3, false, 16}, unveil::PictureMetadata{});
   std::vector<std::uint16_t> row(static_cast<std::size_t>(width) * 3);
   std::uint32_t seed = 12345;
   for (std::int32_t y = 0; y < picture.height(); ++y) {

@@ -9,6 +9,7 @@
 #include <limits>
 #include <set>
 
+#include "file_io.h"
 #include "format_registry.h"
 #include "unveil_version.h"
 
@@ -63,6 +64,8 @@ const char* const kDescriptionTail =
     "                         files skipped\n"
     "  --depth 8|16           bits per channel of the output (default: the\n"
     "                         input's; JPEG holds 8)\n"
+    "  --format jpeg|png|tiff the outputs' format, whatever their names\n"
+    "                         (default: chosen by each output's name)\n"
     "  --strip-metadata       write none of the input's metadata (EXIF, XMP,\n"
     "                         IPTC, colour profile, comments, density)\n"
     "Options of every command:\n"
@@ -80,6 +83,9 @@ const char* const kDescriptionTail =
     "  --version              show the version\n"
     "\n"
     "Every argument after -- is a name, even one that starts with -.\n"
+    "An INPUT of - is standard input; an OUTPUT of - is standard output, with\n"
+    "--format jpeg or png, and the report then goes to standard error. Each\n"
+    "input is read once, so pipes work as files do.\n"
     "\n"
     "Input files are JPEG, PNG or TIFF, recognised by their content; PNG and\n"
     "TIFF of 16 bits are inverted at 16 bits (points and colours 0..65535),\n"
@@ -89,8 +95,8 @@ const char* const kDescriptionTail =
     "output file is replaced, unless it is the input file itself or\n"
     "--skip-existing is given.\n"
     "The input's metadata is kept unless --strip-metadata is given; the EXIF\n"
-    "thumbnail is removed. TIFF output and 16-bit or alpha pictures keep no\n"
-    "metadata but a TIFF's resolution.\n"
+    "thumbnail is removed. A TIFF keeps EXIF (as its own tags and its EXIF\n"
+    "and GPS directories), XMP, IPTC, the ICC profile and the density.\n"
     "\n"
     "Exit status: 0 when every file succeeded; 1 when a file failed (the other\n"
     "files are still processed) or standard output could not be written; 2 for\n"
@@ -106,6 +112,8 @@ struct TypedOptions {
   std::string passes = "1";
   std::string depth;
   CLI::Option* depthOption = nullptr;
+  std::string format;
+  CLI::Option* formatOption = nullptr;
   std::string jobs;
   std::string outDir;
   std::string clip = "0";
@@ -125,6 +133,12 @@ struct TypedOptions {
   CLI::Option* outDirOption = nullptr;
   CLI::Option* memoryOption = nullptr;
 };
+
+std::string lowerCase(std::string_view text) {
+  std::string lower(text);
+  for (char& c : lower) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return lower;
+}
 
 void addCommonOptions(CLI::App& command, TypedOptions& typed) {
   // --version after a command too, as the help lists it among every
@@ -148,6 +162,12 @@ void addInversionOptions(CLI::App& command, TypedOptions& typed) {
   typed.maxLuminanceOption = command.add_option("--max-luminance", typed.maxLuminance);
   command.add_option("--passes", typed.passes);
   typed.depthOption = command.add_option("--depth", typed.depth)->check(CLI::IsMember({"8", "16"}));
+  std::vector<std::string> formatNames;
+  for (const PictureFormat* format : pictureFormats()) {
+    formatNames.push_back(lowerCase(format->name()));
+  }
+  typed.formatOption =
+      command.add_option("--format", typed.format)->check(CLI::IsMember(formatNames));
   typed.outDirOption = command.add_option("--out-dir", typed.outDir);
   command.add_option("--quality", typed.quality);
   command.add_flag("--in-place", typed.inPlace);
@@ -266,7 +286,43 @@ void requireKnownOutputKind(const std::string& output) {
   }
 }
 
-std::vector<FileTask> inversionFiles(const TypedOptions& typed) {
+// The format --format names; null without it.
+const PictureFormat* formatOption(const TypedOptions& typed) {
+  if (typed.formatOption->count() == 0) return nullptr;
+  for (const PictureFormat* format : pictureFormats()) {
+    if (lowerCase(format->name()) == typed.format) return format;
+  }
+  return nullptr;
+}
+
+// Standard input can be read by one input only; standard output takes one
+// output, of a format that is written from start to end without seeking.
+void requireStandardStreamsUsable(const std::vector<FileTask>& files, bool outDir,
+                                  const PictureFormat* format) {
+  const auto fromInput = std::count_if(files.begin(), files.end(), [](const FileTask& file) {
+    return namesStandardStream(file.input);
+  });
+  if (fromInput > 1) throw UsageError("standard input ('-') can be read as one input only");
+  if (fromInput == 1 && outDir) {
+    throw UsageError(
+        "with --out-dir the input's name is the output's, and standard input ('-') "
+        "has none");
+  }
+  const bool toOutput = std::any_of(files.begin(), files.end(), [](const FileTask& file) {
+    return namesStandardStream(file.output);
+  });
+  if (!toOutput) return;
+  if (format == nullptr) {
+    throw UsageError("writing to standard output ('-') needs --format jpeg or --format png");
+  }
+  if (format->writesOnlyToFiles()) {
+    throw UsageError(std::string(format->name()) +
+                     " cannot be written to standard output ('-'): its writer needs a file it "
+                     "can go back in; use --format jpeg or --format png, or name a file");
+  }
+}
+
+std::vector<FileTask> inversionFiles(const TypedOptions& typed, const PictureFormat* format) {
   std::vector<FileTask> files;
   if (typed.outDirOption->count() == 0) {
     if (typed.names.size() != 2) {
@@ -281,14 +337,18 @@ std::vector<FileTask> inversionFiles(const TypedOptions& typed) {
       files.push_back({input, output.string()});
     }
   }
+  requireStandardStreamsUsable(files, typed.outDirOption->count() != 0, format);
   std::set<std::string> outputs;
   for (const FileTask& file : files) {
-    if (typed.outDirOption->count() != 0 && formatForOutputName(file.output) == nullptr) {
+    if (format != nullptr) {
+      // Any name will do.
+    } else if (typed.outDirOption->count() != 0 && formatForOutputName(file.output) == nullptr) {
       throw UsageError("'" + file.input +
                        "': with --out-dir the input's name is the output's, and an output's name "
                        "must end in .jpg, .jpeg, .png, .tif or .tiff");
+    } else {
+      requireKnownOutputKind(file.output);
     }
-    requireKnownOutputKind(file.output);
     if (!outputs.insert(file.output).second) {
       throw UsageError("two inputs would be written to the same output '" + file.output + "'");
     }
@@ -310,6 +370,7 @@ Plan planOf(const Inversion* inversion, const TypedOptions& typed, unsigned defa
   if (typed.memoryOption->count() != 0) plan.memoryLimit = memorySize(typed.memory);
   if (inversion == nullptr) {
     for (const std::string& input : typed.names) plan.files.push_back({input, ""});
+    requireStandardStreamsUsable(plan.files, false, nullptr);
     return plan;
   }
   for (const CurveName& curve : kCurveNames) {
@@ -326,7 +387,8 @@ Plan planOf(const Inversion* inversion, const TypedOptions& typed, unsigned defa
   plan.settings.skipExisting = typed.skipExisting;
   if (typed.outDirOption->count() != 0) plan.outDir = typed.outDir;
   if (typed.depthOption->count() != 0) plan.settings.depth = std::stoi(typed.depth);
-  plan.files = inversionFiles(typed);
+  plan.settings.outputFormat = formatOption(typed);
+  plan.files = inversionFiles(typed, plan.settings.outputFormat);
   return plan;
 }
 

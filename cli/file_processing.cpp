@@ -13,6 +13,7 @@
 #include "format_registry.h"
 #include "output_guard.h"
 #include "picture_files.h"
+#include "picture_input.h"
 #include "pixel_inversion.h"
 #include "point_finder.h"
 #include "sample_inversion.h"
@@ -95,11 +96,11 @@ void warnOfProfile(const Settings& settings, const PictureMetadata& metadata,
 }
 
 // Whether the picture takes the samples' road: what the picture model's 8
-// bits without alpha would lose (depth, alpha, resolution) or an output
-// depth asked for.
+// bits without alpha would lose (depth, alpha) or an output depth asked
+// for.
 bool takesSampleRoad(const PictureReader& reader, const Settings& settings) {
   const SampleLayout layout = reader.sampleLayout();
-  return layout.bits != 8 || layout.alpha || reader.resolution().has_value() ||
+  return layout.bits != 8 || layout.alpha ||
          (settings.inverting() && settings.depth && *settings.depth != 8);
 }
 
@@ -120,6 +121,12 @@ SampleLayout outputLayout(const SampleLayout& input, const Settings& settings,
   return output;
 }
 
+std::unique_ptr<PictureFormat> outputFormatOf(const FileTask& task, const Settings& settings) {
+  const PictureFormat* format =
+      settings.outputFormat != nullptr ? settings.outputFormat : formatForOutputName(task.output);
+  return format->atQuality(settings.quality);
+}
+
 // The press's estimate, with the points it used and what it shows recorded in
 // the reading.
 Estimate estimateInto(const Settings& settings, const PressInputs& inputs, PanelReading& reading) {
@@ -132,16 +139,22 @@ Estimate estimateInto(const Settings& settings, const PressInputs& inputs, Panel
   return estimate;
 }
 
-// The samples' road keeps the resolution a TIFF states and no metadata
-// items: its writers take samples and a resolution only.
-void runOnSamples(const FileTask& task, const Settings& settings, const PictureFormat& inputFormat,
+// The output's metadata: the input's made true of the result, or none.
+PictureMetadata outputMetadata(const PictureReader& reader, const Settings& settings) {
+  return settings.stripMetadata
+             ? PictureMetadata{}
+             : metadataForResult(reader.metadata(), reader.width(), reader.height());
+}
+
+// As run() below, on samples at the picture's depth.
+void runOnSamples(const FileTask& task, const Settings& settings, const PictureInput& input,
                   std::unique_ptr<PictureReader> reader, FileOutcome& outcome) {
   const SampleLayout layout = reader->sampleLayout();
   std::optional<FoundPoints> found;
   if (settings.needsFinder()) {
     found = measureSamples(*reader, settings.clip);
     // Read again from the start, as the picture model's road does.
-    if (settings.inverting()) reader = inputFormat.openReader(task.input);
+    if (settings.inverting()) reader = input.openReader();
   }
   PanelReading& reading = outcome.reading;
   reading.bits = layout.bits;
@@ -155,19 +168,20 @@ void runOnSamples(const FileTask& task, const Settings& settings, const PictureF
   const Estimate estimate = estimateInto(settings, inputs, reading);
   warnOfProfile(settings, reader->metadata(), outcome);
 
-  const std::unique_ptr<PictureFormat> outputFormat =
-      formatForOutputName(task.output)->atQuality(settings.quality);
+  const std::unique_ptr<PictureFormat> outputFormat = outputFormatOf(task, settings);
   const SampleOutput output{outputFormat.get(), task.output,
-                            outputLayout(layout, settings, *outputFormat, reading.notes)};
+                            outputLayout(layout, settings, *outputFormat, reading.notes),
+                            outputMetadata(*reader, settings)};
   invertSamples(*reader, ChannelTables::build(*estimate.formulas, layout.maximum()),
                 settings.passes, output);
+  outcome.keptMetadata = keptKinds(output.metadata, *outputFormat);
 }
 
-void run(const FileTask& task, const Settings& settings, FileOutcome& outcome) {
-  const PictureFormat& inputFormat = formatOfFile(task.input);
-  std::unique_ptr<PictureReader> probe = inputFormat.openReader(task.input);
+void run(const FileTask& task, const Settings& settings, const PictureInput& input,
+         FileOutcome& outcome) {
+  std::unique_ptr<PictureReader> probe = input.openReader();
   if (takesSampleRoad(*probe, settings)) {
-    runOnSamples(task, settings, inputFormat, std::move(probe), outcome);
+    runOnSamples(task, settings, input, std::move(probe), outcome);
     return;
   }
   std::optional<FoundPoints> found;
@@ -181,17 +195,13 @@ void run(const FileTask& task, const Settings& settings, FileOutcome& outcome) {
   // The header is read before the options, as the window loads a file
   // before its fields are read.
   const std::unique_ptr<PictureReader> reader =
-      settings.needsFinder() ? inputFormat.openReader(task.input) : std::move(probe);
+      settings.needsFinder() ? input.openReader() : std::move(probe);
   const PressInputs inputs = pressInputs(settings, found, reader->metadata());
   const Estimate estimate = estimateInto(settings, inputs, reading);
 
   warnOfProfile(settings, reader->metadata(), outcome);
-  const PictureMetadata metadata =
-      settings.stripMetadata
-          ? PictureMetadata{}
-          : metadataForResult(reader->metadata(), reader->width(), reader->height());
-  const std::unique_ptr<PictureFormat> outputFormat =
-      formatForOutputName(task.output)->atQuality(settings.quality);
+  const PictureMetadata metadata = outputMetadata(*reader, settings);
+  const std::unique_ptr<PictureFormat> outputFormat = outputFormatOf(task, settings);
   const ChannelTables tables = ChannelTables::build(*estimate.formulas);
   if (!tables.anyFails()) {
     PressMapping mapping(reader->kind(), reader->palette());
@@ -201,7 +211,7 @@ void run(const FileTask& task, const Settings& settings, FileOutcome& outcome) {
     // Where some channel value's arithmetic fails, the failure a press
     // raises is that of the first failing pixel, which takes the whole
     // picture.
-    Picture picture = readPictureFile(task.input);
+    Picture picture = input.readPicture();
     invertWhole(picture, *estimate.formulas, settings.passes);
     writePictureFile(task.output, *outputFormat, picture, metadata);
   }
@@ -216,12 +226,12 @@ FileOutcome failed(const std::string& message) {
 
 }  // namespace
 
-std::uint64_t memoryNeeded(const FileTask& task) {
-  const std::optional<PictureHeader> header = readPictureHeader(task.input);
-  return header ? memoryByBands(*header) : 0;
+std::uint64_t memoryNeeded(const PictureInput& input) {
+  const std::optional<PictureHeader> header = input.header();
+  return input.heldBytes() + (header ? memoryByBands(*header) : 0);
 }
 
-FileOutcome processFile(const FileTask& task, const Settings& settings) {
+FileOutcome processFile(const FileTask& task, const Settings& settings, MemoryBudget* memory) {
   // Each file starts from the arithmetic state the engine expects, also on a
   // worker thread and after another file's arithmetic failure.
   establishNumericEnvironment();
@@ -237,7 +247,10 @@ FileOutcome processFile(const FileTask& task, const Settings& settings) {
           "' is this input file, which is left as it is; give --in-place to replace it.";
       return outcome;
     }
-    run(task, settings, outcome);
+    const PictureInput input(task.input);
+    std::optional<MemoryBudget::Reservation> reservation;
+    if (memory != nullptr) reservation.emplace(*memory, memoryNeeded(input));
+    run(task, settings, input, outcome);
     outcome.succeeded = true;
     return outcome;
   } catch (const Failure& failure) {

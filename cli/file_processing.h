@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+#include "memory_budget.h"
+#include "picture_input.h"
 #include "plan.h"
 
 namespace unveil {
@@ -45,13 +47,17 @@ struct FileOutcome {
 };
 
 // What the file's run will hold in memory at most, estimated from its
-// header; 0 when the header cannot be read (the run then fails at once). A
-// run whose presses fail for some channel value takes the whole picture
-// after all, beyond this estimate.
-std::uint64_t memoryNeeded(const FileTask& task);
+// header: the input's bytes held in memory, and the bands and the codecs'
+// buffers (none when the header cannot be read: the run then fails at
+// once). A run whose presses fail for some channel value takes the whole
+// picture after all, beyond this estimate.
+std::uint64_t memoryNeeded(const PictureInput& input);
 
 // Never throws: every failure becomes the outcome's failure text. An output
-// that is the input file itself is refused unless settings.inPlace.
-FileOutcome processFile(const FileTask& task, const Settings& settings);
+// that is the input file itself is refused unless settings.inPlace. With a
+// memory budget, the run waits until what it needs fits (see
+// memory_budget.h) once its input's header is read.
+FileOutcome processFile(const FileTask& task, const Settings& settings,
+                        MemoryBudget* memory = nullptr);
 
 }  // namespace unveil

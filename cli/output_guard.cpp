@@ -2,9 +2,12 @@
 
 #include <sys/stat.h>
 
+#include "file_io.h"
+
 namespace unveil {
 
 bool sameFile(const std::string& first, const std::string& second) {
+  if (namesStandardStream(first) || namesStandardStream(second)) return false;
   struct stat firstStatus {};
   struct stat secondStatus {};
   if (stat(first.c_str(), &firstStatus) != 0 || stat(second.c_str(), &secondStatus) != 0) {
@@ -15,7 +18,7 @@ bool sameFile(const std::string& first, const std::string& second) {
 
 bool nameTaken(const std::string& path) {
   struct stat status {};
-  return lstat(path.c_str(), &status) == 0;
+  return !namesStandardStream(path) && lstat(path.c_str(), &status) == 0;
 }
 
 }  // namespace unveil

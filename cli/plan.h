@@ -14,6 +14,7 @@
 #include "channel_histograms.h"
 #include "field_reading.h"
 #include "inversion.h"
+#include "picture_format.h"
 
 namespace unveil {
 
@@ -57,6 +58,8 @@ struct Settings {
   bool skipExisting = false;
   // Bits per channel of the output (--depth); by default the input's.
   std::optional<int> depth;
+  // The outputs' format (--format); null: chosen by each output's name.
+  const PictureFormat* outputFormat = nullptr;
 
   bool inverting() const { return inversion != nullptr; }
   // Whether the points must be found in the picture.

@@ -1,5 +1,6 @@
 #include "run_plan.h"
 
+#include <algorithm>
 #include <filesystem>
 #include <string>
 #include <system_error>
@@ -7,6 +8,7 @@
 
 #include "batch.h"
 #include "core_share.h"
+#include "file_io.h"
 #include "file_processing.h"
 #include "memory_budget.h"
 #include "memory_size.h"
@@ -61,31 +63,35 @@ int runPlan(const Plan& plan, std::ostream& out, std::ostream& err, bool showPro
   const std::uint64_t usable = usableMemoryBytes();
   MemoryBudget memory(plan.memoryLimit != 0 ? plan.memoryLimit : usable != 0 ? usable : UINT64_MAX);
   ProgressLine progress(err, plan.files.size(), showProgress);
+  // A result written to standard output leaves it to the picture's bytes.
+  const bool resultToStandardOutput =
+      std::any_of(plan.files.begin(), plan.files.end(),
+                  [](const FileTask& file) { return namesStandardStream(file.output); });
+  std::ostream& reports = resultToStandardOutput ? err : out;
   bool anyFailed = false;
 
   runInOrder(
       plan.files.size(), plan.jobs,
       [&](std::size_t index) {
-        const MemoryBudget::Reservation reservation(memory, memoryNeeded(plan.files[index]));
         // The file's own thread; its writing thread runs only on a core left over.
         const CoreShare::Claim core = processCores().take();
-        outcomes[index] = processFile(plan.files[index], plan.settings);
+        outcomes[index] = processFile(plan.files[index], plan.settings, &memory);
       },
       [&](std::size_t index) {
         const FileTask& file = plan.files[index];
         const FileOutcome& outcome = outcomes[index];
         progress.erase();
         if (outcome.skipped) {
-          out << (plan.json ? skippedJsonLine(file) : skippedReadableLine(file)) << std::endl;
+          reports << (plan.json ? skippedJsonLine(file) : skippedReadableLine(file)) << std::endl;
         } else if (outcome.succeeded) {
           if (!outcome.warning.empty()) err << warningLine(file, outcome.warning) << std::endl;
-          out << (plan.json ? jsonLine(file, plan.settings, outcome)
-                            : readableLine(file, plan.settings, outcome.reading))
-              << std::endl;
+          reports << (plan.json ? jsonLine(file, plan.settings, outcome)
+                                : readableLine(file, plan.settings, outcome.reading))
+                  << std::endl;
         } else {
           anyFailed = true;
           err << failureLine(file, outcome.failureText) << std::endl;
-          if (plan.json) out << jsonFailureLine(file, outcome.failureText) << std::endl;
+          if (plan.json) reports << jsonFailureLine(file, outcome.failureText) << std::endl;
         }
         progress.showAgain();
       },

@@ -94,7 +94,7 @@ void invertSamples(PictureReader& reader, const ChannelTables& tables, int passe
     }
     FileReplacement replacement(output.path);
     const std::unique_ptr<SampleWriter> writer = output.format->openSampleWriter(
-        replacement, reader.width(), reader.height(), output.layout, reader.resolution());
+        replacement, reader.width(), reader.height(), output.layout, output.metadata);
     for (std::int32_t row = 0; row < reader.height(); ++row) {
       std::uint16_t* samples = whole.data() + row * rowSamples;
       toOutputLayout(samples, pixelsPerRow, layout, output.layout);
@@ -109,7 +109,7 @@ void invertSamples(PictureReader& reader, const ChannelTables& tables, int passe
   for (int press = 0; press < passes; ++press) mapping.thenPress(tables);
   FileReplacement replacement(output.path);
   const std::unique_ptr<SampleWriter> writer = output.format->openSampleWriter(
-      replacement, reader.width(), reader.height(), output.layout, reader.resolution());
+      replacement, reader.width(), reader.height(), output.layout, output.metadata);
   std::vector<std::uint16_t> band(rowSamples * kBandRows);
   while (const std::int32_t rows = reader.readSamples(band.data(), kBandRows)) {
     const std::size_t pixels = pixelsPerRow * rows;

@@ -1,8 +1,8 @@
 #pragma once
 
 // The road of pictures read as samples (picture/sample_rows.h): 16-bit
-// pictures, pictures with alpha, and pictures whose depth or resolution the
-// output keeps. The engine runs at the picture's depth; alpha is carried
+// pictures, pictures with alpha, and pictures whose output depth is asked
+// for. The engine runs at the picture's depth; alpha is carried
 // through unchanged. Like the band-by-band road of the picture model, the
 // picture is never whole in memory unless some channel value's arithmetic
 // fails, when which pixel fails first depends on all of it.
@@ -23,13 +23,15 @@ namespace unveil {
 // ranks.
 FoundPoints measureSamples(PictureReader& reader, ClipShare clip);
 
-// Where the samples go: the format, the file, and the layout written, whose
+// Where the samples go: the format, the file, the layout written, whose
 // depth may differ from the reader's (samples are then widened exactly or
-// rounded) and whose alpha is the reader's or none.
+// rounded) and whose alpha is the reader's or none, and the metadata written
+// with them (the format keeps what it has a place for).
 struct SampleOutput {
   const PictureFormat* format = nullptr;
   std::string path;
   SampleLayout layout;
+  PictureMetadata metadata;
 };
 
 // `passes` presses of the tables (built at the reader's depth) on every

@@ -5,6 +5,8 @@
 //
 //   make_fuzz_seeds OUTPUT_FOLDER
 
+#include <tiffio.h>
+
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -43,6 +45,79 @@ Picture greyPicture(std::int32_t width, std::int32_t height) {
   return picture;
 }
 
+// A small TIFF as another program could write it, through libtiff itself:
+// a ramp in every sample, strips or tiles, in the given compression, and
+// when asked a camera's EXIF (descriptive tags, EXIF and GPS directories).
+struct TiffSeed {
+  const char* name;
+  std::uint16_t bits, samples, extraSamples, compression;
+  bool tiled;
+  bool exif = false;
+};
+
+// The EXIF and GPS directories, then the picture's directory pointing to
+// them with a camera's descriptive tags.
+void writeCameraExif(TIFF* tiff) {
+  std::uint64_t exifOffset = 0;
+  std::uint64_t gpsOffset = 0;
+  TIFFCreateEXIFDirectory(tiff);
+  TIFFSetField(tiff, EXIFTAG_EXPOSURETIME, 1.0 / 250);
+  TIFFSetField(tiff, EXIFTAG_EXPOSUREBIASVALUE, -1.0 / 3);
+  TIFFSetField(tiff, EXIFTAG_DATETIMEORIGINAL, "2026:12:14 18:05:59");
+  const std::uint16_t iso[] = {200};
+  TIFFSetField(tiff, EXIFTAG_ISOSPEEDRATINGS, 1, iso);
+  TIFFWriteCustomDirectory(tiff, &exifOffset);
+  TIFFCreateGPSDirectory(tiff);
+  const double latitude[] = {35, 40, 12.34};
+  TIFFSetField(tiff, GPSTAG_LATITUDE, latitude);
+  TIFFSetField(tiff, GPSTAG_LATITUDEREF, "N");
+  TIFFWriteCustomDirectory(tiff, &gpsOffset);
+  TIFFCreateDirectory(tiff);
+  TIFFSetField(tiff, TIFFTAG_MAKE, "Unveil Camera Works");
+  TIFFSetField(tiff, TIFFTAG_ORIENTATION, ORIENTATION_RIGHTTOP);
+  TIFFSetField(tiff, TIFFTAG_EXIFIFD, exifOffset);
+  TIFFSetField(tiff, TIFFTAG_GPSIFD, gpsOffset);
+}
+
+void writeTiff(const std::filesystem::path& path, const TiffSeed& seed) {
+  constexpr std::uint32_t kWidth = 19, kHeight = 11, kTile = 16;
+  std::filesystem::create_directories(path.parent_path());
+  TIFF* tiff = TIFFOpen(path.c_str(), "w");
+  if (tiff == nullptr) return;
+  if (seed.exif) writeCameraExif(tiff);
+  TIFFSetField(tiff, TIFFTAG_IMAGEWIDTH, kWidth);
+  TIFFSetField(tiff, TIFFTAG_IMAGELENGTH, kHeight);
+  TIFFSetField(tiff, TIFFTAG_BITSPERSAMPLE, seed.bits);
+  TIFFSetField(tiff, TIFFTAG_SAMPLESPERPIXEL, seed.samples);
+  TIFFSetField(tiff, TIFFTAG_PHOTOMETRIC,
+               seed.samples - seed.extraSamples == 1 ? PHOTOMETRIC_MINISBLACK : PHOTOMETRIC_RGB);
+  TIFFSetField(tiff, TIFFTAG_PLANARCONFIG, PLANARCONFIG_CONTIG);
+  TIFFSetField(tiff, TIFFTAG_COMPRESSION, seed.compression);
+  TIFFSetField(tiff, TIFFTAG_XRESOLUTION, 300.0);
+  TIFFSetField(tiff, TIFFTAG_YRESOLUTION, 300.0);
+  if (seed.extraSamples != 0) {
+    const std::uint16_t unassociated = EXTRASAMPLE_UNASSALPHA;
+    TIFFSetField(tiff, TIFFTAG_EXTRASAMPLES, std::uint16_t{1}, &unassociated);
+  }
+  const std::uint32_t columns = seed.tiled ? kTile : kWidth;
+  const std::uint32_t rows = seed.tiled ? kTile : 1;
+  std::vector<std::uint8_t> bytes(columns * rows * seed.samples * seed.bits / 8);
+  for (std::size_t index = 0; index < bytes.size(); ++index)
+    bytes[index] = static_cast<std::uint8_t>(index * 7);
+  if (seed.tiled) {
+    TIFFSetField(tiff, TIFFTAG_TILEWIDTH, kTile);
+    TIFFSetField(tiff, TIFFTAG_TILELENGTH, kTile);
+    for (std::uint32_t y = 0; y < kHeight; y += kTile) {
+      for (std::uint32_t x = 0; x < kWidth; x += kTile)
+        TIFFWriteTile(tiff, bytes.data(), x, y, 0, 0);
+    }
+  } else {
+    TIFFSetField(tiff, TIFFTAG_ROWSPERSTRIP, 4u);
+    for (std::uint32_t y = 0; y < kHeight; ++y) TIFFWriteScanline(tiff, bytes.data(), y, 0);
+  }
+  TIFFClose(tiff);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -61,6 +136,15 @@ int main(int argc, char** argv) {
   const std::filesystem::path png = folder / "png_reading";
   write(png / "colour.png", encodePng(gradientPicture(19, 7)));
   write(png / "grey.png", encodePng(greyPicture(12, 5)));
+
+  const TiffSeed tiffs[] = {
+      {"rgb8.tif", 8, 3, 0, COMPRESSION_NONE, false},
+      {"grey16-alpha-lzw-tiles.tif", 16, 2, 1, COMPRESSION_LZW, true},
+      {"rgba16-deflate.tif", 16, 4, 1, COMPRESSION_ADOBE_DEFLATE, false},
+      {"grey8-packbits-tiles.tif", 8, 1, 0, COMPRESSION_PACKBITS, true},
+      {"rgb8-exif.tif", 8, 3, 0, COMPRESSION_NONE, false, true},
+  };
+  for (const TiffSeed& seed : tiffs) writeTiff(folder / "tiff_reading" / seed.name, seed);
 
   const std::filesystem::path text = folder / "number_text";
   const char* const texts[] = {"255",     "  -007", "$FF",  "0x1F",    "x10",  "$FFFFFFFF",

@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <climits>
@@ -26,37 +27,6 @@ namespace {
 [[noreturn]] void failToCreate(const std::string& path, int error) {
   throw cannotCreateFailure(path, error);
 }
-
-// A file is read whole into memory; past a quarter of the memory there is
-// no room left to decode it, and a device such as /dev/zero never ends.
-std::size_t largestReadableFile() {
-  const std::uint64_t memory = usableMemoryBytes();
-  if (memory == 0) return std::size_t{1} << 30;
-  return static_cast<std::size_t>(memory / 4);
-}
-
-class Descriptor {
- public:
-  explicit Descriptor(int descriptor) : descriptor_(descriptor) {}
-  ~Descriptor() {
-    if (descriptor_ >= 0) ::close(descriptor_);
-  }
-  Descriptor(const Descriptor&) = delete;
-  Descriptor& operator=(const Descriptor&) = delete;
-
-  int get() const { return descriptor_; }
-  // Hands the descriptor over to an owner that closes it, such as a stream.
-  void release() { descriptor_ = -1; }
-  // Closes now, for the error that close itself may report; 0 or errno.
-  int close() {
-    const int result = ::close(descriptor_);
-    descriptor_ = -1;
-    return result == 0 ? 0 : errno;
-  }
-
- private:
-  int descriptor_;
-};
 
 std::string folderOf(const std::string& path) {
   const std::size_t slash = path.rfind('/');
@@ -167,6 +137,12 @@ int streamError() {
 
 }  // namespace
 
+std::size_t largestReadableFile() {
+  const std::uint64_t memory = usableMemoryBytes();
+  if (memory == 0) return std::size_t{1} << 30;
+  return static_cast<std::size_t>(memory / 4);
+}
+
 FileFailure cannotOpenFailure(const std::string& path, int error) {
   return FileFailure("ファイル " + path + " は開けません。 " + std::strerror(error) + " ");
 }
@@ -175,31 +151,63 @@ FileFailure cannotCreateFailure(const std::string& path, int error) {
   return FileFailure("ファイル \"" + path + "\" を作成できません。" + std::strerror(error));
 }
 
-std::vector<std::uint8_t> readWholeFile(const std::string& path) {
-  Descriptor file(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
-  if (file.get() < 0) failToOpen(path, errno);
-
-  const std::size_t limit = largestReadableFile();
+std::vector<std::uint8_t> readToEnd(int descriptor, const std::string& path, std::size_t limit,
+                                    const FirstBytesCheck& checkFirstBytes) {
   struct stat status {};
-  if (::fstat(file.get(), &status) != 0) failToOpen(path, errno);
-  if (S_ISREG(status.st_mode) && static_cast<std::uint64_t>(status.st_size) > limit) {
-    failToOpen(path, EFBIG);
-  }
+  if (::fstat(descriptor, &status) != 0) failToOpen(path, errno);
+  if (S_ISDIR(status.st_mode)) failToOpen(path, EISDIR);
+  const bool sized = S_ISREG(status.st_mode);
+  if (sized && static_cast<std::uint64_t>(status.st_size) > limit) failToOpen(path, EFBIG);
 
-  std::vector<std::uint8_t> bytes;
-  if (S_ISREG(status.st_mode)) bytes.reserve(static_cast<std::size_t>(status.st_size));
-  std::uint8_t chunk[65536];
+  // A file of known size is read into one piece of that size (and a byte
+  // more, to see its end); anything else into pieces that double, joined
+  // once at the end, so the bytes read are never copied as they grow.
+  constexpr std::size_t kFirstPiece = 64 * 1024;
+  constexpr std::size_t kLargestPiece = 64 * 1024 * 1024;
+  std::vector<std::vector<std::uint8_t>> pieces;
+  std::size_t pieceSize = sized ? static_cast<std::size_t>(status.st_size) + 1 : kFirstPiece;
+  std::size_t total = 0;
+  std::size_t used = 0;
+  bool checked = !checkFirstBytes;
+  const auto check = [&] {
+    checked = true;
+    checkFirstBytes(std::span<const std::uint8_t>(pieces.front().data(), used));
+  };
+  pieces.emplace_back(pieceSize);
   for (;;) {
-    const ssize_t count = ::read(file.get(), chunk, sizeof chunk);
+    if (used == pieces.back().size()) {
+      pieceSize = std::min(pieceSize * 2, kLargestPiece);
+      pieces.emplace_back(pieceSize);
+      used = 0;
+    }
+    std::vector<std::uint8_t>& piece = pieces.back();
+    const ssize_t count = ::read(descriptor, piece.data() + used, piece.size() - used);
     if (count < 0) {
       if (errno == EINTR) continue;
       failToOpen(path, errno);
     }
     if (count == 0) break;
-    if (bytes.size() + static_cast<std::size_t>(count) > limit) failToOpen(path, EFBIG);
-    bytes.insert(bytes.end(), chunk, chunk + count);
+    used += static_cast<std::size_t>(count);
+    total += static_cast<std::size_t>(count);
+    if (total > limit) failToOpen(path, EFBIG);
+    if (!checked && pieces.size() == 1 && used >= kFirstBytesToCheck) check();
+  }
+  if (!checked && pieces.size() == 1) check();
+  pieces.back().resize(used);
+  if (pieces.size() == 1) return std::move(pieces.front());
+  std::vector<std::uint8_t> bytes;
+  bytes.reserve(total);
+  for (const std::vector<std::uint8_t>& piece : pieces) {
+    bytes.insert(bytes.end(), piece.begin(), piece.end());
   }
   return bytes;
+}
+
+std::vector<std::uint8_t> readWholeFile(const std::string& path,
+                                        const FirstBytesCheck& checkFirstBytes) {
+  Descriptor file(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
+  if (file.get() < 0) failToOpen(path, errno);
+  return readToEnd(file.get(), path, largestReadableFile(), checkFirstBytes);
 }
 
 StdioFile openFileForReading(const std::string& path) {
@@ -222,11 +230,15 @@ void replaceFile(const std::string& path, std::span<const std::uint8_t> bytes) {
 
 FileReplacement::FileReplacement(const std::string& path) : path_(path), target_(followLink(path)) {
   struct stat existing {};
-  const bool exists = ::stat(target_.c_str(), &existing) == 0;
+  const bool toStandardOutput = namesStandardStream(path);
+  const bool exists = !toStandardOutput && ::stat(target_.c_str(), &existing) == 0;
   if (exists && S_ISDIR(existing.st_mode)) failToCreate(path_, EISDIR);
 
   int descriptor = -1;
-  if (exists && !S_ISREG(existing.st_mode)) {
+  if (toStandardOutput) {
+    descriptor = ::fcntl(STDOUT_FILENO, F_DUPFD_CLOEXEC, 0);
+    if (descriptor < 0) failToCreate(path_, errno);
+  } else if (exists && !S_ISREG(existing.st_mode)) {
     // Devices and pipes cannot be replaced by renaming; they take the bytes
     // directly, as from any program writing to them.
     descriptor = ::open(target_.c_str(), O_WRONLY | O_TRUNC | O_CLOEXEC);

@@ -88,8 +88,9 @@ std::unique_ptr<PictureReader> JpegFormat::openReader(std::span<const std::uint8
   return std::make_unique<JpegRowDecoder>(bytes);
 }
 
-std::unique_ptr<PictureReader> JpegFormat::openReader(const std::string& path) const {
-  return std::make_unique<JpegRowDecoder>(path);
+std::unique_ptr<PictureReader> JpegFormat::openReader(StdioFile file,
+                                                      const std::string& path) const {
+  return std::make_unique<JpegRowDecoder>(std::move(file), path);
 }
 
 std::unique_ptr<PictureWriter> JpegFormat::openWriter(FileReplacement& destination,

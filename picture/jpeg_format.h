@@ -26,7 +26,8 @@ class JpegFormat final : public PictureFormat {
   bool writes(MetadataKind kind) const override;
 
   std::unique_ptr<PictureReader> openReader(std::span<const std::uint8_t> bytes) const override;
-  std::unique_ptr<PictureReader> openReader(const std::string& path) const override;
+  std::unique_ptr<PictureReader> openReader(StdioFile file, const std::string& path) const override;
+  using PictureFormat::openReader;
 
   std::unique_ptr<PictureWriter> openWriter(FileReplacement& destination, std::int32_t width,
                                             std::int32_t height, PictureKind kind,

@@ -103,7 +103,8 @@ PictureMetadata metadataFromMarkers(j_decompress_ptr info, const JOCTET* profile
     metadata.items.push_back(std::move(item));
   }
   if (info->saw_JFIF_marker && info->X_density != 0 && info->Y_density != 0) {
-    const PixelDensity density{jfifUnit(info->density_unit), info->X_density, info->Y_density};
+    const PixelDensity density{jfifUnit(info->density_unit), static_cast<double>(info->X_density),
+                               static_cast<double>(info->Y_density)};
     if (density != PixelDensity{}) metadata.density = density;
   }
   return metadata;
@@ -111,20 +112,23 @@ PictureMetadata metadataFromMarkers(j_decompress_ptr info, const JOCTET* profile
 
 void setJpegDensity(j_compress_ptr info, const PictureMetadata& metadata) {
   if (!metadata.density) return;
-  PixelDensity density = *metadata.density;
+  const PixelDensity& density = *metadata.density;
   std::uint8_t unit = density.unit == PixelDensity::Unit::Inch         ? 1
                       : density.unit == PixelDensity::Unit::Centimetre ? 2
                                                                        : 0;
+  double scale = 1;
   if (density.unit == PixelDensity::Unit::Metre) {
     // Pixels per metre as dots per inch, the unit cameras and printers use.
     unit = 1;
-    density.x = static_cast<std::uint32_t>(std::lround(density.x * 0.0254));
-    density.y = static_cast<std::uint32_t>(std::lround(density.y * 0.0254));
+    scale = 0.0254;
   }
-  if (density.x == 0 || density.y == 0 || density.x > 0xFFFF || density.y > 0xFFFF) return;
+  // JFIF holds whole numbers of 1 to 65535.
+  const double x = std::round(density.x * scale);
+  const double y = std::round(density.y * scale);
+  if (!(x >= 1 && y >= 1 && x <= 0xFFFF && y <= 0xFFFF)) return;
   info->density_unit = unit;
-  info->X_density = static_cast<UINT16>(density.x);
-  info->Y_density = static_cast<UINT16>(density.y);
+  info->X_density = static_cast<UINT16>(x);
+  info->Y_density = static_cast<UINT16>(y);
 }
 
 void writeMetadataMarkers(j_compress_ptr info, const PictureMetadata& metadata) {

@@ -213,9 +213,10 @@ JpegRowDecoder::JpegRowDecoder(std::span<const std::uint8_t> data)
   state_->start(data.data(), static_cast<unsigned long>(data.size()));
 }
 
-JpegRowDecoder::JpegRowDecoder(const std::string& path) : state_(std::make_unique<State>()) {
+JpegRowDecoder::JpegRowDecoder(StdioFile file, const std::string& path)
+    : state_(std::make_unique<State>()) {
   state_->path = path;
-  state_->file = openFileForReading(path);
+  state_->file = std::move(file);
   state_->start(nullptr, 0);
 }
 

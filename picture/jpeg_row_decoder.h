@@ -43,8 +43,9 @@ class JpegRowDecoder final : public PictureReader {
   // unchanged while the decoder is in use.
   explicit JpegRowDecoder(std::span<const std::uint8_t> data);
   explicit JpegRowDecoder(std::vector<std::uint8_t>&& temporary) = delete;
-  // Reads the file in pieces as the rows are asked for.
-  explicit JpegRowDecoder(const std::string& path);
+  // Reads the stream in pieces as the rows are asked for; the path names it
+  // in messages.
+  JpegRowDecoder(StdioFile file, const std::string& path);
 
   ~JpegRowDecoder() override;
   JpegRowDecoder(JpegRowDecoder&&) noexcept;

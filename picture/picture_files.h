@@ -5,7 +5,6 @@
 // safe replace (a new file renamed over the name), so no output is ever left
 // half-written and a failure leaves an earlier file as it was.
 
-#include <optional>
 #include <string>
 
 #include "picture.h"
@@ -13,17 +12,9 @@
 
 namespace unveil {
 
-// The format of the file's first bytes. Throws cannotOpenFailure for a file
-// that cannot be opened or read.
-const PictureFormat& formatOfFile(const std::string& path);
-
-// The file's header, from its first kBytesToPeek bytes, in the format of
-// its content; nothing when the file cannot be read or holds no header its
-// format can read (its reader then says why).
-std::optional<PictureHeader> readPictureHeader(const std::string& path);
-
-// The whole file read into memory and decoded in its format. Throws what
-// reading the file or its format's decoder throws.
+// The whole picture of the file, in the format of its content (see
+// picture_input.h). Throws what reading the file or its format's reader
+// throws.
 Picture readPictureFile(const std::string& path);
 
 // The picture in the given format, typically formatForOutputName(path),

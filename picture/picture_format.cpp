@@ -50,14 +50,14 @@ std::int32_t PictureReader::readSamples(std::uint16_t* destination, std::int32_t
 
 std::unique_ptr<SampleWriter> PictureFormat::openSampleWriter(
     FileReplacement& destination, std::int32_t width, std::int32_t height,
-    const SampleLayout& layout, const std::optional<Resolution>&) const {
+    const SampleLayout& layout, const PictureMetadata& metadata) const {
   if (layout.bits > deepestBits())
     throw std::invalid_argument("samples deeper than the format stores");
   const bool grey = layout.colourChannels == 1;
   return std::make_unique<RowWriterOfSamples>(
       openWriter(destination, width, height,
                  grey ? PictureKind::GreyPalette : PictureKind::DirectColour,
-                 grey ? everyGreyPalette() : std::vector<PackedColor>{}, PictureMetadata{}),
+                 grey ? everyGreyPalette() : std::vector<PackedColor>{}, metadata),
       width, layout);
 }
 
@@ -67,12 +67,19 @@ Picture pictureForRowsOf(const PictureReader& reader, std::int32_t rows) {
              : Picture::directColour(reader.width(), rows);
 }
 
-Picture PictureFormat::decode(std::span<const std::uint8_t> bytes) const {
-  const std::unique_ptr<PictureReader> reader = openReader(bytes);
-  Picture picture = pictureForRowsOf(*reader, reader->height());
+Picture readWholePicture(PictureReader& reader) {
+  Picture picture = pictureForRowsOf(reader, reader.height());
   // The picture's rows lie one after another, as readRows writes them.
-  reader->readRows(picture.row(0), reader->height());
+  reader.readRows(picture.row(0), reader.height());
   return picture;
+}
+
+std::unique_ptr<PictureReader> PictureFormat::openReader(const std::string& path) const {
+  return openReader(openFileForReading(path), path);
+}
+
+Picture PictureFormat::decode(std::span<const std::uint8_t> bytes) const {
+  return readWholePicture(*openReader(bytes));
 }
 
 std::vector<std::uint8_t> PictureFormat::encode(const Picture& picture,

@@ -25,14 +25,13 @@
 #include <string_view>
 #include <vector>
 
+#include "file_io.h"
 #include "packed_color.h"
 #include "picture.h"
 #include "picture_metadata.h"
 #include "sample_rows.h"
 
 namespace unveil {
-
-class FileReplacement;
 
 // What a file's header says, read without decoding, so that a batch can
 // tell what a file will need before it starts.
@@ -73,8 +72,6 @@ class PictureReader {
   // readRows as samples in sampleLayout(), width() × samplesPerPixel()
   // apart. One reader is read either by rows or by samples, never both.
   virtual std::int32_t readSamples(std::uint16_t* destination, std::int32_t maximumRows);
-  // The pixel density the file states, if any.
-  virtual std::optional<Resolution> resolution() const { return std::nullopt; }
 
  protected:
   PictureReader() = default;
@@ -87,6 +84,9 @@ class PictureReader {
 // A blank picture of the reader's width, kind and palette, `rows` rows high,
 // for the reader to fill.
 Picture pictureForRowsOf(const PictureReader& reader, std::int32_t rows);
+
+// Every row the reader has left, as one picture.
+Picture readWholePicture(PictureReader& reader);
 
 class PictureWriter {
  public:
@@ -142,9 +142,13 @@ class PictureFormat {
   // Reads the header. The bytes must stay alive and unchanged while the
   // reader is in use.
   virtual std::unique_ptr<PictureReader> openReader(std::span<const std::uint8_t> bytes) const = 0;
-  // Reads the file in pieces as the rows are asked for; a file that cannot
-  // be opened or read throws cannotOpenFailure.
-  virtual std::unique_ptr<PictureReader> openReader(const std::string& path) const = 0;
+  // Reads the stream from its start in pieces as the rows are asked for; a
+  // read error throws cannotOpenFailure with the path.
+  virtual std::unique_ptr<PictureReader> openReader(StdioFile file,
+                                                    const std::string& path) const = 0;
+  // The same from the named file; one that cannot be opened throws
+  // cannotOpenFailure.
+  std::unique_ptr<PictureReader> openReader(const std::string& path) const;
 
   // A width × height picture of this kind and palette (the palette only for
   // a grey palette picture), into the replacement's new file, with the
@@ -174,17 +178,22 @@ class PictureFormat {
   // saves); a lossless format writes the same at every quality.
   virtual std::unique_ptr<PictureFormat> atQuality(int quality) const = 0;
 
+  // Whether its writer must go back in the file it writes, so that it cannot
+  // write to a pipe or to standard output.
+  virtual bool writesOnlyToFiles() const { return false; }
+
   // The deepest samples the format stores (8 or 16), and whether it
   // stores alpha.
   virtual int deepestBits() const { return 8; }
   virtual bool storesAlpha() const { return false; }
   // A writer of samples in `layout`, whose bits must not exceed
-  // deepestBits(). By default the format's writer of the row layout (grey
-  // as a grey palette picture), given the colour samples, alpha dropped; a
-  // format keeping a resolution writes the one given.
-  virtual std::unique_ptr<SampleWriter> openSampleWriter(
-      FileReplacement& destination, std::int32_t width, std::int32_t height,
-      const SampleLayout& layout, const std::optional<Resolution>& resolution) const;
+  // deepestBits(), with the metadata as openWriter takes it. By default the
+  // format's writer of the row layout (grey as a grey palette picture),
+  // given the colour samples, alpha dropped.
+  virtual std::unique_ptr<SampleWriter> openSampleWriter(FileReplacement& destination,
+                                                         std::int32_t width, std::int32_t height,
+                                                         const SampleLayout& layout,
+                                                         const PictureMetadata& metadata) const;
 
   // The whole picture through a reader over the bytes.
   Picture decode(std::span<const std::uint8_t> bytes) const;

@@ -1,35 +1,11 @@
 #include "picture_metadata.h"
 
-#include <libexif/exif-data.h>
-
 #include <cstdlib>
-#include <cstring>
-#include <memory>
+
+#include "exif_block.h"
 
 namespace unveil {
 namespace {
-
-// libexif reads and writes the APP1 payload, which starts with this.
-constexpr unsigned char kExifHeader[] = {'E', 'x', 'i', 'f', 0, 0};
-
-struct ExifDataRelease {
-  void operator()(ExifData* data) const { exif_data_unref(data); }
-};
-using ExifDataPointer = std::unique_ptr<ExifData, ExifDataRelease>;
-
-// The EXIF as libexif reads it, told to keep every tag as it is: no tags
-// added or dropped for the standard's sake, the maker note untouched.
-ExifDataPointer loadExif(const std::vector<std::uint8_t>& tiff) {
-  ExifDataPointer data(exif_data_new());
-  if (!data) return data;
-  exif_data_unset_option(data.get(), EXIF_DATA_OPTION_IGNORE_UNKNOWN_TAGS);
-  exif_data_unset_option(data.get(), EXIF_DATA_OPTION_FOLLOW_SPECIFICATION);
-  exif_data_set_option(data.get(), EXIF_DATA_OPTION_DONT_CHANGE_MAKER_NOTE);
-  std::vector<unsigned char> payload(std::begin(kExifHeader), std::end(kExifHeader));
-  payload.insert(payload.end(), tiff.begin(), tiff.end());
-  exif_data_load_data(data.get(), payload.data(), static_cast<unsigned int>(payload.size()));
-  return data;
-}
 
 // Sets a SHORT or LONG dimension tag to `value`; true when it changed.
 bool setDimension(ExifData* data, ExifTag tag, std::int32_t value) {
@@ -55,7 +31,7 @@ bool setDimension(ExifData* data, ExifTag tag, std::int32_t value) {
 std::vector<std::uint8_t> exifForResult(const std::vector<std::uint8_t>& tiff, std::int32_t width,
                                         std::int32_t height, bool* changed) {
   *changed = false;
-  const ExifDataPointer data = loadExif(tiff);
+  const ExifDataPointer data = exifDataOf(tiff);
   if (!data || data->ifd[EXIF_IFD_0]->count == 0) return tiff;
   bool differs = false;
   // IFD1 describes the thumbnail, which shows the old pixels.
@@ -74,13 +50,10 @@ std::vector<std::uint8_t> exifForResult(const std::vector<std::uint8_t>& tiff, s
   differs = setDimension(data.get(), EXIF_TAG_PIXEL_Y_DIMENSION, height) || differs;
   if (!differs) return tiff;
 
-  unsigned char* saved = nullptr;
-  unsigned int size = 0;
-  exif_data_save_data(data.get(), &saved, &size);
-  const std::unique_ptr<unsigned char, decltype(&std::free)> release(saved, &std::free);
-  if (saved == nullptr || size < sizeof kExifHeader) return tiff;
+  std::vector<std::uint8_t> saved = streamOf(data.get());
+  if (saved.empty()) return tiff;
   *changed = true;
-  return {saved + sizeof kExifHeader, saved + size};
+  return saved;
 }
 
 }  // namespace

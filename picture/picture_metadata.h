@@ -57,11 +57,13 @@ struct MetadataItem {
 };
 
 // Pixels per unit; a density of unit None only gives the pixels' aspect.
+// JPEG and PNG state whole numbers, TIFF fractions (72.5 per inch), so the
+// density keeps them as they are and each writer rounds to what it stores.
 struct PixelDensity {
   enum class Unit { None, Inch, Centimetre, Metre };
   Unit unit = Unit::None;
-  std::uint32_t x = 1;
-  std::uint32_t y = 1;
+  double x = 1;
+  double y = 1;
 
   bool operator==(const PixelDensity&) const = default;
 };

@@ -191,7 +191,8 @@ PictureMetadata readMetadata(png_structp png, png_infop info) {
   int unit = 0;
   if (png_get_pHYs(png, info, &x, &y, &unit) != 0 && x != 0 && y != 0) {
     const PixelDensity density{
-        unit == PNG_RESOLUTION_METER ? PixelDensity::Unit::Metre : PixelDensity::Unit::None, x, y};
+        unit == PNG_RESOLUTION_METER ? PixelDensity::Unit::Metre : PixelDensity::Unit::None,
+        static_cast<double>(x), static_cast<double>(y)};
     if (density != PixelDensity{}) metadata.density = density;
   }
   return metadata;
@@ -231,9 +232,9 @@ class PngReader final : public PictureReader {
     start();
   }
 
-  explicit PngReader(const std::string& path)
+  PngReader(StdioFile file, const std::string& path)
       : path_(path),
-        file_(openFileForReading(path)),
+        file_(std::move(file)),
         source_{{}, 0, file_.get(), 0},
         structs_(&sink_, &source_) {
     start();
@@ -464,8 +465,11 @@ void setDensity(png_structp png, png_infop info, const PixelDensity& density) {
     case PixelDensity::Unit::Metre:
       break;
   }
-  png_set_pHYs(png, info, static_cast<png_uint_32>(std::lround(density.x * scale)),
-               static_cast<png_uint_32>(std::lround(density.y * scale)), unit);
+  // pHYs holds whole numbers of 1 to 2^31 − 1.
+  const double x = std::round(density.x * scale);
+  const double y = std::round(density.y * scale);
+  if (!(x >= 1 && y >= 1 && x <= 0x7FFFFFFF && y <= 0x7FFFFFFF)) return;
+  png_set_pHYs(png, info, static_cast<png_uint_32>(x), static_cast<png_uint_32>(y), unit);
 }
 
 bool writeHeader(png_structp png, png_infop info, png_uint_32 width, png_uint_32 height,
@@ -530,7 +534,7 @@ class PngWriter final : public PictureWriter, public SampleWriter {
  public:
   // Samples in `layout`.
   PngWriter(Destination destination, std::int32_t width, std::int32_t height,
-            const SampleLayout& layout)
+            const SampleLayout& layout, const PictureMetadata& metadata)
       : destination_(destination),
         structs_(&sink_, &destination_),
         width_(width),
@@ -540,8 +544,7 @@ class PngWriter final : public PictureWriter, public SampleWriter {
     if (width < 1 || height < 1) throw std::invalid_argument("a PNG picture has at least 1 × 1");
     const int colourType = (layout.colourChannels == 3 ? PNG_COLOR_MASK_COLOR : 0) |
                            (layout.alpha ? PNG_COLOR_MASK_ALPHA : 0);
-    // The samples' road carries the density alone (as a Resolution), no items.
-    const MetadataChunks chunks;
+    const MetadataChunks chunks = chunksOf(metadata);
     run([&] {
       return writeHeader(structs_.png, structs_.info, static_cast<png_uint_32>(width),
                          static_cast<png_uint_32>(height), colourType, layout.bits, &chunks);
@@ -722,8 +725,9 @@ std::unique_ptr<PictureReader> PngFormat::openReader(std::span<const std::uint8_
   return std::make_unique<PngReader>(bytes);
 }
 
-std::unique_ptr<PictureReader> PngFormat::openReader(const std::string& path) const {
-  return std::make_unique<PngReader>(path);
+std::unique_ptr<PictureReader> PngFormat::openReader(StdioFile file,
+                                                     const std::string& path) const {
+  return std::make_unique<PngReader>(std::move(file), path);
 }
 
 std::unique_ptr<PictureWriter> PngFormat::openWriter(FileReplacement& destination,
@@ -749,9 +753,10 @@ std::unique_ptr<PictureWriter> PngFormat::openWriter(std::vector<std::uint8_t>& 
 std::unique_ptr<SampleWriter> PngFormat::openSampleWriter(FileReplacement& destination,
                                                           std::int32_t width, std::int32_t height,
                                                           const SampleLayout& layout,
-                                                          const std::optional<Resolution>&) const {
+                                                          const PictureMetadata& metadata) const {
   if (destination.stream() == nullptr) throw std::invalid_argument("the file is already complete");
-  return std::make_unique<PngWriter>(Destination{nullptr, &destination}, width, height, layout);
+  return std::make_unique<PngWriter>(Destination{nullptr, &destination}, width, height, layout,
+                                     metadata);
 }
 
 std::optional<PictureHeader> PngFormat::peekHeader(std::span<const std::uint8_t> firstBytes) const {

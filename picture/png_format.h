@@ -23,7 +23,8 @@
 // cover the whole picture: it is read whole at the first readRows.
 //
 // Writing stores a direct-colour picture as 8-bit RGB and a grey palette
-// picture as its greys in 8-bit grey (samples: as given, 8 or 16 bits),
+// picture as its greys in 8-bit grey (samples: as given, 8 or 16 bits, with
+// the same metadata chunks),
 // non-interlaced, every row with the Up filter and deflate's Huffman-only
 // strategy (fast on photographs' grain), so a written file reads back pixel
 // for pixel equal.
@@ -57,7 +58,8 @@ class PngFormat final : public PictureFormat {
   bool writes(MetadataKind kind) const override;
 
   std::unique_ptr<PictureReader> openReader(std::span<const std::uint8_t> bytes) const override;
-  std::unique_ptr<PictureReader> openReader(const std::string& path) const override;
+  std::unique_ptr<PictureReader> openReader(StdioFile file, const std::string& path) const override;
+  using PictureFormat::openReader;
 
   std::unique_ptr<PictureWriter> openWriter(FileReplacement& destination, std::int32_t width,
                                             std::int32_t height, PictureKind kind,
@@ -75,9 +77,9 @@ class PngFormat final : public PictureFormat {
   int deepestBits() const override { return 16; }
   bool storesAlpha() const override { return true; }
   // Grey, grey with alpha, RGB or RGBA at 8 or 16 bits, as given.
-  std::unique_ptr<SampleWriter> openSampleWriter(
-      FileReplacement& destination, std::int32_t width, std::int32_t height,
-      const SampleLayout& layout, const std::optional<Resolution>& resolution) const override;
+  std::unique_ptr<SampleWriter> openSampleWriter(FileReplacement& destination, std::int32_t width,
+                                                 std::int32_t height, const SampleLayout& layout,
+                                                 const PictureMetadata& metadata) const override;
 };
 
 const PictureFormat& pngFormat();

@@ -30,14 +30,6 @@ struct SampleLayout {
   bool operator==(const SampleLayout&) const = default;
 };
 
-// The pixel density a file states: dots per unit in x and y.
-struct Resolution {
-  enum class Unit { None, Inch, Centimetre };
-  double x = 0;
-  double y = 0;
-  Unit unit = Unit::Inch;
-};
-
 // The 256 greys 0 … 255, each at its own index: the palette of grey files
 // read into the picture model.
 const std::vector<PackedColor>& everyGreyPalette();

@@ -14,6 +14,8 @@
 #include <string>
 
 #include "file_io.h"
+#include "photoshop_resources.h"
+#include "tiff_exif.h"
 
 namespace unveil {
 namespace {
@@ -207,6 +209,98 @@ void widen(const std::uint8_t* bytes, std::size_t count, int bits, std::uint16_t
   for (std::size_t sample = 0; sample < count; ++sample) samples[sample] = bytes[sample];
 }
 
+// The bytes of a tag of a count and a pointer; empty when it is absent.
+std::vector<std::uint8_t> bytesOfTag(TIFF* tiff, ttag_t tag) {
+  std::uint32_t count = 0;
+  const std::uint8_t* data = nullptr;
+  if (!TIFFGetField(tiff, tag, &count, &data) || data == nullptr) return {};
+  return {data, data + count};
+}
+
+void addItem(PictureMetadata& metadata, MetadataKind kind, std::vector<std::uint8_t> bytes) {
+  if (!bytes.empty()) metadata.items.push_back({kind, std::move(bytes), "", {}});
+}
+
+// The items in the order of their tags, and the resolution as the density.
+// The IPTC item is Photoshop's resources when the file has them, else the
+// IPTC tag's record as their one block.
+PictureMetadata readMetadata(TIFF* tiff) {
+  PictureMetadata metadata;
+  // A damaged EXIF directory is left out, and its complaint is no reason
+  // for a failure met later.
+  auto* stream = static_cast<Stream*>(TIFFClientdata(tiff));
+  const std::string reason = stream->reason;
+  std::vector<std::uint8_t> exif;
+  if (!readExif(tiff, &exif)) throw failureFrom(*stream);
+  stream->reason = reason;
+  addItem(metadata, MetadataKind::Exif, std::move(exif));
+  addItem(metadata, MetadataKind::Xmp, bytesOfTag(tiff, TIFFTAG_XMLPACKET));
+  std::vector<std::uint8_t> resources = bytesOfTag(tiff, TIFFTAG_PHOTOSHOP);
+  if (resources.empty()) {
+    const std::vector<std::uint8_t> record = bytesOfTag(tiff, TIFFTAG_RICHTIFFIPTC);
+    if (!record.empty()) resources = resourcesOfIptcRecord(record);
+  }
+  addItem(metadata, MetadataKind::Iptc, std::move(resources));
+  addItem(metadata, MetadataKind::IccProfile, bytesOfTag(tiff, TIFFTAG_ICCPROFILE));
+
+  float x = 0;
+  float y = 0;
+  std::uint16_t unit = RESUNIT_INCH;
+  if (TIFFGetField(tiff, TIFFTAG_XRESOLUTION, &x) && TIFFGetField(tiff, TIFFTAG_YRESOLUTION, &y) &&
+      x > 0 && y > 0) {
+    TIFFGetFieldDefaulted(tiff, TIFFTAG_RESOLUTIONUNIT, &unit);
+    const PixelDensity density{unit == RESUNIT_CENTIMETER ? PixelDensity::Unit::Centimetre
+                               : unit == RESUNIT_NONE     ? PixelDensity::Unit::None
+                                                          : PixelDensity::Unit::Inch,
+                               x, y};
+    if (density != PixelDensity{}) metadata.density = density;
+  }
+  return metadata;
+}
+
+// Sets the first item of each kind TIFF has a tag for, and the density as
+// the resolution tags (per metre as per centimetre); false when libtiff
+// refuses a value.
+bool setMetadata(TIFF* tiff, const PictureMetadata& metadata) {
+  const auto setBytes = [&](ttag_t tag, const std::vector<std::uint8_t>& bytes) {
+    return TIFFSetField(tiff, tag, static_cast<std::uint32_t>(bytes.size()), bytes.data()) != 0;
+  };
+  const auto nonEmpty = [&](MetadataKind kind) {
+    const MetadataItem* item = metadata.find(kind);
+    return item != nullptr && !item->bytes.empty() ? item : nullptr;
+  };
+  if (const MetadataItem* xmp = nonEmpty(MetadataKind::Xmp)) {
+    if (!setBytes(TIFFTAG_XMLPACKET, xmp->bytes)) return false;
+  }
+  if (const MetadataItem* iptc = nonEmpty(MetadataKind::Iptc)) {
+    // The resources whole, and their IPTC record where readers of TIFF look
+    // for it.
+    if (!setBytes(TIFFTAG_PHOTOSHOP, iptc->bytes)) return false;
+    const std::optional<std::vector<std::uint8_t>> record = iptcRecordOf(iptc->bytes);
+    if (record && !record->empty() && !setBytes(TIFFTAG_RICHTIFFIPTC, *record)) return false;
+  }
+  if (const MetadataItem* profile = nonEmpty(MetadataKind::IccProfile)) {
+    if (!setBytes(TIFFTAG_ICCPROFILE, profile->bytes)) return false;
+  }
+  if (!metadata.density) return true;
+  const PixelDensity& density = *metadata.density;
+  const double scale = density.unit == PixelDensity::Unit::Metre ? 0.01 : 1;
+  const std::uint16_t unit = density.unit == PixelDensity::Unit::None   ? RESUNIT_NONE
+                             : density.unit == PixelDensity::Unit::Inch ? RESUNIT_INCH
+                                                                        : RESUNIT_CENTIMETER;
+  return TIFFSetField(tiff, TIFFTAG_XRESOLUTION, density.x * scale) &&
+         TIFFSetField(tiff, TIFFTAG_YRESOLUTION, density.y * scale) &&
+         TIFFSetField(tiff, TIFFTAG_RESOLUTIONUNIT, unit);
+}
+
+// Tiles of up to this many pixels a side are read whatever the picture's
+// size: writers choose such tiles for any picture, also a small one.
+constexpr std::uint32_t kLargestTileSide = 1024;
+
+std::uint32_t roundedUpToSixteen(std::uint32_t value) {
+  return static_cast<std::uint32_t>((std::uint64_t{value} + 15) / 16 * 16);
+}
+
 class TiffReader final : public PictureReader {
  public:
   explicit TiffReader(std::span<const std::uint8_t> data) {
@@ -214,7 +308,7 @@ class TiffReader final : public PictureReader {
     openOrClose();
   }
 
-  explicit TiffReader(const std::string& path) : path_(path), file_(openFileForReading(path)) {
+  TiffReader(StdioFile file, const std::string& path) : path_(path), file_(std::move(file)) {
     stream_.file = file_.get();
     openOrClose();
   }
@@ -235,17 +329,12 @@ class TiffReader final : public PictureReader {
     return layout_.colourChannels == 1 ? everyGreyPalette() : none;
   }
   SampleLayout sampleLayout() const override { return layout_; }
-  // Its resolution is resolution(); no other metadata is read.
-  const PictureMetadata& metadata() const override {
-    static const PictureMetadata none;
-    return none;
-  }
+  const PictureMetadata& metadata() const override { return metadata_; }
   // What the reader holds besides the rows asked of it.
   std::uint64_t heldBytes() const {
     return scanline_.size() + tile_.size() +
            (tiled_ ? rowSampleCount() * tileLength_ * sizeof(std::uint16_t) : 0);
   }
-  std::optional<Resolution> resolution() const override { return resolution_; }
 
   std::int32_t readRows(std::uint8_t* destination, std::int32_t maximumRows) override {
     if (maximumRows < 1) throw std::invalid_argument("readRows needs room for at least one row");
@@ -344,17 +433,7 @@ class TiffReader final : public PictureReader {
     height_ = static_cast<std::int32_t>(height);
     layout_ = SampleLayout{colourChannels, extra == 1, bits};
 
-    float x = 0;
-    float y = 0;
-    std::uint16_t unit = RESUNIT_INCH;
-    if (TIFFGetField(tiff_, TIFFTAG_XRESOLUTION, &x) &&
-        TIFFGetField(tiff_, TIFFTAG_YRESOLUTION, &y) && x > 0 && y > 0) {
-      TIFFGetFieldDefaulted(tiff_, TIFFTAG_RESOLUTIONUNIT, &unit);
-      resolution_ = Resolution{x, y,
-                               unit == RESUNIT_CENTIMETER ? Resolution::Unit::Centimetre
-                               : unit == RESUNIT_NONE     ? Resolution::Unit::None
-                                                          : Resolution::Unit::Inch};
-    }
+    metadata_ = readMetadata(tiff_);
 
     tiled_ = TIFFIsTiled(tiff_) != 0;
     if (tiled_) {
@@ -362,6 +441,15 @@ class TiffReader final : public PictureReader {
       TIFFGetField(tiff_, TIFFTAG_TILELENGTH, &tileLength_);
       if (tileWidth_ == 0 || tileLength_ == 0)
         throw TiffFailure("TIFF エラー: the file gives no tile size");
+      // A tile's buffer is the reader's to hold, so a tile may be no larger
+      // than the picture (to a whole 16 pixels, as tiles are) or than
+      // kLargestTileSide, whichever is larger; a file whose tiles are
+      // larger (written only to make a reader allocate) is refused.
+      if (tileWidth_ > std::max(roundedUpToSixteen(width), kLargestTileSide) ||
+          tileLength_ > std::max(roundedUpToSixteen(height), kLargestTileSide)) {
+        refuse("the file holds tiles of " + std::to_string(tileWidth_) + " × " +
+               std::to_string(tileLength_) + " pixels, larger than its picture");
+      }
       tile_.resize(static_cast<std::size_t>(TIFFTileSize64(tiff_)));
     } else {
       scanline_.resize(static_cast<std::size_t>(TIFFScanlineSize64(tiff_)));
@@ -377,7 +465,8 @@ class TiffReader final : public PictureReader {
     const std::int32_t top = row / tileLength * tileLength;
     if (band_.empty() || top != bandTop_) {
       const std::int32_t bandRows = std::min(tileLength, height_ - top);
-      band_.resize(rowSampleCount() * static_cast<std::size_t>(tileLength));
+      // The rows of the picture only, however far the tiles reach below it.
+      band_.resize(rowSampleCount() * static_cast<std::size_t>(bandRows));
       const std::size_t spp = layout_.samplesPerPixel();
       const std::size_t tileRowSamples = tileWidth_ * spp;
       for (std::uint32_t x = 0; x < static_cast<std::uint32_t>(width_); x += tileWidth_) {
@@ -409,7 +498,7 @@ class TiffReader final : public PictureReader {
   std::int32_t width_ = 0;
   std::int32_t height_ = 0;
   SampleLayout layout_;
-  std::optional<Resolution> resolution_;
+  PictureMetadata metadata_;
   bool tiled_ = false;
   std::uint32_t tileWidth_ = 0;
   std::uint32_t tileLength_ = 0;
@@ -426,7 +515,7 @@ class TiffReader final : public PictureReader {
 class TiffSampleWriter final : public SampleWriter {
  public:
   TiffSampleWriter(Stream stream, std::string path, std::int32_t width, std::int32_t height,
-                   const SampleLayout& layout, const std::optional<Resolution>& resolution)
+                   const SampleLayout& layout, const PictureMetadata& metadata)
       : stream_(std::move(stream)),
         path_(std::move(path)),
         width_(width),
@@ -435,39 +524,15 @@ class TiffSampleWriter final : public SampleWriter {
     if (width < 1 || height < 1) throw std::invalid_argument("a TIFF picture has at least 1 × 1");
     if (layout.bits != 8 && layout.bits != 16)
       throw std::invalid_argument("TIFF samples are written at 8 or 16 bits");
-    tiff_ = openTiff("w", &stream_);
-    if (tiff_ == nullptr) fail();
-    const std::size_t rowBytes = rowSampleCount() * static_cast<std::size_t>(layout.bits / 8);
-    const auto rowsPerStrip =
-        static_cast<std::uint32_t>(std::clamp<std::size_t>(kStripBytes / rowBytes, 1, height));
-    bool set =
-        TIFFSetField(tiff_, TIFFTAG_IMAGEWIDTH, static_cast<std::uint32_t>(width)) &&
-        TIFFSetField(tiff_, TIFFTAG_IMAGELENGTH, static_cast<std::uint32_t>(height)) &&
-        TIFFSetField(tiff_, TIFFTAG_BITSPERSAMPLE, layout.bits) &&
-        TIFFSetField(tiff_, TIFFTAG_SAMPLESPERPIXEL, static_cast<int>(layout.samplesPerPixel())) &&
-        TIFFSetField(tiff_, TIFFTAG_SAMPLEFORMAT, SAMPLEFORMAT_UINT) &&
-        TIFFSetField(tiff_, TIFFTAG_PHOTOMETRIC,
-                     layout.colourChannels == 1 ? PHOTOMETRIC_MINISBLACK : PHOTOMETRIC_RGB) &&
-        TIFFSetField(tiff_, TIFFTAG_PLANARCONFIG, PLANARCONFIG_CONTIG) &&
-        TIFFSetField(tiff_, TIFFTAG_COMPRESSION, COMPRESSION_ADOBE_DEFLATE) &&
-        TIFFSetField(tiff_, TIFFTAG_PREDICTOR, PREDICTOR_HORIZONTAL) &&
-        TIFFSetField(tiff_, TIFFTAG_ZIPQUALITY, kDeflateLevel) &&
-        TIFFSetField(tiff_, TIFFTAG_ROWSPERSTRIP, rowsPerStrip);
-    if (set && layout.alpha) {
-      std::uint16_t alpha = EXTRASAMPLE_UNASSALPHA;
-      set = TIFFSetField(tiff_, TIFFTAG_EXTRASAMPLES, 1, &alpha);
+    // A constructor that throws runs no destructor, so a header libtiff
+    // refuses closes the handle here.
+    try {
+      openWithHeader(metadata);
+    } catch (...) {
+      if (tiff_ != nullptr) TIFFClose(tiff_);
+      tiff_ = nullptr;
+      throw;
     }
-    if (set && resolution) {
-      const std::uint16_t unit = resolution->unit == Resolution::Unit::Centimetre
-                                     ? RESUNIT_CENTIMETER
-                                 : resolution->unit == Resolution::Unit::None ? RESUNIT_NONE
-                                                                              : RESUNIT_INCH;
-      set = TIFFSetField(tiff_, TIFFTAG_XRESOLUTION, resolution->x) &&
-            TIFFSetField(tiff_, TIFFTAG_YRESOLUTION, resolution->y) &&
-            TIFFSetField(tiff_, TIFFTAG_RESOLUTIONUNIT, unit);
-    }
-    if (!set) fail();
-    scanline_.resize(rowBytes);
   }
 
   ~TiffSampleWriter() override {
@@ -515,6 +580,41 @@ class TiffSampleWriter final : public SampleWriter {
   }
 
  private:
+  // Opens libtiff's handle and sets the header's tags.
+  void openWithHeader(const PictureMetadata& metadata) {
+    const SampleLayout& layout = layout_;
+    tiff_ = openTiff("w", &stream_);
+    if (tiff_ == nullptr) fail();
+    // The EXIF and GPS directories go before the picture, whose directory
+    // libtiff writes when the last row is in.
+    const MetadataItem* exif = metadata.find(MetadataKind::Exif);
+    if (exif != nullptr && !exif->bytes.empty() &&
+        !writeExifDirectories(tiff_, exif->bytes, width_, height_))
+      fail();
+    const std::size_t rowBytes = rowSampleCount() * static_cast<std::size_t>(layout.bits / 8);
+    const auto rowsPerStrip =
+        static_cast<std::uint32_t>(std::clamp<std::size_t>(kStripBytes / rowBytes, 1, height_));
+    bool set =
+        TIFFSetField(tiff_, TIFFTAG_IMAGEWIDTH, static_cast<std::uint32_t>(width_)) &&
+        TIFFSetField(tiff_, TIFFTAG_IMAGELENGTH, static_cast<std::uint32_t>(height_)) &&
+        TIFFSetField(tiff_, TIFFTAG_BITSPERSAMPLE, layout.bits) &&
+        TIFFSetField(tiff_, TIFFTAG_SAMPLESPERPIXEL, static_cast<int>(layout.samplesPerPixel())) &&
+        TIFFSetField(tiff_, TIFFTAG_SAMPLEFORMAT, SAMPLEFORMAT_UINT) &&
+        TIFFSetField(tiff_, TIFFTAG_PHOTOMETRIC,
+                     layout.colourChannels == 1 ? PHOTOMETRIC_MINISBLACK : PHOTOMETRIC_RGB) &&
+        TIFFSetField(tiff_, TIFFTAG_PLANARCONFIG, PLANARCONFIG_CONTIG) &&
+        TIFFSetField(tiff_, TIFFTAG_COMPRESSION, COMPRESSION_ADOBE_DEFLATE) &&
+        TIFFSetField(tiff_, TIFFTAG_PREDICTOR, PREDICTOR_HORIZONTAL) &&
+        TIFFSetField(tiff_, TIFFTAG_ZIPQUALITY, kDeflateLevel) &&
+        TIFFSetField(tiff_, TIFFTAG_ROWSPERSTRIP, rowsPerStrip);
+    if (set && layout.alpha) {
+      std::uint16_t alpha = EXTRASAMPLE_UNASSALPHA;
+      set = TIFFSetField(tiff_, TIFFTAG_EXTRASAMPLES, 1, &alpha);
+    }
+    if (!set || !setMetadata(tiff_, metadata)) fail();
+    scanline_.resize(rowBytes);
+  }
+
   std::size_t rowSampleCount() const {
     return static_cast<std::size_t>(width_) * layout_.samplesPerPixel();
   }
@@ -607,40 +707,14 @@ std::unique_ptr<PictureReader> TiffFormat::openReader(std::span<const std::uint8
   return std::make_unique<TiffReader>(bytes);
 }
 
-std::unique_ptr<PictureReader> TiffFormat::openReader(const std::string& path) const {
-  return std::make_unique<TiffReader>(path);
+std::unique_ptr<PictureReader> TiffFormat::openReader(StdioFile file,
+                                                      const std::string& path) const {
+  return std::make_unique<TiffReader>(std::move(file), path);
 }
 
-namespace {
-
-// The metadata's density as the resolution tags state it (per metre as per
-// centimetre).
-std::optional<Resolution> resolutionOf(const PictureMetadata& metadata) {
-  if (!metadata.density) return std::nullopt;
-  const PixelDensity& density = *metadata.density;
-  double scale = 1;
-  Resolution::Unit unit = Resolution::Unit::Inch;
-  switch (density.unit) {
-    case PixelDensity::Unit::None:
-      unit = Resolution::Unit::None;
-      break;
-    case PixelDensity::Unit::Inch:
-      break;
-    case PixelDensity::Unit::Centimetre:
-      unit = Resolution::Unit::Centimetre;
-      break;
-    case PixelDensity::Unit::Metre:
-      unit = Resolution::Unit::Centimetre;
-      scale = 0.01;
-      break;
-  }
-  return Resolution{density.x * scale, density.y * scale, unit};
-}
-
-}  // namespace
-
-bool TiffFormat::writes(MetadataKind) const {
-  return false;
+bool TiffFormat::writes(MetadataKind kind) const {
+  return kind == MetadataKind::Exif || kind == MetadataKind::Xmp || kind == MetadataKind::Iptc ||
+         kind == MetadataKind::IccProfile;
 }
 
 std::unique_ptr<PictureWriter> TiffFormat::openWriter(FileReplacement& destination,
@@ -649,8 +723,8 @@ std::unique_ptr<PictureWriter> TiffFormat::openWriter(FileReplacement& destinati
                                                       const std::vector<PackedColor>& palette,
                                                       const PictureMetadata& metadata) const {
   return std::make_unique<TiffRowWriter>(
-      openSampleWriter(destination, width, height, layoutOfKind(kind), resolutionOf(metadata)),
-      width, kind, palette);
+      openSampleWriter(destination, width, height, layoutOfKind(kind), metadata), width, kind,
+      palette);
 }
 
 std::unique_ptr<PictureWriter> TiffFormat::openWriter(std::vector<std::uint8_t>& destination,
@@ -659,28 +733,29 @@ std::unique_ptr<PictureWriter> TiffFormat::openWriter(std::vector<std::uint8_t>&
                                                       const std::vector<PackedColor>& palette,
                                                       const PictureMetadata& metadata) const {
   return std::make_unique<TiffRowWriter>(
-      openSampleWriter(destination, width, height, layoutOfKind(kind), resolutionOf(metadata)),
-      width, kind, palette);
+      openSampleWriter(destination, width, height, layoutOfKind(kind), metadata), width, kind,
+      palette);
 }
 
-std::unique_ptr<SampleWriter> TiffFormat::openSampleWriter(
-    FileReplacement& destination, std::int32_t width, std::int32_t height,
-    const SampleLayout& layout, const std::optional<Resolution>& resolution) const {
+std::unique_ptr<SampleWriter> TiffFormat::openSampleWriter(FileReplacement& destination,
+                                                           std::int32_t width, std::int32_t height,
+                                                           const SampleLayout& layout,
+                                                           const PictureMetadata& metadata) const {
   if (destination.stream() == nullptr) throw std::invalid_argument("the file is already complete");
   Stream stream;
   stream.file = destination.stream();
   return std::make_unique<TiffSampleWriter>(std::move(stream), destination.path(), width, height,
-                                            layout, resolution);
+                                            layout, metadata);
 }
 
-std::unique_ptr<SampleWriter> TiffFormat::openSampleWriter(
-    std::vector<std::uint8_t>& destination, std::int32_t width, std::int32_t height,
-    const SampleLayout& layout, const std::optional<Resolution>& resolution) const {
+std::unique_ptr<SampleWriter> TiffFormat::openSampleWriter(std::vector<std::uint8_t>& destination,
+                                                           std::int32_t width, std::int32_t height,
+                                                           const SampleLayout& layout,
+                                                           const PictureMetadata& metadata) const {
   destination.clear();
   Stream stream;
   stream.memory = &destination;
-  return std::make_unique<TiffSampleWriter>(std::move(stream), "", width, height, layout,
-                                            resolution);
+  return std::make_unique<TiffSampleWriter>(std::move(stream), "", width, height, layout, metadata);
 }
 
 const TiffFormat& tiffFormat() {

@@ -19,10 +19,17 @@
 //
 // Writing stores the samples at their depth (8 or 16 bits), grey or RGB,
 // alpha as an unassociated alpha sample, interleaved, Deflate-compressed
-// with horizontal differencing, with the resolution given (from the
-// picture model's road, the metadata's density). No other metadata is read
-// or written: no ICC profile, EXIF or XMP tags. libtiff seeks
-// back to finish a file, so the output cannot be a pipe.
+// with horizontal differencing. libtiff seeks back to finish a file, so the
+// output cannot be a pipe.
+//
+// Metadata (picture_metadata.h), read and written: EXIF (the picture's
+// descriptive tags and its EXIF and GPS directories, see tiff_exif.h; the
+// two directories are written before the picture, whose directory libtiff
+// writes after the last row), XMP (tag XMLPacket), IPTC (Photoshop's
+// resources in tag Photoshop, and their IPTC record in tag RichTIFFIPTC; a
+// file with the record alone gives it as the resources' one block), the
+// ICC profile (tag ICC Profile) and the density as the resolution tags
+// (per metre written per centimetre). Comments and texts are not carried.
 //
 // Failures: a file libtiff refuses throws TiffFailure with libtiff's
 // reason; a header past Picture's limit throws PictureTooLargeFailure; a
@@ -49,12 +56,13 @@ class TiffFormat final : public PictureFormat {
   std::string_view name() const override;
   std::span<const std::string_view> extensions() const override;
   bool recognises(std::span<const std::uint8_t> firstBytes) const override;
-  // No metadata items: a written file keeps only the density, as its
-  // resolution.
+  // EXIF, XMP, IPTC and the ICC profile.
   bool writes(MetadataKind kind) const override;
 
   std::unique_ptr<PictureReader> openReader(std::span<const std::uint8_t> bytes) const override;
-  std::unique_ptr<PictureReader> openReader(const std::string& path) const override;
+  std::unique_ptr<PictureReader> openReader(StdioFile file, const std::string& path) const override;
+  using PictureFormat::openReader;
+  bool writesOnlyToFiles() const override { return true; }
 
   std::unique_ptr<PictureWriter> openWriter(FileReplacement& destination, std::int32_t width,
                                             std::int32_t height, PictureKind kind,
@@ -73,14 +81,14 @@ class TiffFormat final : public PictureFormat {
 
   int deepestBits() const override { return 16; }
   bool storesAlpha() const override { return true; }
-  std::unique_ptr<SampleWriter> openSampleWriter(
-      FileReplacement& destination, std::int32_t width, std::int32_t height,
-      const SampleLayout& layout, const std::optional<Resolution>& resolution) const override;
+  std::unique_ptr<SampleWriter> openSampleWriter(FileReplacement& destination, std::int32_t width,
+                                                 std::int32_t height, const SampleLayout& layout,
+                                                 const PictureMetadata& metadata) const override;
   // The same into memory, for tests and for encode().
   std::unique_ptr<SampleWriter> openSampleWriter(std::vector<std::uint8_t>& destination,
                                                  std::int32_t width, std::int32_t height,
                                                  const SampleLayout& layout,
-                                                 const std::optional<Resolution>& resolution) const;
+                                                 const PictureMetadata& metadata) const;
 };
 
 const TiffFormat& tiffFormat();

@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <new>
 #include <span>
+#include <vector>
 
 #include "failure.h"
 #include "picture_format.h"
@@ -24,6 +25,20 @@ inline void readPicture(const PictureFormat& format, std::span<const std::uint8_
     if (std::int64_t{reader->width()} * reader->height() > kLargestPictureRead) return;
     Picture rows = pictureForRowsOf(*reader, 16);
     while (reader->readRows(rows.row(0), 16) > 0) {
+    }
+  } catch (const Failure&) {
+  } catch (const std::bad_alloc&) {
+  }
+}
+
+// The same as samples, as the programs read 16-bit and alpha pictures.
+inline void readSamples(const PictureFormat& format, std::span<const std::uint8_t> bytes) {
+  try {
+    const auto reader = format.openReader(bytes);
+    if (std::int64_t{reader->width()} * reader->height() > kLargestPictureRead) return;
+    std::vector<std::uint16_t> band(static_cast<std::size_t>(reader->width()) *
+                                    reader->sampleLayout().samplesPerPixel() * 16);
+    while (reader->readSamples(band.data(), 16) > 0) {
     }
   } catch (const Failure&) {
   } catch (const std::bad_alloc&) {

@@ -107,6 +107,8 @@ class PictureFilesTest : public QObject {
     QTest::newRow("empty file") << "empty.jpg" << QByteArray() << "JPEG エラー #42.";
     QTest::newRow("start marker only")
         << "cut.jpg" << QByteArray("\xFF\xD8", 2) << "JPEG エラー #51.";
+    // Fails at its first bytes instead of reading to the size limit.
+    QTest::newRow("endless device") << "/dev/zero" << QByteArray("(none)") << "JPEG エラー #53.";
     QTest::newRow("missing file") << "missing.jpg" << QByteArray("(none)")
                                   << "ファイル %1 は開けません。";
   }
@@ -114,7 +116,7 @@ class PictureFilesTest : public QObject {
     QFETCH(QString, fileName);
     QFETCH(QByteArray, content);
     QFETCH(QString, message);
-    const QString path = folder->filePath(fileName);
+    const QString path = fileName.startsWith('/') ? fileName : folder->filePath(fileName);
     if (content != "(none)") writeFile(path, content);
     // A loaded picture first, so that "unchanged" is not just the sample.
     window->dialogs->openAnswers.push_back(writeJpeg("before.jpg", gradient(200, 100, 7)));

@@ -2,6 +2,7 @@
 // standard error and exit status.
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 
 #include <cerrno>
@@ -36,10 +37,12 @@ std::string textOf(const std::string& path) {
   return std::string(bytes.begin(), bytes.end());
 }
 
-// Standard output goes to a file of the folder unless outputTo names another.
+// Standard output goes to a file of the folder unless outputTo names another;
+// feed, a shell command, is piped into standard input.
 ProgramRun runCli(const TemporaryFolder& folder, const std::vector<std::string>& arguments,
-                  const std::string& outputTo = "") {
-  std::string command = shellQuoted(UNVEIL_CLI_PATH);
+                  const std::string& outputTo = "", const std::string& feed = "") {
+  std::string command = feed.empty() ? "" : feed + " | ";
+  command += shellQuoted(UNVEIL_CLI_PATH);
   for (const std::string& argument : arguments) command.append(" ").append(shellQuoted(argument));
   writeText(folder / "stdout.txt", "");
   command.append(" >").append(shellQuoted(outputTo.empty() ? folder / "stdout.txt" : outputTo));
@@ -137,6 +140,45 @@ TEST(CliProgram, AnOutputThatCannotBeWrittenIsStatusOneWithTheReason) {
                            std::strerror(ENOSPC) + "\n")
         << arguments[0];
   }
+}
+
+TEST(CliProgram, PipesAndStandardStreamsAreReadOnceAsFilesAre) {
+  TemporaryFolder folder;
+  const std::string input = folder / "in.jpg";
+  writeBytes(input, encodeJpeg(gradient(64, 48)));
+  const std::string fifo = folder / "fifo";
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  const std::string points = runCli(folder, {"find", input}).out.substr(input.size());
+  ASSERT_EQ(points.rfind(": white ", 0), 0u) << points;
+
+  const struct {
+    const char* name;
+    std::string feed;
+    std::string path;
+  } cases[] = {
+      {"-", "cat " + shellQuoted(input), "-"},
+      {"/dev/stdin", "cat " + shellQuoted(input), "/dev/stdin"},
+      {"FIFO", "(cat " + shellQuoted(input) + " >" + shellQuoted(fifo) + " &)", fifo},
+  };
+  for (const auto& c : cases) {
+    const ProgramRun run = runCli(folder, {"find", c.path}, "", c.feed);
+    EXPECT_EQ(run.status, 0) << c.name << ": " << run.err;
+    EXPECT_EQ(run.out, c.path + points) << c.name;
+  }
+
+  // A picture through standard input and output, found points and all, is
+  // the file's; the report goes to standard error.
+  ASSERT_EQ(runCli(folder, {"additive", "--clip", "5", input, folder / "file.png"}).status, 0);
+  const ProgramRun piped = runCli(folder, {"additive", "--clip", "5", "--format", "png", "-", "-"},
+                                  folder / "piped.png", "cat " + shellQuoted(input));
+  EXPECT_EQ(piped.status, 0) << piped.err;
+  EXPECT_EQ(piped.err.rfind("- -> -: transparency ", 0), 0u) << piped.err;
+  EXPECT_EQ(bytesOf(folder / "piped.png"), bytesOf(folder / "file.png"));
+
+  // What is no picture fails at its first bytes, even without an end.
+  const ProgramRun zeros = runCli(folder, {"find", "/dev/zero"});
+  EXPECT_EQ(zeros.status, 1);
+  EXPECT_EQ(zeros.err, "unveil-cli: /dev/zero: JPEG エラー #53.\n");
 }
 
 TEST(CliProgram, HelpIsTheReadmesUsageBlockAndVersionIsOneZeroZeroZero) {

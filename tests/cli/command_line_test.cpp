@@ -130,6 +130,19 @@ TEST(CommandLine, DoubleDashEndsTheOptionsAnywhere) {
   }
 }
 
+TEST(CommandLine, ADashIsAStandardStreamAndFormatChoosesTheOutputsFormat) {
+  const Plan piped = planOf("additive --format png - -");
+  ASSERT_EQ(piped.files.size(), 1u);
+  EXPECT_EQ(piped.files[0].input, "-");
+  EXPECT_EQ(piped.files[0].output, "-");
+  EXPECT_EQ(piped.settings.outputFormat->name(), "PNG");
+  // Any name will do once the format is given; without it, the name decides.
+  EXPECT_EQ(planOf("multiplicative --format jpeg a.png result").settings.outputFormat->name(),
+            "JPEG");
+  EXPECT_EQ(planOf("additive a.png b.jpg").settings.outputFormat, nullptr);
+  EXPECT_EQ(planOf("find -").files[0].input, "-");
+}
+
 TEST(CommandLine, HelpAndVersionAreRequestsAnywhere) {
   for (const char* line :
        {"--help", "-h", "additive -h", "find --help", "multiplicative in.jpg --help"}) {
@@ -182,6 +195,11 @@ TEST(CommandLine, BadUsageIsAUsageErrorNamingTheCulprit) {
       {"find --", "INPUT"},
       {"-- --help", "unknown command '--help'"},
       {"additive a.jpg -- b.jpg c.jpg", "got 3 names"},
+      {"find - a.jpg -", "standard input ('-') can be read as one input only"},
+      {"additive --out-dir out -", "standard input ('-') has none"},
+      {"additive a.jpg -", "needs --format jpeg or --format png"},
+      {"additive --format tiff a.jpg -", "TIFF cannot be written to standard output"},
+      {"additive --format gif a.jpg b.gif", "--format"},
   };
   for (const auto& c : cases) {
     try {

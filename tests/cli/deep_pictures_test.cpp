@@ -31,10 +31,10 @@ struct Samples {
 };
 
 void writeSamples(const std::string& path, const PictureFormat& format, const Samples& samples,
-                  const std::optional<Resolution>& resolution = std::nullopt) {
+                  const PictureMetadata& metadata = {}) {
   FileReplacement replacement(path);
-  const std::unique_ptr<SampleWriter> writer = format.openSampleWriter(
-      replacement, samples.width, samples.height, samples.layout, resolution);
+  const std::unique_ptr<SampleWriter> writer =
+      format.openSampleWriter(replacement, samples.width, samples.height, samples.layout, metadata);
   writer->writeSamples(samples.values.data(), samples.height);
   writer->finish();
   replacement.commit();
@@ -204,8 +204,9 @@ TEST(DeepPictures, AlphaIsCarriedAndGreyIsTheMeanOfItsColourResults) {
 TEST(DeepPictures, DepthOptionRoundsOrWidensTheResultAndResolutionStays) {
   TemporaryFolder folder;
   const Samples scene = veiled(smoothScene(), true);
-  const Resolution resolution{300, 300, Resolution::Unit::Inch};
-  writeSamples(folder / "in.tif", tiffFormat(), scene, resolution);
+  PictureMetadata metadata;
+  metadata.density = PixelDensity{PixelDensity::Unit::Inch, 300, 300};
+  writeSamples(folder / "in.tif", tiffFormat(), scene, metadata);
   Samples eightBit = scene;
   changeSampleDepth(eightBit.values.data(), eightBit.values.size(), 16, 8);
   eightBit.layout.bits = 8;
@@ -225,8 +226,7 @@ TEST(DeepPictures, DepthOptionRoundsOrWidensTheResultAndResolutionStays) {
   const Samples shallow = readSamples(folder / "out8.tif", tiffFormat());
   EXPECT_EQ(shallow.layout.bits, 8);
   EXPECT_EQ(shallow.values, rounded.values);
-  ASSERT_TRUE(tiffFormat().openReader(folder / "out8.tif")->resolution().has_value());
-  EXPECT_EQ(tiffFormat().openReader(folder / "out8.tif")->resolution()->x, 300.0);
+  EXPECT_EQ(tiffFormat().openReader(folder / "out8.tif")->metadata().density, metadata.density);
 
   Samples widened = readSamples(folder / "out8.png", pngFormat());
   ASSERT_EQ(widened.layout.bits, 8);

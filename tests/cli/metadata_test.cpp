@@ -11,13 +11,17 @@
 
 #include "additive_inversion.h"
 #include "cli_test_support.h"
+#include "file_io.h"
 #include "file_processing.h"
 #include "format_registry.h"
 #include "jpeg_format.h"
 #include "metadata_fixtures.h"
 #include "multiplicative_inversion.h"
 #include "picture_files.h"
+#include "picture_input.h"
+#include "png_format.h"
 #include "sample_picture.h"
+#include "tiff_format.h"
 
 namespace unveil {
 namespace {
@@ -32,7 +36,35 @@ Settings additive(CurveKind curve = CurveKind::Srgb) {
 }
 
 PictureMetadata metadataOfFile(const std::string& path) {
-  return formatOfFile(path).openReader(path)->metadata();
+  return PictureInput(path).openReader()->metadata();
+}
+
+// A 40 × 30 picture of 16-bit RGB samples, smooth ramps well inside the
+// range, with the metadata.
+void writeDeepPicture(const std::string& path, const PictureFormat& format,
+                      const PictureMetadata& metadata) {
+  constexpr std::int32_t kWidth = 40;
+  constexpr std::int32_t kHeight = 30;
+  std::vector<std::uint16_t> samples;
+  for (std::int32_t y = 0; y < kHeight; ++y) {
+    for (std::int32_t x = 0; x < kWidth; ++x) {
+      samples.push_back(static_cast<std::uint16_t>(4000 + x * 1000 + y * 7));
+      samples.push_back(static_cast<std::uint16_t>(9000 + y * 1500 + x * 3));
+      samples.push_back(static_cast<std::uint16_t>(20000 + x * 500 + y * 400));
+    }
+  }
+  FileReplacement replacement(path);
+  const std::unique_ptr<SampleWriter> writer =
+      format.openSampleWriter(replacement, kWidth, kHeight, {3, false, 16}, metadata);
+  writer->writeSamples(samples.data(), kHeight);
+  writer->finish();
+  replacement.commit();
+}
+
+PictureMetadata withProfile(const std::vector<std::uint8_t>& profile) {
+  PictureMetadata metadata;
+  if (!profile.empty()) metadata.items.push_back({MetadataKind::IccProfile, profile, "", {}});
+  return metadata;
 }
 
 TEST(CliMetadata, KeepsWhatTheOutputHasRoomForUnlessStripped) {
@@ -47,6 +79,7 @@ TEST(CliMetadata, KeepsWhatTheOutputHasRoomForUnlessStripped) {
   } cases[] = {
       {"out.jpg", false, {"exif", "xmp", "extended-xmp", "icc", "iptc", "comment", "density"}},
       {"out.png", false, {"exif", "xmp", "icc", "density"}},
+      {"out.tif", false, {"exif", "xmp", "icc", "iptc", "density"}},
       {"stripped.jpg", true, {}},
       {"stripped.png", true, {}},
   };
@@ -76,6 +109,76 @@ TEST(CliMetadata, KeepsWhatTheOutputHasRoomForUnlessStripped) {
   for (std::size_t index = 1; index < segments.size(); ++index) {
     EXPECT_EQ(segments[index].marker, camera.keptSegments[index].marker) << index;
     EXPECT_EQ(segments[index].payload, camera.keptSegments[index].payload) << index;
+  }
+}
+
+// Pictures of 16 bits (and JPEG inputs asked for 16 bits) take the samples'
+// road, which keeps what the output has room for as the 8-bit road does:
+// the EXIF made true of the result, the other items byte for byte, the
+// density; and none of it when stripped.
+TEST(CliMetadata, TheSamplesRoadKeepsWhatTheOutputHasRoomFor) {
+  TemporaryFolder folder;
+  const std::vector<std::uint8_t> profile = fixtureProfile(FixtureProfile::Srgb);
+  const std::vector<std::uint8_t> xmp(kFixtureXmp.begin(), kFixtureXmp.end());
+  PictureMetadata png;
+  png.items = {{MetadataKind::Exif, cameraExif(999, 30, true), "", {}},
+               {MetadataKind::IccProfile, profile, "", {}}};
+  writeDeepPicture(folder / "deep.png", pngFormat(), png);
+  PictureMetadata tiff;
+  tiff.items = {{MetadataKind::Exif, cameraExif(999, 30, true), "", {}},
+                {MetadataKind::Xmp, xmp, "", {}},
+                {MetadataKind::IccProfile, profile, "", {}}};
+  tiff.density = PixelDensity{PixelDensity::Unit::Inch, 300, 300};
+  writeDeepPicture(folder / "deep.tif", tiffFormat(), tiff);
+  const CameraJpeg camera = cameraJpeg(gradient(40, 30));
+  writeBytes(folder / "camera.jpg", camera.bytes);
+
+  const struct {
+    const char* input;
+    const char* output;
+    std::optional<int> depth;
+    bool strip;
+    std::vector<std::string> kept;
+  } cases[] = {
+      {"deep.png", "png.png", std::nullopt, false, {"icc", "exif"}},
+      {"deep.png", "png.jpg", std::nullopt, false, {"icc", "exif"}},
+      {"deep.png", "png.tif", std::nullopt, false, {"icc", "exif"}},
+      {"deep.tif", "tif.tif", std::nullopt, false, {"exif", "xmp", "icc", "density"}},
+      {"deep.tif", "tif.png", std::nullopt, false, {"exif", "xmp", "icc", "density"}},
+      {"deep.tif", "tif.jpg", std::nullopt, false, {"exif", "xmp", "icc", "density"}},
+      {"camera.jpg", "jpg.tif", std::nullopt, false, {"exif", "xmp", "icc", "iptc", "density"}},
+      {"camera.jpg", "jpg16.tif", 16, false, {"exif", "xmp", "icc", "iptc", "density"}},
+      {"camera.jpg", "jpg16.png", 16, false, {"exif", "xmp", "icc", "density"}},
+      {"deep.png", "stripped.png", std::nullopt, true, {}},
+      {"camera.jpg", "stripped.tif", 16, true, {}},
+  };
+  for (const auto& c : cases) {
+    Settings settings = additive();
+    settings.depth = c.depth;
+    settings.stripMetadata = c.strip;
+    const std::string input = folder / c.input;
+    const std::string output = folder / c.output;
+    const FileOutcome outcome = processFile({input, output}, settings);
+    ASSERT_TRUE(outcome.succeeded) << c.output << ": " << outcome.failureText;
+    EXPECT_EQ(outcome.keptMetadata, c.kept) << c.output;
+    const PictureMetadata given = metadataOfFile(input);
+    const PictureMetadata written = metadataOfFile(output);
+    EXPECT_EQ(written.empty(), c.strip) << c.output;
+    for (const MetadataItem& item : given.items) {
+      const MetadataItem* kept = written.find(item.kind);
+      if (kept == nullptr) continue;
+      if (item.kind != MetadataKind::Exif) {
+        EXPECT_EQ(kept->bytes, item.bytes) << c.output << ", " << metadataKindName(item.kind);
+        continue;
+      }
+      const ExifSummary exif = summariseExif(kept->bytes);
+      EXPECT_FALSE(exif.hasThumbnail) << c.output;
+      EXPECT_EQ(exif.pixelWidth, 40) << c.output;
+      EXPECT_EQ(exif.orientation, 6) << c.output;
+    }
+    if (!c.strip) {
+      EXPECT_EQ(written.density.has_value(), given.density.has_value()) << c.output;
+    }
   }
 }
 
@@ -150,8 +253,8 @@ TEST(CliMetadata, ProfileCurvesOfAnSrgbProfileGiveTheSrgbResult) {
   }
 }
 
-// What each profile gives with each curve: a result, a warning with it, or a
-// failure that says why.
+// What each profile gives with each curve, on either road: a result, a
+// warning with it, or a failure that says why.
 TEST(CliMetadata, ProfilesWarnOrFailAsTheCurveNeedsThem) {
   const std::string advice = "。--curve srgb か --curve measured を使ってください.";
   const std::string warning =
@@ -178,19 +281,29 @@ TEST(CliMetadata, ProfilesWarnOrFailAsTheCurveNeedsThem) {
   };
   TemporaryFolder folder;
   const Picture picture = gradient(16, 16);
-  for (const auto& c : cases) {
-    writeBytes(folder / "in.jpg", c.profile ? jpegWithProfile(picture, fixtureProfile(*c.profile))
-                                            : jpegFormat().encode(picture));
-    const FileOutcome outcome =
-        processFile({folder / "in.jpg", folder / "out.jpg"}, additive(c.curve));
-    EXPECT_EQ(outcome.succeeded, c.failure.empty()) << c.name;
-    EXPECT_EQ(outcome.failureText, c.failure) << c.name;
-    EXPECT_EQ(outcome.warning, c.warning) << c.name;
-    // The profile is kept whatever the curve.
-    if (outcome.succeeded && c.profile) {
-      EXPECT_EQ(metadataOfFile(folder / "out.jpg").find(MetadataKind::IccProfile)->bytes,
-                fixtureProfile(*c.profile))
-          << c.name;
+  // The 8-bit road from a JPEG, the samples' road from a 16-bit TIFF.
+  for (const char* input : {"in.jpg", "in.tif"}) {
+    for (const auto& c : cases) {
+      const std::string name = std::string(input) + ", " + c.name;
+      // Made once: a profile records the time it was made.
+      const std::vector<std::uint8_t> profile =
+          c.profile ? fixtureProfile(*c.profile) : std::vector<std::uint8_t>{};
+      if (input == std::string("in.jpg")) {
+        writeBytes(folder / input,
+                   c.profile ? jpegWithProfile(picture, profile) : jpegFormat().encode(picture));
+      } else {
+        writeDeepPicture(folder / input, tiffFormat(), withProfile(profile));
+      }
+      const FileOutcome outcome =
+          processFile({folder / input, folder / "out.jpg"}, additive(c.curve));
+      EXPECT_EQ(outcome.succeeded, c.failure.empty()) << name;
+      EXPECT_EQ(outcome.failureText, c.failure) << name;
+      EXPECT_EQ(outcome.warning, c.warning) << name;
+      // The profile is kept whatever the curve.
+      if (outcome.succeeded && c.profile) {
+        EXPECT_EQ(metadataOfFile(folder / "out.jpg").find(MetadataKind::IccProfile)->bytes, profile)
+            << name;
+      }
     }
   }
 }

@@ -70,7 +70,7 @@ TEST(JpegBandMemory, ABaseline24MegapixelPictureNeverLiesWholeInMemory) {
 
   before = restartPeak();
   {
-    JpegRowDecoder decoder(path);
+    JpegRowDecoder decoder(openFileForReading(path), path);
     ASSERT_EQ(decoder.width(), kWidth);
     while (decoder.readRows(band.data(), kBand) > 0) {
     }

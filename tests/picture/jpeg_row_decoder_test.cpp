@@ -11,6 +11,7 @@
 #include "jpeg_decoder.h"
 #include "jpeg_encoder.h"
 #include "jpeg_fixtures.h"
+#include "jpeg_format.h"
 #include "test_files.h"
 
 namespace unveil {
@@ -56,7 +57,7 @@ class JpegRowDecoderTest : public ::testing::Test {
     if (from == From::Memory) return JpegRowDecoder(jpeg);
     const std::string path = folder_ / "input.jpg";
     testing::writeFile(path, jpeg);
-    return JpegRowDecoder(path);
+    return JpegRowDecoder(openFileForReading(path), path);
   }
 
   testing::TemporaryFolder folder_;
@@ -142,7 +143,7 @@ TEST_F(JpegRowDecoderTest, AFileThatCannotBeOpenedFailsAsReadingItWould) {
   };
   for (const Case& c : cases) {
     try {
-      JpegRowDecoder decoder(c.path);
+      jpegFormat().openReader(c.path);
       ADD_FAILURE() << c.name << " decoded";
     } catch (const FileFailure& failure) {
       EXPECT_EQ(std::string(failure.what()),

@@ -4,6 +4,7 @@
 #include <lcms2.h>
 #include <libexif/exif-data.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
@@ -14,6 +15,8 @@ namespace unveil::testing {
 namespace {
 
 constexpr ExifByteOrder kOrder = EXIF_BYTE_ORDER_INTEL;
+// IFD0's HostComputer, which libexif names not.
+constexpr auto kHostComputer = static_cast<ExifTag>(0x013C);
 
 const cmsCIExyY kD65{0.3127, 0.3290, 1.0};
 const cmsCIExyYTRIPLE kSrgbPrimaries{{0.64, 0.33, 1.0}, {0.30, 0.60, 1.0}, {0.15, 0.06, 1.0}};
@@ -52,6 +55,7 @@ void addLong(ExifContent* content, ExifTag tag, ExifLong value) {
 ExifData* loadedExif(const std::vector<std::uint8_t>& tiff) {
   ExifData* data = exif_data_new();
   exif_data_unset_option(data, EXIF_DATA_OPTION_FOLLOW_SPECIFICATION);
+  exif_data_unset_option(data, EXIF_DATA_OPTION_IGNORE_UNKNOWN_TAGS);
   std::vector<unsigned char> payload{'E', 'x', 'i', 'f', 0, 0};
   payload.insert(payload.end(), tiff.begin(), tiff.end());
   exif_data_load_data(data, payload.data(), static_cast<unsigned int>(payload.size()));
@@ -79,6 +83,10 @@ std::vector<std::uint8_t> savedProfile(cmsHPROFILE profile) {
   std::vector<std::uint8_t> bytes(size);
   cmsSaveProfileToMem(profile, bytes.data(), &size);
   cmsCloseProfile(profile);
+  // Little CMS stamps the profile with the time it was made; a fixed date
+  // (the header's bytes 24 to 35) makes every fixture of a kind the same
+  // bytes, also across a second's turn between two of them.
+  std::fill(bytes.begin() + 24, bytes.begin() + 36, std::uint8_t{0});
   return bytes;
 }
 
@@ -132,18 +140,48 @@ bool startsWith(const std::vector<std::uint8_t>& bytes, const std::string& head)
   return bytes.size() >= head.size() && std::equal(head.begin(), head.end(), bytes.begin());
 }
 
-}  // namespace
+void addRationals(ExifContent* content, ExifTag tag, std::vector<ExifRational> values) {
+  std::vector<unsigned char> bytes(8 * values.size());
+  for (std::size_t index = 0; index < values.size(); ++index)
+    exif_set_rational(bytes.data() + 8 * index, kOrder, values[index]);
+  addEntry(content, tag, EXIF_FORMAT_RATIONAL, bytes.data(),
+           static_cast<unsigned int>(values.size()));
+}
 
-std::vector<std::uint8_t> cameraExif(std::uint32_t pixelWidth, std::uint32_t pixelHeight,
-                                     bool withThumbnail) {
+// The camera's EXIF, with the stray tags when asked.
+std::vector<std::uint8_t> exifOfCamera(std::uint32_t pixelWidth, std::uint32_t pixelHeight,
+                                       bool withThumbnail, bool withStrayTags) {
   ExifData* data = exif_data_new();
   exif_data_unset_option(data, EXIF_DATA_OPTION_FOLLOW_SPECIFICATION);
+  exif_data_unset_option(data, EXIF_DATA_OPTION_IGNORE_UNKNOWN_TAGS);
   exif_data_set_byte_order(data, kOrder);
   addText(data->ifd[EXIF_IFD_0], EXIF_TAG_MAKE, "Unveil Camera Works");
+  addText(data->ifd[EXIF_IFD_0], EXIF_TAG_MODEL, "Veil-1");
   addShort(data->ifd[EXIF_IFD_0], EXIF_TAG_ORIENTATION, 6);
   addText(data->ifd[EXIF_IFD_0], EXIF_TAG_DATE_TIME, "2026:12:15 09:30:00");
-  addLong(data->ifd[EXIF_IFD_EXIF], EXIF_TAG_PIXEL_X_DIMENSION, pixelWidth);
-  addLong(data->ifd[EXIF_IFD_EXIF], EXIF_TAG_PIXEL_Y_DIMENSION, pixelHeight);
+  addRationals(data->ifd[EXIF_IFD_EXIF], EXIF_TAG_EXPOSURE_TIME, {{1, 250}});
+  addText(data->ifd[EXIF_IFD_EXIF], EXIF_TAG_DATE_TIME_ORIGINAL, "2026:12:14 18:05:59");
+  if (withStrayTags) {
+    addShort(data->ifd[EXIF_IFD_EXIF], EXIF_TAG_PIXEL_X_DIMENSION,
+             static_cast<ExifShort>(pixelWidth));
+    addShort(data->ifd[EXIF_IFD_EXIF], EXIF_TAG_PIXEL_Y_DIMENSION,
+             static_cast<ExifShort>(pixelHeight));
+  } else {
+    addLong(data->ifd[EXIF_IFD_EXIF], EXIF_TAG_PIXEL_X_DIMENSION, pixelWidth);
+    addLong(data->ifd[EXIF_IFD_EXIF], EXIF_TAG_PIXEL_Y_DIMENSION, pixelHeight);
+  }
+  addText(data->ifd[EXIF_IFD_GPS], static_cast<ExifTag>(EXIF_TAG_GPS_LATITUDE_REF), "N");
+  addRationals(data->ifd[EXIF_IFD_GPS], static_cast<ExifTag>(EXIF_TAG_GPS_LATITUDE),
+               {{35, 1}, {40, 1}, {1234, 100}});
+  if (withStrayTags) {
+    addText(data->ifd[EXIF_IFD_0], kHostComputer, "Darkroom");
+    const unsigned char padding[4] = {0x1C, 0xEA, 0, 0};
+    addEntry(data->ifd[EXIF_IFD_EXIF], static_cast<ExifTag>(0xEA1C), EXIF_FORMAT_UNDEFINED, padding,
+             4);
+    addLong(data->ifd[EXIF_IFD_EXIF], EXIF_TAG_EXPOSURE_PROGRAM, 2);
+    addText(data->ifd[EXIF_IFD_EXIF], EXIF_TAG_DATE_TIME_DIGITIZED, "2026:12:14");
+    addRationals(data->ifd[EXIF_IFD_EXIF], EXIF_TAG_SUBJECT_DISTANCE, {{0, 0}});
+  }
   if (withThumbnail) {
     const std::vector<std::uint8_t> thumbnail =
         compressFixture(patternFixture(FixtureColour::Rgb, 8, 8));
@@ -162,13 +200,51 @@ std::vector<std::uint8_t> cameraExif(std::uint32_t pixelWidth, std::uint32_t pix
   return tiff;
 }
 
+double quotientOf(ExifData* data, const ExifEntry* entry, unsigned int index) {
+  const ExifRational rational =
+      exif_get_rational(entry->data + 8 * index, exif_data_get_byte_order(data));
+  return static_cast<double>(rational.numerator) / rational.denominator;
+}
+
+}  // namespace
+
+std::vector<std::uint8_t> cameraExif(std::uint32_t pixelWidth, std::uint32_t pixelHeight,
+                                     bool withThumbnail) {
+  return exifOfCamera(pixelWidth, pixelHeight, withThumbnail, false);
+}
+
+std::vector<std::uint8_t> cameraExifWithStrayTags(std::uint32_t pixelWidth,
+                                                  std::uint32_t pixelHeight) {
+  return exifOfCamera(pixelWidth, pixelHeight, false, true);
+}
+
 ExifSummary summariseExif(const std::vector<std::uint8_t>& tiff) {
   ExifData* data = loadedExif(tiff);
   ExifSummary summary;
   summary.readable = data->ifd[EXIF_IFD_0]->count != 0;
   summary.orientation = static_cast<int>(numberOf(data, EXIF_IFD_0, EXIF_TAG_ORIENTATION));
   summary.make = textOf(data, EXIF_IFD_0, EXIF_TAG_MAKE);
+  summary.model = textOf(data, EXIF_IFD_0, EXIF_TAG_MODEL);
   summary.dateTime = textOf(data, EXIF_IFD_0, EXIF_TAG_DATE_TIME);
+  summary.dateTimeOriginal = textOf(data, EXIF_IFD_EXIF, EXIF_TAG_DATE_TIME_ORIGINAL);
+  const ExifEntry* exposure =
+      exif_content_get_entry(data->ifd[EXIF_IFD_EXIF], EXIF_TAG_EXPOSURE_TIME);
+  if (exposure != nullptr && exposure->format == EXIF_FORMAT_RATIONAL)
+    summary.exposureTime = quotientOf(data, exposure, 0);
+  const ExifEntry* latitude =
+      exif_content_get_entry(data->ifd[EXIF_IFD_GPS], static_cast<ExifTag>(EXIF_TAG_GPS_LATITUDE));
+  if (latitude != nullptr && latitude->format == EXIF_FORMAT_RATIONAL) {
+    for (unsigned int index = 0; index < latitude->components; ++index)
+      summary.latitude.push_back(quotientOf(data, latitude, index));
+  }
+  summary.latitudeReference =
+      textOf(data, EXIF_IFD_GPS, static_cast<ExifTag>(EXIF_TAG_GPS_LATITUDE_REF));
+  summary.strayTags =
+      (exif_content_get_entry(data->ifd[EXIF_IFD_0], kHostComputer) != nullptr) +
+      (exif_content_get_entry(data->ifd[EXIF_IFD_EXIF], static_cast<ExifTag>(0xEA1C)) != nullptr) +
+      (exif_content_get_entry(data->ifd[EXIF_IFD_EXIF], EXIF_TAG_EXPOSURE_PROGRAM) != nullptr) +
+      (exif_content_get_entry(data->ifd[EXIF_IFD_EXIF], EXIF_TAG_DATE_TIME_DIGITIZED) != nullptr) +
+      (exif_content_get_entry(data->ifd[EXIF_IFD_EXIF], EXIF_TAG_SUBJECT_DISTANCE) != nullptr);
   summary.pixelWidth = numberOf(data, EXIF_IFD_EXIF, EXIF_TAG_PIXEL_X_DIMENSION);
   summary.pixelHeight = numberOf(data, EXIF_IFD_EXIF, EXIF_TAG_PIXEL_Y_DIMENSION);
   summary.hasThumbnail = data->data != nullptr || data->ifd[EXIF_IFD_1]->count != 0;

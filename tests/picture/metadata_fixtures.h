@@ -14,20 +14,42 @@
 
 namespace unveil::testing {
 
-// A TIFF stream (as eXIf holds it): IFD0 with Make, DateTime and
-// Orientation 6, the EXIF IFD with the pixel dimensions given, and, when
-// asked, IFD1 with a small JPEG thumbnail.
+// A TIFF stream (as eXIf holds it): IFD0 with Make, Model, DateTime and
+// Orientation 6; the EXIF IFD with ExposureTime 1/250, DateTimeOriginal
+// and the pixel dimensions given; the GPS IFD with the latitude 35° 40'
+// 12.34" N; and, when asked, IFD1 with a small JPEG thumbnail.
 std::vector<std::uint8_t> cameraExif(std::uint32_t pixelWidth, std::uint32_t pixelHeight,
                                      bool withThumbnail);
+
+// The same with, besides, tags a TIFF has no exact place for: in IFD0 a
+// tag that is not descriptive (HostComputer); in the EXIF IFD a tag
+// libtiff does not know (0xEA1C, Padding), ExposureProgram as a LONG (a
+// SHORT in EXIF), DateTimeDigitized shorter than its fixed 20 bytes, and
+// SubjectDistance of denominator 0. The pixel dimensions are SHORTs here.
+std::vector<std::uint8_t> cameraExifWithStrayTags(std::uint32_t pixelWidth,
+                                                  std::uint32_t pixelHeight);
+
+inline constexpr double kFixtureExposureTime = 1.0 / 250;
+inline constexpr double kFixtureLatitude[3] = {35, 40, 1234.0 / 100};
 
 struct ExifSummary {
   bool readable = false;
   int orientation = 0;
   std::string make;
+  std::string model;
   std::string dateTime;
+  std::string dateTimeOriginal;
+  // Rationals as their quotients; 0 or none when absent.
+  double exposureTime = 0;
+  std::vector<double> latitude;
+  std::string latitudeReference;
   long pixelWidth = -1;
   long pixelHeight = -1;
   bool hasThumbnail = false;
+  // The stray tags of cameraExifWithStrayTags that are present.
+  int strayTags = 0;
+
+  bool operator==(const ExifSummary&) const = default;
 };
 ExifSummary summariseExif(const std::vector<std::uint8_t>& tiff);
 

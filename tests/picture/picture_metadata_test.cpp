@@ -4,17 +4,22 @@
 
 #include <utility>
 
+#include "file_io.h"
+#include "format_registry.h"
 #include "jpeg_format.h"
 #include "metadata_fixtures.h"
 #include "png_format.h"
+#include "test_files.h"
 
 namespace unveil {
 namespace {
 
 using testing::CameraJpeg;
 using testing::cameraJpeg;
+using testing::contentsOf;
 using testing::gradientPicture;
 using testing::metadataSegments;
+using testing::TemporaryFolder;
 
 using Segments = std::vector<std::pair<int, std::vector<std::uint8_t>>>;
 
@@ -36,6 +41,84 @@ PictureMetadata metadataOf(const PictureFormat& format, const std::vector<std::u
 }
 
 const std::vector<std::uint8_t> kXmp(testing::kFixtureXmp.begin(), testing::kFixtureXmp.end());
+
+std::vector<std::uint8_t> bytesOf(std::string_view text) {
+  return {text.begin(), text.end()};
+}
+
+// One item of every kind, with bytes each format's reader recognises.
+PictureMetadata oneOfEveryKind() {
+  PictureMetadata metadata;
+  metadata.items = {
+      {MetadataKind::Exif, testing::cameraExif(4, 3, false), "", {}},
+      {MetadataKind::Xmp, kXmp, "", {}},
+      {MetadataKind::ExtendedXmp,
+       bytesOf(std::string_view("http://ns.adobe.com/xmp/extension/\0part", 39)),
+       "",
+       {}},
+      {MetadataKind::IccProfile,
+       testing::fixtureProfile(testing::FixtureProfile::WideGamut),
+       "",
+       {}},
+      {MetadataKind::Iptc, bytesOf(std::string_view("8BIM\4\4\0\0\0\0\0\2\34\2", 14)), "", {}},
+      {MetadataKind::Comment, bytesOf("a comment"), "", {}},
+      {MetadataKind::Text, bytesOf("Latin text"), "Title", {}},
+      {MetadataKind::UnicodeText, bytesOf("UTF-8 text"), "Description", {}},
+  };
+  metadata.density = PixelDensity{PixelDensity::Unit::Inch, 300, 150};
+  return metadata;
+}
+
+// What writes() says is what a written file holds, through the picture
+// model's writer and the sample writer alike: each kind it writes comes
+// back with its bytes, no other kind comes back, and the density stays.
+TEST(PictureMetadata, EveryFormatWritesExactlyTheKindsItSaysOnBothRoads) {
+  const PictureMetadata metadata = oneOfEveryKind();
+  const Picture picture = gradientPicture(4, 3);
+  TemporaryFolder folder;
+  for (const PictureFormat* format : pictureFormats()) {
+    std::vector<std::uint8_t> samples(4 * 3 * 3);
+    for (std::size_t index = 0; index < samples.size(); ++index) samples[index] = index * 7;
+    const std::string path = folder / "samples";
+    {
+      FileReplacement replacement(path);
+      const std::unique_ptr<SampleWriter> writer =
+          format->openSampleWriter(replacement, 4, 3, {3, false, format->deepestBits()}, metadata);
+      const std::vector<std::uint16_t> wide(samples.begin(), samples.end());
+      writer->writeSamples(wide.data(), 3);
+      writer->finish();
+      replacement.commit();
+    }
+    const struct {
+      const char* road;
+      std::vector<std::uint8_t> file;
+    } written[] = {{"rows", format->encode(picture, metadata)}, {"samples", contentsOf(path)}};
+    for (const auto& road : written) {
+      const std::string name = std::string(format->name()) + ", " + road.road;
+      const PictureMetadata read = metadataOf(*format, road.file);
+      for (const MetadataItem& item : metadata.items) {
+        const MetadataItem* found = read.find(item.kind);
+        EXPECT_EQ(found != nullptr, format->writes(item.kind))
+            << name << ", " << metadataKindName(item.kind);
+        if (found == nullptr) continue;
+        if (item.kind == MetadataKind::Exif && format->name() == "TIFF") {
+          // A TIFF keeps EXIF as tags, not as the stream: the same facts
+          // come back in a stream built anew.
+          EXPECT_TRUE(testing::summariseExif(found->bytes) == testing::summariseExif(item.bytes))
+              << name;
+        } else {
+          EXPECT_EQ(found->bytes, item.bytes) << name;
+        }
+      }
+      EXPECT_EQ(read.items.size(),
+                static_cast<std::size_t>(std::count_if(
+                    metadata.items.begin(), metadata.items.end(),
+                    [&](const MetadataItem& item) { return format->writes(item.kind); })))
+          << name;
+      ASSERT_TRUE(read.density.has_value()) << name;
+    }
+  }
+}
 
 TEST(PictureMetadata, JpegReadsTheKeptSegmentsInOrderAndDropsTheEncodings) {
   const CameraJpeg camera = cameraJpeg(gradientPicture(24, 16));

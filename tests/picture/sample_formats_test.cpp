@@ -44,7 +44,7 @@ TEST(SampleFormats, EveryLayoutReadsBackSampleForSample) {
       {
         FileReplacement replacement(path);
         const std::unique_ptr<SampleWriter> writer =
-            format->openSampleWriter(replacement, width, height, layout, std::nullopt);
+            format->openSampleWriter(replacement, width, height, layout, PictureMetadata{});
         // In two uneven bands.
         const std::size_t rowSamples = written.size() / height;
         writer->writeSamples(written.data(), 5);

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "file_io.h"
+#include "photoshop_resources.h"
 #include "test_files.h"
 
 namespace unveil {
@@ -24,11 +25,11 @@ struct TiffContent {
   std::uint16_t compression = COMPRESSION_NONE;
   std::vector<std::uint16_t> extraSamples = {};
   bool tiled = false;
+  std::uint32_t tile = 16;  // pixels a side, when tiled
 };
 
 constexpr std::uint32_t kWidth = 37;
 constexpr std::uint32_t kHeight = 21;
-constexpr std::uint32_t kTile = 16;
 
 // The sample of a pixel's channel, in range for the depth.
 std::uint16_t sampleAt(std::uint32_t x, std::uint32_t y, std::uint32_t channel,
@@ -88,11 +89,11 @@ void writeTiff(const std::string& path, const TiffContent& content) {
     TIFFSetField(tiff, TIFFTAG_COLORMAP, map.data(), map.data(), map.data());
   }
   if (content.tiled) {
-    TIFFSetField(tiff, TIFFTAG_TILEWIDTH, kTile);
-    TIFFSetField(tiff, TIFFTAG_TILELENGTH, kTile);
-    for (std::uint32_t y = 0; y < kHeight; y += kTile) {
-      for (std::uint32_t x = 0; x < kWidth; x += kTile) {
-        std::vector<std::uint8_t> tile = bytesOf(content, x, y, kTile, kTile);
+    TIFFSetField(tiff, TIFFTAG_TILEWIDTH, content.tile);
+    TIFFSetField(tiff, TIFFTAG_TILELENGTH, content.tile);
+    for (std::uint32_t y = 0; y < kHeight; y += content.tile) {
+      for (std::uint32_t x = 0; x < kWidth; x += content.tile) {
+        std::vector<std::uint8_t> tile = bytesOf(content, x, y, content.tile, content.tile);
         ASSERT_GE(TIFFWriteTile(tiff, tile.data(), x, y, 0, 0), 0);
       }
     }
@@ -165,10 +166,8 @@ TEST(TiffReader, ReadsEveryKindInStripsAndTilesInEveryCompression) {
     const std::unique_ptr<PictureReader> reader = tiffFormat().openReader(path);
     EXPECT_EQ(reader->sampleLayout(), c.layout) << c.name;
     ASSERT_EQ(reader->width(), static_cast<std::int32_t>(kWidth)) << c.name;
-    ASSERT_TRUE(reader->resolution().has_value()) << c.name;
-    EXPECT_EQ(reader->resolution()->x, 300.0) << c.name;
-    EXPECT_EQ(reader->resolution()->y, 150.0) << c.name;
-    EXPECT_EQ(reader->resolution()->unit, Resolution::Unit::Centimetre) << c.name;
+    EXPECT_EQ(reader->metadata().density, (PixelDensity{PixelDensity::Unit::Centimetre, 300, 150}))
+        << c.name;
     // In bands that straddle the strips and the rows of tiles.
     std::vector<std::uint16_t> samples(kWidth * kHeight * c.layout.samplesPerPixel());
     std::size_t rows = 0;
@@ -220,6 +219,17 @@ TEST(TiffReader, RefusesWhatItCannotReadNamingWhatItFound) {
         COMPRESSION_NONE,
         {EXTRASAMPLE_UNASSALPHA, EXTRASAMPLE_UNSPECIFIED}},
        "2 extra samples per pixel"},
+      // Tiles far larger than the picture only make a reader allocate.
+      {{PHOTOMETRIC_RGB,
+        8,
+        3,
+        SAMPLEFORMAT_UINT,
+        PLANARCONFIG_CONTIG,
+        COMPRESSION_ADOBE_DEFLATE,
+        {},
+        true,
+        2048},
+       "tiles of 2048 × 2048 pixels, larger than its picture"},
   };
   for (const Case& c : cases) {
     TemporaryFolder folder;
@@ -249,60 +259,104 @@ TEST(TiffReader, DamagedOrMissingFilesFailWithTheirReason) {
   EXPECT_THROW(tiffFormat().openReader(folder / "missing.tif"), FileFailure);
 }
 
-TEST(TiffFormat, WritesTheResolutionGivenAndThePictureModelsRows) {
-  TemporaryFolder folder;
-  const std::string path = folder / "out.tif";
+TEST(TiffFormat, WritesSamplesWhichReadBackAsRoundedRows) {
   const std::vector<std::uint16_t> samples = {0, 65535, 257, 1000, 2000, 3000};
-  {
-    FileReplacement replacement(path);
-    const std::unique_ptr<SampleWriter> writer = tiffFormat().openSampleWriter(
-        replacement, 2, 1, {3, false, 16}, Resolution{72.5, 96, Resolution::Unit::Inch});
-    writer->writeSamples(samples.data(), 1);
-    writer->finish();
-    replacement.commit();
-  }
-  const std::unique_ptr<PictureReader> reader = tiffFormat().openReader(path);
-  ASSERT_TRUE(reader->resolution().has_value());
-  EXPECT_EQ(reader->resolution()->x, 72.5);
-  EXPECT_EQ(reader->resolution()->y, 96.0);
-  EXPECT_EQ(reader->resolution()->unit, Resolution::Unit::Inch);
+  std::vector<std::uint8_t> file;
+  const std::unique_ptr<SampleWriter> writer =
+      tiffFormat().openSampleWriter(file, 2, 1, {3, false, 16}, PictureMetadata{});
+  writer->writeSamples(samples.data(), 1);
+  writer->finish();
   // As the picture model's 8-bit rows: rounded, never truncated.
   std::uint8_t row[6];
-  ASSERT_EQ(reader->readRows(row, 1), 1);
+  ASSERT_EQ(tiffFormat().openReader(file)->readRows(row, 1), 1);
   EXPECT_EQ(std::vector<std::uint8_t>(row, row + 6),
             (std::vector<std::uint8_t>{0, 255, 1, 4, 8, 12}));
 }
 
-// The picture model's writer keeps the metadata's density as the resolution
-// tags and declares every metadata item left out.
-TEST(TiffFormat, RowWritersKeepTheDensityAndNoItems) {
+// The density as the resolution tags, fractions kept; per metre becomes per
+// centimetre, the one metric unit TIFF has.
+TEST(TiffFormat, DensityBecomesTheResolutionAndBack) {
   const struct {
-    PixelDensity density;
-    Resolution::Unit unit;
-    double x;
+    PixelDensity written;
+    PixelDensity read;
   } cases[] = {
-      {{PixelDensity::Unit::Inch, 300, 150}, Resolution::Unit::Inch, 300},
-      {{PixelDensity::Unit::Metre, 11811, 5906}, Resolution::Unit::Centimetre, 118.11},
-      {{PixelDensity::Unit::None, 2, 1}, Resolution::Unit::None, 2},
+      {{PixelDensity::Unit::Inch, 72.5, 96}, {PixelDensity::Unit::Inch, 72.5, 96}},
+      {{PixelDensity::Unit::Metre, 11811, 5906}, {PixelDensity::Unit::Centimetre, 118.11, 59.06}},
+      {{PixelDensity::Unit::None, 2, 1}, {PixelDensity::Unit::None, 2, 1}},
   };
   for (const auto& c : cases) {
     PictureMetadata metadata;
-    metadata.density = c.density;
-    const std::vector<std::uint8_t> bytes =
-        tiffFormat().encode(Picture::directColour(2, 1), metadata);
-    const std::unique_ptr<PictureReader> reader = tiffFormat().openReader(bytes);
-    ASSERT_TRUE(reader->resolution().has_value()) << c.x;
-    EXPECT_NEAR(reader->resolution()->x, c.x, 1e-3);
-    EXPECT_EQ(reader->resolution()->unit, c.unit) << c.x;
+    metadata.density = c.written;
+    const std::optional<PixelDensity> read =
+        tiffFormat()
+            .openReader(tiffFormat().encode(Picture::directColour(2, 1), metadata))
+            ->metadata()
+            .density;
+    ASSERT_TRUE(read.has_value()) << c.written.x;
+    EXPECT_EQ(read->unit, c.read.unit) << c.written.x;
+    // TIFF readers take the rationals as single-precision floats.
+    EXPECT_NEAR(read->x, c.read.x, 1e-4) << c.written.x;
+    EXPECT_NEAR(read->y, c.read.y, 1e-4) << c.written.x;
   }
   EXPECT_FALSE(tiffFormat()
                    .openReader(tiffFormat().encode(Picture::directColour(2, 1)))
-                   ->resolution()
-                   .has_value());
-  for (const MetadataKind kind :
-       {MetadataKind::Exif, MetadataKind::Xmp, MetadataKind::IccProfile, MetadataKind::Text}) {
-    EXPECT_FALSE(tiffFormat().writes(kind));
-  }
+                   ->metadata()
+                   .density.has_value());
+}
+
+// Photoshop's resources go whole into their tag and their IPTC record into
+// TIFF's IPTC tag; a file holding the record alone, as other programs
+// write it, reads as resources of that one block.
+TEST(TiffFormat, IptcGoesIntoBothTagsAndEitherReadsBack) {
+  const std::vector<std::uint8_t> record = {0x1C, 0x02, 0x78, 0x00, 0x03, 'c', 'a', 't'};
+  // A named resolution block before the IPTC block, as Photoshop writes.
+  std::vector<std::uint8_t> resources = {'8', 'B', 'I', 'M', 0x03, 0xED, 3, 'r',
+                                         'e', 's', 0,   0,   0,    2,    0, 1};
+  const std::vector<std::uint8_t> iptcBlock = resourcesOfIptcRecord(record);
+  resources.insert(resources.end(), iptcBlock.begin(), iptcBlock.end());
+  ASSERT_EQ(iptcRecordOf(resources), record);
+
+  PictureMetadata metadata;
+  metadata.items.push_back({MetadataKind::Iptc, resources, "", {}});
+  TemporaryFolder folder;
+  const std::string path = folder / "out.tif";
+  writeFile(path, tiffFormat().encode(Picture::directColour(2, 1), metadata));
+  TIFF* tiff = TIFFOpen(path.c_str(), "r");
+  ASSERT_NE(tiff, nullptr);
+  std::uint32_t count = 0;
+  const std::uint8_t* data = nullptr;
+  ASSERT_TRUE(TIFFGetField(tiff, TIFFTAG_RICHTIFFIPTC, &count, &data));
+  EXPECT_EQ(std::vector<std::uint8_t>(data, data + count), record);
+  TIFFClose(tiff);
+  ASSERT_NE(tiffFormat().openReader(path)->metadata().find(MetadataKind::Iptc), nullptr);
+  EXPECT_EQ(tiffFormat().openReader(path)->metadata().find(MetadataKind::Iptc)->bytes, resources);
+
+  tiff = TIFFOpen(path.c_str(), "w");
+  ASSERT_NE(tiff, nullptr);
+  TIFFSetField(tiff, TIFFTAG_IMAGEWIDTH, 1u);
+  TIFFSetField(tiff, TIFFTAG_IMAGELENGTH, 1u);
+  TIFFSetField(tiff, TIFFTAG_BITSPERSAMPLE, 8);
+  TIFFSetField(tiff, TIFFTAG_SAMPLESPERPIXEL, 1);
+  TIFFSetField(tiff, TIFFTAG_PHOTOMETRIC, PHOTOMETRIC_MINISBLACK);
+  TIFFSetField(tiff, TIFFTAG_RICHTIFFIPTC, static_cast<std::uint32_t>(record.size()),
+               record.data());
+  std::uint8_t pixel = 0;
+  TIFFWriteScanline(tiff, &pixel, 0, 0);
+  TIFFClose(tiff);
+  const PictureMetadata read = tiffFormat().openReader(path)->metadata();
+  ASSERT_NE(read.find(MetadataKind::Iptc), nullptr);
+  EXPECT_EQ(read.find(MetadataKind::Iptc)->bytes, iptcBlock);
+}
+
+// A header libtiff refuses fails as TiffFailure, and the handle opened for
+// it is closed (the sanitizer build sees a leak otherwise).
+TEST(TiffFormat, ARefusedHeaderFailsAndClosesTheFile) {
+  PictureMetadata metadata;
+  metadata.density = PixelDensity{PixelDensity::Unit::Inch, -1, 72};
+  TemporaryFolder folder;
+  FileReplacement replacement(folder / "out.tif");
+  EXPECT_THROW(tiffFormat().openSampleWriter(replacement, 2, 1, {3, false, 8}, metadata),
+               TiffFailure);
 }
 
 }  // namespace

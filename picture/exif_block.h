@@ -1,0 +1,31 @@
+#pragma once
+
+// The EXIF item's bytes (a TIFF stream, as a JPEG's APP1 holds it after its
+// "Exif" header) as libexif's data and back. Whoever edits the EXIF reads
+// and writes it through these, so every edit keeps the tags as they were:
+// libexif adds or drops none for the standard's sake and leaves the maker
+// note untouched.
+
+#include <libexif/exif-data.h>
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+namespace unveil {
+
+struct ExifDataRelease {
+  void operator()(ExifData* data) const { exif_data_unref(data); }
+};
+using ExifDataPointer = std::unique_ptr<ExifData, ExifDataRelease>;
+
+// Empty data, told to keep every tag as it is.
+ExifDataPointer newExifData();
+
+// The stream as libexif reads it; nothing in IFD0 when it cannot.
+ExifDataPointer exifDataOf(const std::vector<std::uint8_t>& stream);
+
+// The data saved as a stream; empty when libexif cannot save it.
+std::vector<std::uint8_t> streamOf(ExifData* data);
+
+}  // namespace unveil

@@ -1,0 +1,343 @@
+// A camera's EXIF into a TIFF's own tags and its EXIF and GPS directories,
+// and a TIFF's EXIF out to every format.
+
+#include "tiff_exif.h"
+
+#include <gtest/gtest.h>
+#include <libexif/exif-data.h>
+#include <tiffio.h>
+
+#include <cstdarg>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "file_io.h"
+#include "format_registry.h"
+#include "jpeg_format.h"
+#include "metadata_fixtures.h"
+#include "test_files.h"
+#include "test_pictures.h"
+#include "tiff_format.h"
+
+namespace unveil {
+namespace {
+
+using namespace unveil::testing;
+
+std::uint16_t sampleAt(std::size_t index, int bits) {
+  const std::size_t value = index * 7919 + index / 3;
+  return static_cast<std::uint16_t>(bits == 16 ? value % 65536 : value % 256);
+}
+
+// libtiff's complaints while a file is read.
+int keepComplaint(TIFF*, void* complaints, const char*, const char* format, va_list arguments) {
+  char text[256];
+  std::vsnprintf(text, sizeof text, format, arguments);
+  static_cast<std::vector<std::string>*>(complaints)->push_back(text);
+  return 1;
+}
+
+struct ReadBack {
+  std::vector<std::uint16_t> samples;
+  std::vector<std::uint32_t> exifTags;
+  std::vector<std::uint32_t> gpsTags;
+  std::vector<std::string> complaints;
+};
+
+std::vector<std::uint32_t> tagsOfDirectory(TIFF* tiff) {
+  std::vector<std::uint32_t> tags;
+  for (int index = 0; index < TIFFGetTagListCount(tiff); ++index)
+    tags.push_back(TIFFGetTagListEntry(tiff, index));
+  return tags;
+}
+
+// Everything libtiff reads of the file: every row of its picture and the
+// tags of its EXIF and GPS directories, with any warning or error.
+ReadBack readWithLibtiff(const std::string& path, const SampleLayout& layout) {
+  ReadBack read;
+  TIFFOpenOptions* options = TIFFOpenOptionsAlloc();
+  TIFFOpenOptionsSetErrorHandlerExtR(options, keepComplaint, &read.complaints);
+  TIFFOpenOptionsSetWarningHandlerExtR(options, keepComplaint, &read.complaints);
+  TIFF* tiff = TIFFOpenExt(path.c_str(), "r", options);
+  TIFFOpenOptionsFree(options);
+  if (tiff == nullptr) return read;
+  std::uint32_t width = 0;
+  std::uint32_t height = 0;
+  TIFFGetField(tiff, TIFFTAG_IMAGEWIDTH, &width);
+  TIFFGetField(tiff, TIFFTAG_IMAGELENGTH, &height);
+  std::vector<std::uint8_t> row(static_cast<std::size_t>(TIFFScanlineSize64(tiff)));
+  for (std::uint32_t y = 0; y < height; ++y) {
+    if (TIFFReadScanline(tiff, row.data(), y, 0) < 0) break;
+    for (std::size_t sample = 0; sample < width * layout.samplesPerPixel(); ++sample) {
+      read.samples.push_back(
+          layout.bits == 16 ? reinterpret_cast<std::uint16_t*>(row.data())[sample] : row[sample]);
+    }
+  }
+  std::uint64_t exifOffset = 0;
+  std::uint64_t gpsOffset = 0;
+  TIFFGetField(tiff, TIFFTAG_EXIFIFD, &exifOffset);
+  TIFFGetField(tiff, TIFFTAG_GPSIFD, &gpsOffset);
+  if (exifOffset != 0 && TIFFReadEXIFDirectory(tiff, exifOffset))
+    read.exifTags = tagsOfDirectory(tiff);
+  if (gpsOffset != 0 && TIFFReadGPSDirectory(tiff, gpsOffset)) read.gpsTags = tagsOfDirectory(tiff);
+  TIFFClose(tiff);
+  return read;
+}
+
+// The camera's facts as fixtures state them; the exposure time at the
+// single precision libtiff holds it in when `exact` is false.
+void expectCameraFacts(const ExifSummary& exif, std::int32_t width, std::int32_t height, bool exact,
+                       const std::string& name) {
+  EXPECT_TRUE(exif.readable) << name;
+  EXPECT_EQ(exif.make, "Unveil Camera Works") << name;
+  EXPECT_EQ(exif.model, "Veil-1") << name;
+  EXPECT_EQ(exif.orientation, 6) << name;
+  EXPECT_EQ(exif.dateTime, "2026:12:15 09:30:00") << name;
+  EXPECT_EQ(exif.dateTimeOriginal, "2026:12:14 18:05:59") << name;
+  if (exact) {
+    EXPECT_EQ(exif.exposureTime, kFixtureExposureTime) << name;
+  } else {
+    EXPECT_EQ(static_cast<float>(exif.exposureTime), static_cast<float>(kFixtureExposureTime))
+        << name;
+  }
+  EXPECT_EQ(exif.latitude,
+            std::vector<double>(std::begin(kFixtureLatitude), std::end(kFixtureLatitude)))
+      << name;
+  EXPECT_EQ(exif.latitudeReference, "N") << name;
+  EXPECT_EQ(exif.pixelWidth, width) << name;
+  EXPECT_EQ(exif.pixelHeight, height) << name;
+  EXPECT_FALSE(exif.hasThumbnail) << name;
+}
+
+// The streamed writer puts the EXIF and GPS directories before the picture
+// and its own directory after the last strip; libtiff reads the whole file
+// without a complaint, libexif finds the camera's tags where EXIF puts them
+// in a TIFF, and unveil's reader gives them back exactly. Tags a TIFF has
+// no exact place for are left out.
+TEST(TiffExif, ACamerasExifBecomesTheTiffsOwnTagsAndDirectories) {
+  const struct {
+    const char* name;
+    SampleLayout layout;
+  } roads[] = {
+      {"8-bit RGB", {3, false, 8}},
+      {"16-bit RGB and alpha", {3, true, 16}},
+      {"16-bit grey", {1, false, 16}},
+  };
+  // Wide enough for several strips, written seven rows at a time.
+  constexpr std::int32_t kWidth = 3000;
+  constexpr std::int32_t kHeight = 40;
+  // Each stray tag is in the EXIF as libexif reads it.
+  ASSERT_EQ(summariseExif(cameraExifWithStrayTags(999, 30)).strayTags, 5);
+  TemporaryFolder folder;
+  for (const auto& road : roads) {
+    PictureMetadata metadata;
+    metadata.items = {{MetadataKind::Exif, cameraExifWithStrayTags(999, 30), "", {}}};
+    const std::size_t rowSamples = static_cast<std::size_t>(kWidth) * road.layout.samplesPerPixel();
+    std::vector<std::uint16_t> samples(rowSamples * kHeight);
+    for (std::size_t index = 0; index < samples.size(); ++index)
+      samples[index] = sampleAt(index, road.layout.bits);
+    const std::string path = folder / "camera.tif";
+    {
+      FileReplacement replacement(path);
+      const std::unique_ptr<SampleWriter> writer =
+          tiffFormat().openSampleWriter(replacement, kWidth, kHeight, road.layout, metadata);
+      for (std::int32_t top = 0; top < kHeight; top += 7) {
+        writer->writeSamples(samples.data() + top * rowSamples, std::min(7, kHeight - top));
+      }
+      writer->finish();
+      replacement.commit();
+    }
+
+    const ReadBack read = readWithLibtiff(path, road.layout);
+    EXPECT_EQ(read.complaints, std::vector<std::string>{}) << road.name;
+    EXPECT_TRUE(read.samples == samples) << road.name;
+    EXPECT_EQ(read.exifTags,
+              (std::vector<std::uint32_t>{EXIFTAG_EXPOSURETIME, EXIFTAG_DATETIMEORIGINAL,
+                                          EXIFTAG_PIXELXDIMENSION, EXIFTAG_PIXELYDIMENSION}))
+        << road.name;
+    EXPECT_EQ(read.gpsTags, (std::vector<std::uint32_t>{GPSTAG_LATITUDEREF, GPSTAG_LATITUDE}))
+        << road.name;
+
+    // A TIFF file is itself the stream an EXIF item holds.
+    const ExifSummary inFile = summariseExif(contentsOf(path));
+    expectCameraFacts(inFile, kWidth, kHeight, false, std::string(road.name) + ", in the file");
+    EXPECT_EQ(inFile.strayTags, 0) << road.name;
+
+    const PictureMetadata metadataRead = tiffFormat().openReader(path)->metadata();
+    const MetadataItem* item = metadataRead.find(MetadataKind::Exif);
+    ASSERT_NE(item, nullptr) << road.name;
+    const ExifSummary itemRead = summariseExif(item->bytes);
+    expectCameraFacts(itemRead, kWidth, kHeight, true, std::string(road.name) + ", read");
+    EXPECT_EQ(itemRead.strayTags, 0) << road.name;
+  }
+}
+
+// A TIFF written by another program, here through libtiff in big-endian
+// order, and one written by unveil from a camera JPEG: their EXIF reaches
+// JPEG, PNG and TIFF outputs, made true of the result.
+TEST(TiffExif, ATiffsExifReachesEveryFormat) {
+  TemporaryFolder folder;
+  const std::string other = folder / "other.tif";
+  {
+    TIFF* tiff = TIFFOpen(other.c_str(), "wb");
+    ASSERT_NE(tiff, nullptr);
+    std::uint64_t exifOffset = 0;
+    std::uint64_t gpsOffset = 0;
+    TIFFCreateEXIFDirectory(tiff);
+    TIFFSetField(tiff, EXIFTAG_EXPOSURETIME, kFixtureExposureTime);
+    TIFFSetField(tiff, EXIFTAG_DATETIMEORIGINAL, "2026:12:14 18:05:59");
+    TIFFSetField(tiff, EXIFTAG_PIXELXDIMENSION, 4000u);
+    TIFFSetField(tiff, EXIFTAG_PIXELYDIMENSION, 3000u);
+    ASSERT_TRUE(TIFFWriteCustomDirectory(tiff, &exifOffset));
+    TIFFCreateGPSDirectory(tiff);
+    TIFFSetField(tiff, GPSTAG_LATITUDEREF, "N");
+    TIFFSetField(tiff, GPSTAG_LATITUDE, kFixtureLatitude);
+    ASSERT_TRUE(TIFFWriteCustomDirectory(tiff, &gpsOffset));
+    TIFFCreateDirectory(tiff);
+    TIFFSetField(tiff, TIFFTAG_IMAGEWIDTH, 40u);
+    TIFFSetField(tiff, TIFFTAG_IMAGELENGTH, 30u);
+    TIFFSetField(tiff, TIFFTAG_BITSPERSAMPLE, 8);
+    TIFFSetField(tiff, TIFFTAG_SAMPLESPERPIXEL, 3);
+    TIFFSetField(tiff, TIFFTAG_PHOTOMETRIC, PHOTOMETRIC_RGB);
+    TIFFSetField(tiff, TIFFTAG_ROWSPERSTRIP, 8u);
+    TIFFSetField(tiff, TIFFTAG_MAKE, "Unveil Camera Works");
+    TIFFSetField(tiff, TIFFTAG_MODEL, "Veil-1");
+    TIFFSetField(tiff, TIFFTAG_ORIENTATION, ORIENTATION_RIGHTTOP);
+    TIFFSetField(tiff, TIFFTAG_DATETIME, "2026:12:15 09:30:00");
+    TIFFSetField(tiff, TIFFTAG_EXIFIFD, exifOffset);
+    TIFFSetField(tiff, TIFFTAG_GPSIFD, gpsOffset);
+    std::vector<std::uint8_t> row(40 * 3, 128);
+    for (std::uint32_t y = 0; y < 30; ++y) ASSERT_GE(TIFFWriteScanline(tiff, row.data(), y, 0), 0);
+    TIFFClose(tiff);
+  }
+  const Picture picture = gradient(40, 30);
+  const std::string fromCamera = folder / "camera.tif";
+  writeFile(
+      fromCamera,
+      tiffFormat().encode(picture, jpegFormat().openReader(cameraJpeg(picture).bytes)->metadata()));
+
+  for (const std::string& input : {other, fromCamera}) {
+    const PictureMetadata metadata =
+        metadataForResult(tiffFormat().openReader(input)->metadata(), 40, 30);
+    for (const PictureFormat* format : pictureFormats()) {
+      const std::string name = input + " to " + std::string(format->name());
+      const PictureMetadata written =
+          format->openReader(format->encode(picture, metadata))->metadata();
+      const MetadataItem* item = written.find(MetadataKind::Exif);
+      ASSERT_NE(item, nullptr) << name;
+      expectCameraFacts(summariseExif(item->bytes), 40, 30, true, name);
+    }
+  }
+}
+
+// A small RGB TIFF through libtiff, with what `tags` sets in the EXIF and
+// GPS directories, and `exifOffset` in place of the EXIF directory's when
+// given.
+template <typename ExifTags, typename GpsTags>
+void writeTiffWithDirectories(const std::string& path, ExifTags exifTags, GpsTags gpsTags,
+                              std::uint64_t exifOffset = 0) {
+  TIFF* tiff = TIFFOpen(path.c_str(), "w");
+  ASSERT_NE(tiff, nullptr);
+  std::uint64_t gpsOffset = 0;
+  TIFFCreateEXIFDirectory(tiff);
+  exifTags(tiff);
+  if (exifOffset == 0) {
+    ASSERT_TRUE(TIFFWriteCustomDirectory(tiff, &exifOffset));
+  }
+  TIFFCreateGPSDirectory(tiff);
+  gpsTags(tiff);
+  ASSERT_TRUE(TIFFWriteCustomDirectory(tiff, &gpsOffset));
+  TIFFCreateDirectory(tiff);
+  TIFFSetField(tiff, TIFFTAG_IMAGEWIDTH, 4u);
+  TIFFSetField(tiff, TIFFTAG_IMAGELENGTH, 2u);
+  TIFFSetField(tiff, TIFFTAG_BITSPERSAMPLE, 8);
+  TIFFSetField(tiff, TIFFTAG_SAMPLESPERPIXEL, 3);
+  TIFFSetField(tiff, TIFFTAG_PHOTOMETRIC, PHOTOMETRIC_RGB);
+  TIFFSetField(tiff, TIFFTAG_EXIFIFD, exifOffset);
+  TIFFSetField(tiff, TIFFTAG_GPSIFD, gpsOffset);
+  std::vector<std::uint8_t> row(4 * 3, 200);
+  for (std::uint32_t y = 0; y < 2; ++y) ASSERT_GE(TIFFWriteScanline(tiff, row.data(), y, 0), 0);
+  TIFFClose(tiff);
+}
+
+// The rational of a tag as libexif reads the stream.
+std::pair<long, long> rationalIn(const std::vector<std::uint8_t>& stream, ExifIfd ifd, int tag) {
+  ExifData* data = exif_data_new();
+  exif_data_unset_option(data, EXIF_DATA_OPTION_FOLLOW_SPECIFICATION);
+  std::vector<unsigned char> payload{'E', 'x', 'i', 'f', 0, 0};
+  payload.insert(payload.end(), stream.begin(), stream.end());
+  exif_data_load_data(data, payload.data(), static_cast<unsigned int>(payload.size()));
+  const ExifEntry* entry = exif_content_get_entry(data->ifd[ifd], static_cast<ExifTag>(tag));
+  std::pair<long, long> rational{0, 0};
+  if (entry != nullptr && entry->format == EXIF_FORMAT_RATIONAL) {
+    const ExifRational value = exif_get_rational(entry->data, exif_data_get_byte_order(data));
+    rational = {value.numerator, value.denominator};
+  } else if (entry != nullptr && entry->format == EXIF_FORMAT_SRATIONAL) {
+    const ExifSRational value = exif_get_srational(entry->data, exif_data_get_byte_order(data));
+    rational = {value.numerator, value.denominator};
+  }
+  exif_data_unref(data);
+  return rational;
+}
+
+// libtiff holds the EXIF directory's rationals as floats and the GPS
+// directory's as doubles; each comes back as the simplest fraction that
+// rounds to what libtiff holds, signed where the tag is.
+TEST(TiffExif, RationalsComeBackAsTheSimplestFractionOfTheHeldValue) {
+  TemporaryFolder folder;
+  const std::string path = folder / "rationals.tif";
+  writeTiffWithDirectories(
+      path,
+      [](TIFF* tiff) {
+        TIFFSetField(tiff, EXIFTAG_FNUMBER, 28.0 / 10);
+        TIFFSetField(tiff, EXIFTAG_EXPOSUREBIASVALUE, -1.0 / 3);
+        TIFFSetField(tiff, EXIFTAG_APERTUREVALUE, 4970854.0 / 1000000);
+        TIFFSetField(tiff, EXIFTAG_SUBJECTDISTANCE, 0.0);
+      },
+      [](TIFF* tiff) {
+        TIFFSetField(tiff, GPSTAG_ALTITUDE, 12345678.0 / 1000);
+        TIFFSetField(tiff, GPSTAG_DOP, 1.0 / 3);
+      });
+  const PictureMetadata metadata = tiffFormat().openReader(path)->metadata();
+  ASSERT_NE(metadata.find(MetadataKind::Exif), nullptr);
+  const std::vector<std::uint8_t>& stream = metadata.find(MetadataKind::Exif)->bytes;
+  const struct {
+    const char* name;
+    ExifIfd ifd;
+    int tag;
+    std::pair<long, long> expected;
+  } cases[] = {
+      {"FNumber 28/10", EXIF_IFD_EXIF, EXIFTAG_FNUMBER, {14, 5}},
+      {"ExposureBiasValue -1/3", EXIF_IFD_EXIF, EXIFTAG_EXPOSUREBIASVALUE, {-1, 3}},
+      {"SubjectDistance 0", EXIF_IFD_EXIF, EXIFTAG_SUBJECTDISTANCE, {0, 1}},
+      {"GPSAltitude 12345678/1000", EXIF_IFD_GPS, GPSTAG_ALTITUDE, {6172839, 500}},
+      {"GPSDOP 1/3", EXIF_IFD_GPS, GPSTAG_DOP, {1, 3}},
+  };
+  for (const auto& c : cases) EXPECT_EQ(rationalIn(stream, c.ifd, c.tag), c.expected) << c.name;
+  // Finer than a float: the same float again.
+  const auto aperture = rationalIn(stream, EXIF_IFD_EXIF, EXIFTAG_APERTUREVALUE);
+  ASSERT_NE(aperture.second, 0);
+  EXPECT_EQ(static_cast<float>(static_cast<double>(aperture.first) / aperture.second),
+            static_cast<float>(4970854.0 / 1000000));
+}
+
+// An EXIF directory that is not there is left out; the picture, its GPS
+// directory and its other metadata are read as ever.
+TEST(TiffExif, AnUnreadableExifDirectoryIsLeftOut) {
+  TemporaryFolder folder;
+  const std::string path = folder / "lost.tif";
+  writeTiffWithDirectories(
+      path, [](TIFF*) {}, [](TIFF* tiff) { TIFFSetField(tiff, GPSTAG_LATITUDEREF, "S"); },
+      1u << 30);
+  const std::unique_ptr<PictureReader> reader = tiffFormat().openReader(path);
+  std::vector<std::uint8_t> rows(4 * 2 * 3);
+  EXPECT_EQ(reader->readRows(rows.data(), 2), 2);
+  EXPECT_EQ(rows, std::vector<std::uint8_t>(rows.size(), 200));
+  const MetadataItem* exif = reader->metadata().find(MetadataKind::Exif);
+  ASSERT_NE(exif, nullptr);
+  EXPECT_EQ(summariseExif(exif->bytes).latitudeReference, "S");
+}
+
+}  // namespace
+}  // namespace unveil
