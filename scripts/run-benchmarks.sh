@@ -14,7 +14,8 @@
 #      JPEG to JPEG with the points given and found, and JPEG to PNG against
 #      JPEG to JPEG, every output written to nowhere (a link to /dev/null, so
 #      that the disk takes no part); and a batch of copies of it on --jobs 2
-#      against --jobs 1.
+#      against --jobs 1; with the encoding of the result alone, in process,
+#      and the bounds that it and decoding set on two cores.
 #   5. unveil-cli additive on the same picture at 16 bits, a Deflate TIFF
 #      written as a Deflate TIFF, with time and peak memory against the
 #      144 MiB of its pixels and against the JPEG road.
@@ -27,7 +28,7 @@ runs=${BENCH_RUNS:-3}
 
 # The window and its benchmark exist only in a build configured with the
 # window (UNVEIL_BUILD_APP, on by default).
-targets=(unveil-cli engine_benchmarks make_bench_inputs)
+targets=(unveil-cli engine_benchmarks make_bench_inputs codec_timing)
 with_window=false
 if grep -q '^UNVEIL_BUILD_APP:BOOL=ON$' "$build/CMakeCache.txt"; then
   with_window=true
@@ -93,23 +94,22 @@ batch_files=${BENCH_BATCH_FILES:-6}
 rm -rf "$data/batch" && mkdir -p "$data/batch/in"
 for index in $(seq "$batch_files"); do cp "$input" "$data/batch/in/photo-$index.jpg"; done
 
-# Encoding alone, for the bound two cores set: the result's pixels (from
-# the points-given output, decoded once) encoded as unveil-cli encodes them,
-# from a PPM file, to nowhere.
+# Encoding alone, for the bounds two cores set: the result's pixels (the
+# points-given output, decoded) encoded as unveil-cli encodes them, in
+# process (bench/codec_timing), so without start-up, files or a PPM parser.
 "$build/cli/unveil-cli" additive --white 181,128,193 --black 5,72,179 "$input" "$data/given.jpg" >/dev/null
-djpeg -dct float -outfile "$data/result.ppm" "$data/given.jpg"
+read -r _ encode_seconds < <("$build/bench/codec_timing" "$data/given.jpg" "$runs")
 
 echo
 echo "== unveil-cli on $input against decoding alone ($runs runs each, best) =="
 {
   best_of decode djpeg -dct float -outfile /dev/null "$input"
-  best_of encode cjpeg -quality 100 -dct float -sample 2x2 -baseline -outfile /dev/null "$data/result.ppm"
   best_of given "$build/cli/unveil-cli" additive --white 181,128,193 --black 5,72,179 "$input" "$data/nowhere.jpg"
   best_of found "$build/cli/unveil-cli" additive "$input" "$data/nowhere.jpg"
   best_of png "$build/cli/unveil-cli" additive --white 181,128,193 --black 5,72,179 "$input" "$data/nowhere.png"
   best_of jobs1 bash -c "rm -rf '$data/batch/out' && '$build/cli/unveil-cli' additive --jobs 1 --out-dir '$data/batch/out' '$data'/batch/in/*.jpg"
   best_of jobs2 bash -c "rm -rf '$data/batch/out' && '$build/cli/unveil-cli' additive --jobs 2 --out-dir '$data/batch/out' '$data'/batch/in/*.jpg"
-} | awk -v files="$batch_files" '
+} | awk -v files="$batch_files" -v encode="$encode_seconds" '
   { seconds[$1] = $2; peak[$1] = $3; cpu[$1] = $4 }
   function line(label, key, against, target) {
     printf "%-46s %8.3f %8.2f %9.1f", label, seconds[key], cpu[key], peak[key] / 1024
@@ -119,7 +119,7 @@ echo "== unveil-cli on $input against decoding alone ($runs runs each, best) =="
   END {
     printf "%-46s %8s %8s %9s %7s %7s %7s\n", "run", "seconds", "cpu s", "peak MiB", "ratio", "cpu", "target"
     line("djpeg -dct float to nowhere (decoding alone)", "decode")
-    line("cjpeg of the result from PPM (encoding alone)", "encode", "decode")
+    printf "%-46s %8.3f %8s %9s %7.2f\n", "encoding the result alone, in process", encode, "", "", encode / seconds["decode"]
     line("JPEG -> JPEG, points given (x decoding)", "given", "decode", "1.15")
     line("JPEG -> JPEG, points found (x decoding)", "found", "decode", "2.0")
     line("JPEG -> PNG, points given (x JPEG -> JPEG)", "png", "given", "3.0")
@@ -130,8 +130,8 @@ echo "== unveil-cli on $input against decoding alone ($runs runs each, best) =="
     # row is encoded, and a batch can at best spread --jobs 1 processor
     # time over both cores.
     printf "bounds on two cores (x decoding): points given %.2f, points found %.2f; --jobs 2 speed-up %.2f\n", \
-      (seconds["encode"] > seconds["decode"] ? seconds["encode"] : seconds["decode"]) / seconds["decode"], \
-      (seconds["decode"] + seconds["encode"]) / seconds["decode"], seconds["jobs1"] / (cpu["jobs1"] / 2)
+      (encode > seconds["decode"] ? encode : seconds["decode"]) / seconds["decode"], \
+      (seconds["decode"] + encode) / seconds["decode"], seconds["jobs1"] / (cpu["jobs1"] / 2)
   }'
 echo "load average at the end: $(cut -d" " -f1-3 /proc/loadavg)"
 
