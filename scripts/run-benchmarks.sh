@@ -98,7 +98,7 @@ for index in $(seq "$batch_files"); do cp "$input" "$data/batch/in/photo-$index.
 # points-given output, decoded) encoded as unveil-cli encodes them, in
 # process (bench/codec_timing), so without start-up, files or a PPM parser.
 "$build/cli/unveil-cli" additive --white 181,128,193 --black 5,72,179 "$input" "$data/given.jpg" >/dev/null
-read -r _ encode_seconds < <("$build/bench/codec_timing" "$data/given.jpg" "$runs")
+read -r _ encode_seconds < <("$build/bench/codec_timing" "$data/given.jpg" "$data/nowhere.jpg" "$runs")
 
 echo
 echo "== unveil-cli on $input against decoding alone ($runs runs each, best) =="
