@@ -67,11 +67,14 @@ void writeCameraExif(TIFF* tiff) {
   const std::uint16_t iso[] = {200};
   TIFFSetField(tiff, EXIFTAG_ISOSPEEDRATINGS, 1, iso);
   TIFFWriteCustomDirectory(tiff, &exifOffset);
+  // libtiff leaves a written custom directory's values to the caller.
+  TIFFFreeDirectory(tiff);
   TIFFCreateGPSDirectory(tiff);
   const double latitude[] = {35, 40, 12.34};
   TIFFSetField(tiff, GPSTAG_LATITUDE, latitude);
   TIFFSetField(tiff, GPSTAG_LATITUDEREF, "N");
   TIFFWriteCustomDirectory(tiff, &gpsOffset);
+  TIFFFreeDirectory(tiff);
   TIFFCreateDirectory(tiff);
   TIFFSetField(tiff, TIFFTAG_MAKE, "Unveil Camera Works");
   TIFFSetField(tiff, TIFFTAG_ORIENTATION, ORIENTATION_RIGHTTOP);

@@ -215,7 +215,11 @@ bool writeDirectory(TIFF* tiff, int (*create)(TIFF*), const ExifContent& content
     if (!setTag(tiff, *value)) return false;
     any = true;
   }
-  return !any || TIFFWriteCustomDirectory(tiff, offset) != 0;
+  const bool written = !any || TIFFWriteCustomDirectory(tiff, offset) != 0;
+  // libtiff leaves a written custom directory's values to the caller, and
+  // starting the next directory would lose them.
+  TIFFFreeDirectory(tiff);
+  return written;
 }
 
 // The simplest fraction, among the continued fraction's convergents of
