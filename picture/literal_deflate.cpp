@@ -6,6 +6,7 @@
 #include <bit>
 #include <cstring>
 #include <functional>
+#include <queue>
 #include <stdexcept>
 #include <utility>
 
@@ -30,56 +31,34 @@ constexpr std::size_t kDistanceCodes = 2;
 constexpr std::array<std::uint8_t, 19> kLengthCodeOrder = {16, 17, 18, 0, 8,  7, 9,  6, 10, 5,
                                                            11, 4,  12, 3, 13, 2, 14, 1, 15};
 
-// Huffman's construction without a limit on the lengths, by two queues:
-// the leaves sorted by weight, and the joins, which are made in order of
-// weight.
+// Huffman's construction without a limit on the lengths.
 std::vector<std::uint8_t> unlimitedLengths(const std::vector<std::uint64_t>& weights) {
-  struct Leaf {
-    std::uint64_t weight;
-    std::size_t symbol;
-  };
-  std::vector<Leaf> leaves;
-  for (std::size_t symbol = 0; symbol < weights.size(); ++symbol) {
-    if (weights[symbol] != 0) leaves.push_back({weights[symbol], symbol});
+  const std::size_t symbols = weights.size();
+  // Nodes 0 … symbols-1 are the leaves, the rest their joins.
+  std::vector<std::size_t> parent(symbols * 2, 0);
+  using Entry = std::pair<std::uint64_t, std::size_t>;
+  std::priority_queue<Entry, std::vector<Entry>, std::greater<>> queue;
+  for (std::size_t symbol = 0; symbol < symbols; ++symbol) {
+    if (weights[symbol] != 0) queue.emplace(weights[symbol], symbol);
   }
-  std::sort(leaves.begin(), leaves.end(), [](const Leaf& a, const Leaf& b) {
-    return a.weight != b.weight ? a.weight < b.weight : a.symbol < b.symbol;
-  });
-  const std::size_t leafCount = leaves.size();
-  // Join k's weight and parent; a leaf's parent. Joins are numbered in the
-  // order made, so the last is the root and every parent comes after its
-  // children.
-  std::vector<std::uint64_t> joinWeight(leafCount - 1);
-  std::vector<std::size_t> joinParent(leafCount - 1, 0);
-  std::vector<std::size_t> leafParent(leafCount, 0);
-  std::size_t nextLeaf = 0;
-  std::size_t nextJoin = 0;
-  // The lighter of the next leaf and the next join; a join's node number
-  // is its index plus leafCount.
-  const auto takeLightest = [&](std::size_t joinsMade) -> std::pair<std::uint64_t, std::size_t> {
-    if (nextLeaf < leafCount &&
-        (nextJoin >= joinsMade || leaves[nextLeaf].weight <= joinWeight[nextJoin])) {
-      const std::size_t leaf = nextLeaf++;
-      return {leaves[leaf].weight, leaf};
-    }
-    const std::size_t join = nextJoin++;
-    return {joinWeight[join], leafCount + join};
-  };
-  for (std::size_t join = 0; join + 1 < leafCount; ++join) {
-    for (int child = 0; child < 2; ++child) {
-      const auto [weight, node] = takeLightest(join);
-      joinWeight[join] += weight;
-      (node < leafCount ? leafParent[node] : joinParent[node - leafCount]) = join;
-    }
+  std::size_t next = symbols;
+  while (queue.size() > 1) {
+    const Entry first = queue.top();
+    queue.pop();
+    const Entry second = queue.top();
+    queue.pop();
+    parent[first.second] = parent[second.second] = next;
+    queue.emplace(first.first + second.first, next);
+    ++next;
   }
-  std::vector<std::uint8_t> joinDepth(leafCount - 1, 0);
-  for (std::size_t join = leafCount - 1; join-- > 0;) {
-    if (join + 2 < leafCount) joinDepth[join] = joinDepth[joinParent[join]] + 1;
+  const std::size_t root = next - 1;
+  std::vector<std::uint8_t> depth(next, 0);
+  // Every join is numbered after its children, so walking down from the
+  // root finds each parent's depth before its children's.
+  for (std::size_t node = root; node-- > 0;) {
+    if (node >= symbols || weights[node] != 0) depth[node] = depth[parent[node]] + 1;
   }
-  std::vector<std::uint8_t> depth(weights.size(), 0);
-  for (std::size_t leaf = 0; leaf < leafCount; ++leaf) {
-    depth[leaves[leaf].symbol] = static_cast<std::uint8_t>(joinDepth[leafParent[leaf]] + 1);
-  }
+  depth.resize(symbols);
   return depth;
 }
 
@@ -177,7 +156,6 @@ LiteralZlibStream::LiteralZlibStream() {
   // Deflate with a 32 KiB window, "fastest" level; 0x7801 is a multiple of
   // 31, as the header's check requires.
   output_ = {0x78, 0x01};
-  pending_.reserve(kBlockBytes);
 }
 
 void LiteralZlibStream::append(std::span<const std::uint8_t> data) {
@@ -289,10 +267,10 @@ void LiteralZlibStream::appendBlock(std::span<const std::uint8_t> data, bool fin
     entries[value] = std::uint32_t{lengths[value]} << 16 | codes[value];
   }
   flushWholeBytes();
+  const std::size_t used = output_.size();
   // Each byte takes at most 15 bits; 8 bytes of room for the last store.
-  // The scratch is not zeroed, unlike the room a vector would grow by.
-  if (!scratch_) scratch_ = std::make_unique_for_overwrite<std::uint8_t[]>(kBlockBytes * 2 + 8);
-  std::uint8_t* out = scratch_.get();
+  output_.resize(used + data.size() * 2 + 8);
+  std::uint8_t* out = output_.data() + used;
   std::uint64_t buffer = bitBuffer_;
   int count = bitCount_;
   const auto add = [&](std::uint8_t value) {
@@ -317,7 +295,7 @@ void LiteralZlibStream::appendBlock(std::span<const std::uint8_t> data, bool fin
     add(data[at]);
     store();
   }
-  output_.insert(output_.end(), scratch_.get(), out);
+  output_.resize(static_cast<std::size_t>(out - output_.data()));
   bitBuffer_ = buffer;
   bitCount_ = count;
   putBits(codes[kEndOfBlock], lengths[kEndOfBlock]);

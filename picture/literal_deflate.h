@@ -13,7 +13,6 @@
 
 #include <array>
 #include <cstdint>
-#include <memory>
 #include <span>
 #include <vector>
 
@@ -43,10 +42,8 @@ class LiteralZlibStream {
   void flushWholeBytes();
 
   std::vector<std::uint8_t> output_;
-  // Bytes appended and not yet coded: a block at most.
+  // Bytes appended and not yet coded: less than a block.
   std::vector<std::uint8_t> pending_;
-  // Where a block's bytes are coded, made on the first block.
-  std::unique_ptr<std::uint8_t[]> scratch_;
   // Bits not yet in output_, the first in the lowest bit.
   std::uint64_t bitBuffer_ = 0;
   int bitCount_ = 0;

@@ -557,7 +557,6 @@ class PngWriter final : public PictureWriter, public SampleWriter {
     if (count < 0 || count > height_ - rowsWritten_) {
       throw std::invalid_argument("more rows than the picture has left");
     }
-    if (failure_) std::rethrow_exception(failure_);
     const std::size_t rowSamples = static_cast<std::size_t>(width_) * samples_->samplesPerPixel();
     for (std::int32_t row = 0; row < count; ++row) {
       const std::uint16_t* source = rows + static_cast<std::size_t>(row) * rowSamples;
@@ -572,7 +571,7 @@ class PngWriter final : public PictureWriter, public SampleWriter {
       }
       filterRow(fileRow_.data());
     }
-    endBand(count);
+    compressFiltered(count);
   }
 
   PngWriter(Destination destination, std::int32_t width, std::int32_t height, PictureKind kind,
@@ -604,7 +603,6 @@ class PngWriter final : public PictureWriter, public SampleWriter {
     if (count < 0 || count > height_ - rowsWritten_) {
       throw std::invalid_argument("more rows than the picture has left");
     }
-    if (failure_) std::rethrow_exception(failure_);
     const std::size_t rowBytes = previousRow_.size();
     for (std::int32_t row = 0; row < count; ++row) {
       const std::uint8_t* source = rows + static_cast<std::size_t>(row) * rowBytes;
@@ -614,7 +612,7 @@ class PngWriter final : public PictureWriter, public SampleWriter {
       }
       filterRow(source);
     }
-    endBand(count);
+    compressFiltered(count);
   }
 
   void finish() override {
@@ -630,24 +628,27 @@ class PngWriter final : public PictureWriter, public SampleWriter {
   void startRows(std::size_t rowBytes) {
     previousRow_.assign(rowBytes, 0);
     fileRow_.resize(rowBytes);
-    filteredRow_.resize(1 + rowBytes);
   }
 
-  // The row as the file stores it, after its filter type, into the stream.
+  // The row as the file stores it, after its filter type.
   void filterRow(const std::uint8_t* row) {
     constexpr std::uint8_t kUpFilter = 2;
     const std::size_t rowBytes = previousRow_.size();
-    std::uint8_t* out = filteredRow_.data();
+    const std::size_t at = filtered_.size();
+    filtered_.resize(at + 1 + rowBytes);
+    std::uint8_t* out = filtered_.data() + at;
     out[0] = kUpFilter;
     const std::uint8_t* above = previousRow_.data();
     for (std::size_t x = 0; x < rowBytes; ++x) {
       out[1 + x] = static_cast<std::uint8_t>(row[x] - above[x]);
     }
     std::copy_n(row, rowBytes, previousRow_.begin());
-    stream_.append(filteredRow_);
   }
 
-  void endBand(std::int32_t rows) {
+  void compressFiltered(std::int32_t rows) {
+    if (failure_) std::rethrow_exception(failure_);
+    stream_.append(filtered_);
+    filtered_.clear();
     rowsWritten_ += rows;
     writeImageData();
   }
@@ -689,10 +690,10 @@ class PngWriter final : public PictureWriter, public SampleWriter {
   std::optional<SampleLayout> samples_;
   std::array<std::uint8_t, 256> greys_{};
   // The last row as stored (zeros before the first), the row being made
-  // ready, and that row filtered.
+  // ready, and the filtered rows of the band not yet compressed.
   std::vector<std::uint8_t> previousRow_;
   std::vector<std::uint8_t> fileRow_;
-  std::vector<std::uint8_t> filteredRow_;
+  std::vector<std::uint8_t> filtered_;
   LiteralZlibStream stream_;
   std::int32_t rowsWritten_ = 0;
   bool finished_ = false;
