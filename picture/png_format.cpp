@@ -18,6 +18,7 @@
 #include <string>
 
 #include "file_io.h"
+#include "huffman_zlib_stream.h"
 
 namespace unveil {
 namespace {
@@ -27,7 +28,7 @@ constexpr std::string_view kExtensions[] = {".png"};
 // libpng reports a fatal error through a callback that must not return. The
 // callback keeps the reason here and jumps back to the setjmp of the function
 // that called into libpng. Those functions (readLayout, readWhole,
-// readBand, writeHeader, writeBand, writeEnd) hold no C++ object with a
+// readBand, writeHeader, writeChunk) hold no C++ object with a
 // destructor, so the jump skips no cleanup; the structures libpng works on
 // belong to the reader and writer classes.
 struct ErrorSink {
@@ -490,38 +491,14 @@ bool writeHeader(png_structp png, png_infop info, png_uint_32 width, png_uint_32
     png_set_text(png, info, chunks->texts.data(), static_cast<int>(chunks->texts.size()));
   }
   if (chunks->density) setDensity(png, info, *chunks->density);
-  // Photographs' grain leaves deflate's string matching little to find: on
-  // a grainy camera picture, Huffman coding alone after the Up filter is
-  // about 17 times as fast as libpng's default (level 6, every filter tried
-  // on every row) for files about a quarter larger, which lets writing keep
-  // pace with the JPEG decoder.
-  png_set_compression_strategy(png, Z_HUFFMAN_ONLY);
-  png_set_filter(png, PNG_FILTER_TYPE_BASE, PNG_FILTER_UP);
   png_write_info(png, info);
-  // 16-bit samples come in the machine's byte order.
-  if (bits == 16) png_set_swap(png);
   return true;
 }
 
-// Writes `count` rows rowBytes apart; grey palette rows (greys non-null)
-// through greyRow as their greys.
-bool writeBand(png_structp png, const std::uint8_t* rows, std::size_t rowBytes, std::int32_t count,
-               const std::uint8_t* greys, std::uint8_t* greyRow) {
+// One chunk (image data, or the end), through libpng's framing and output.
+bool writeChunk(png_structp png, const char* name, const std::uint8_t* data, std::size_t length) {
   if (setjmp(png_jmpbuf(png))) return false;
-  for (std::int32_t row = 0; row < count; ++row) {
-    const std::uint8_t* source = rows + static_cast<std::size_t>(row) * rowBytes;
-    if (greys != nullptr) {
-      for (std::size_t x = 0; x < rowBytes; ++x) greyRow[x] = greys[source[x]];
-      source = greyRow;
-    }
-    png_write_row(png, source);
-  }
-  return true;
-}
-
-bool writeEnd(png_structp png) {
-  if (setjmp(png_jmpbuf(png))) return false;
-  png_write_end(png, nullptr);
+  png_write_chunk(png, reinterpret_cast<png_const_bytep>(name), data, length);
   return true;
 }
 
@@ -546,6 +523,14 @@ struct WriteStructs {
   WriteStructs& operator=(const WriteStructs&) = delete;
 };
 
+// libpng writes the signature, the header and the metadata chunks; the
+// image data is filtered here and compressed by zlib in pieces on two
+// threads (huffman_zlib_stream.h). Every row takes the Up filter (its
+// difference from the row above, the first row's from zeros), and deflate
+// codes the bytes without string matching: photographs' grain leaves it
+// little to find, and Huffman coding alone is about 17 times as fast as
+// libpng's default (level 6, every filter tried on every row) for files
+// about a quarter larger.
 class PngWriter final : public PictureWriter, public SampleWriter {
  public:
   // Samples in `layout`.
@@ -565,26 +550,30 @@ class PngWriter final : public PictureWriter, public SampleWriter {
       return writeHeader(structs_.png, structs_.info, static_cast<png_uint_32>(width),
                          static_cast<png_uint_32>(height), colourType, layout.bits, &chunks);
     });
-    if (layout.bits == 8)
-      greyRow_.resize(static_cast<std::size_t>(width) * layout.samplesPerPixel());
+    startRows(static_cast<std::size_t>(width) * layout.samplesPerPixel() *
+              static_cast<std::size_t>(layout.bits / 8));
   }
 
   void writeSamples(const std::uint16_t* rows, std::int32_t count) override {
     if (count < 0 || count > height_ - rowsWritten_) {
       throw std::invalid_argument("more rows than the picture has left");
     }
+    if (failure_) std::rethrow_exception(failure_);
     const std::size_t rowSamples = static_cast<std::size_t>(width_) * samples_->samplesPerPixel();
     for (std::int32_t row = 0; row < count; ++row) {
       const std::uint16_t* source = rows + static_cast<std::size_t>(row) * rowSamples;
-      const std::uint8_t* bytes = reinterpret_cast<const std::uint8_t*>(source);
       if (samples_->bits == 8) {
-        // 8-bit samples as bytes, in the grey row's room.
-        std::copy_n(source, rowSamples, greyRow_.begin());
-        bytes = greyRow_.data();
+        std::copy_n(source, rowSamples, fileRow_.begin());
+      } else {
+        // PNG stores 16-bit samples most significant byte first.
+        for (std::size_t sample = 0; sample < rowSamples; ++sample) {
+          fileRow_[sample * 2] = static_cast<std::uint8_t>(source[sample] >> 8);
+          fileRow_[sample * 2 + 1] = static_cast<std::uint8_t>(source[sample]);
+        }
       }
-      run([&] { return writeBand(structs_.png, bytes, 0, 1, nullptr, nullptr); });
-      ++rowsWritten_;
+      filterRow(fileRow_.data());
     }
+    endBand(count);
   }
 
   PngWriter(Destination destination, std::int32_t width, std::int32_t height, PictureKind kind,
@@ -594,42 +583,91 @@ class PngWriter final : public PictureWriter, public SampleWriter {
         width_(width),
         height_(height),
         kind_(kind) {
+    if (width < 1 || height < 1) throw std::invalid_argument("a PNG picture has at least 1 × 1");
     // A grey palette picture's indexes are not its greys (a JPEG's palette
     // has 236 entries), so its rows are translated.
-    if (kind_ == PictureKind::GreyPalette) {
+    const bool grey = kind_ == PictureKind::GreyPalette;
+    if (grey) {
       for (std::size_t index = 0; index < palette.size() && index < greys_.size(); ++index) {
         greys_[index] = static_cast<std::uint8_t>(splitColor(palette[index]).R);
       }
-      greyRow_.resize(static_cast<std::size_t>(width));
     }
-    if (width < 1 || height < 1) throw std::invalid_argument("a PNG picture has at least 1 × 1");
     const MetadataChunks chunks = chunksOf(metadata);
     run([&] {
       return writeHeader(structs_.png, structs_.info, static_cast<png_uint_32>(width),
                          static_cast<png_uint_32>(height),
-                         greyRow_.empty() ? PNG_COLOR_TYPE_RGB : PNG_COLOR_TYPE_GRAY, 8, &chunks);
+                         grey ? PNG_COLOR_TYPE_GRAY : PNG_COLOR_TYPE_RGB, 8, &chunks);
     });
+    startRows(static_cast<std::size_t>(width) * (grey ? 1 : 3));
   }
 
   void writeRows(const std::uint8_t* rows, std::int32_t count) override {
     if (count < 0 || count > height_ - rowsWritten_) {
       throw std::invalid_argument("more rows than the picture has left");
     }
-    const std::size_t rowBytes =
-        static_cast<std::size_t>(width_) * (kind_ == PictureKind::DirectColour ? 3 : 1);
-    const std::uint8_t* greys = greyRow_.empty() ? nullptr : greys_.data();
-    run([&] { return writeBand(structs_.png, rows, rowBytes, count, greys, greyRow_.data()); });
-    rowsWritten_ += count;
+    if (failure_) std::rethrow_exception(failure_);
+    const std::size_t rowBytes = previousRow_.size();
+    for (std::int32_t row = 0; row < count; ++row) {
+      const std::uint8_t* source = rows + static_cast<std::size_t>(row) * rowBytes;
+      if (kind_ == PictureKind::GreyPalette) {
+        for (std::size_t x = 0; x < rowBytes; ++x) fileRow_[x] = greys_[source[x]];
+        source = fileRow_.data();
+      }
+      filterRow(source);
+    }
+    endBand(count);
   }
 
   void finish() override {
     if (finished_) return;
     if (rowsWritten_ != height_) throw std::invalid_argument("finish before the last row");
-    run([&] { return writeEnd(structs_.png); });
+    stream_.finish();
+    writeImageData(true);
+    run([&] { return writeChunk(structs_.png, "IEND", nullptr, 0); });
     finished_ = true;
   }
 
  private:
+  void startRows(std::size_t rowBytes) {
+    previousRow_.assign(rowBytes, 0);
+    fileRow_.resize(rowBytes);
+    filteredRow_.resize(1 + rowBytes);
+  }
+
+  // The row as the file stores it, after its filter type, into the stream.
+  void filterRow(const std::uint8_t* row) {
+    constexpr std::uint8_t kUpFilter = 2;
+    const std::size_t rowBytes = previousRow_.size();
+    std::uint8_t* out = filteredRow_.data();
+    out[0] = kUpFilter;
+    const std::uint8_t* above = previousRow_.data();
+    for (std::size_t x = 0; x < rowBytes; ++x) {
+      out[1 + x] = static_cast<std::uint8_t>(row[x] - above[x]);
+    }
+    std::copy_n(row, rowBytes, previousRow_.begin());
+    stream_.append(filteredRow_);
+  }
+
+  void endBand(std::int32_t rows) {
+    rowsWritten_ += rows;
+    writeImageData(false);
+  }
+
+  // What the stream holds so far, as image data chunks of a fixed size (the
+  // last one shorter), so that the file depends on the pixels alone and not
+  // on when the compressing threads finished their pieces.
+  void writeImageData(bool last) {
+    constexpr std::size_t kChunkBytes = std::size_t{1} << 20;
+    std::vector<std::uint8_t>& bytes = stream_.output();
+    std::size_t at = 0;
+    while (bytes.size() - at >= kChunkBytes || (last && at < bytes.size())) {
+      const std::size_t length = std::min(kChunkBytes, bytes.size() - at);
+      run([&] { return writeChunk(structs_.png, "IDAT", bytes.data() + at, length); });
+      at += length;
+    }
+    bytes.erase(bytes.begin(), bytes.begin() + static_cast<std::ptrdiff_t>(at));
+  }
+
   // Runs a stage; a failure is kept and thrown again by every later call.
   template <typename Stage>
   void run(Stage stage) {
@@ -655,7 +693,12 @@ class PngWriter final : public PictureWriter, public SampleWriter {
   // Set when writing samples.
   std::optional<SampleLayout> samples_;
   std::array<std::uint8_t, 256> greys_{};
-  std::vector<std::uint8_t> greyRow_;
+  // The last row as stored (zeros before the first), the row being made
+  // ready, and that row filtered.
+  std::vector<std::uint8_t> previousRow_;
+  std::vector<std::uint8_t> fileRow_;
+  std::vector<std::uint8_t> filteredRow_;
+  HuffmanZlibStream stream_;
   std::int32_t rowsWritten_ = 0;
   bool finished_ = false;
   std::exception_ptr failure_;

@@ -14,7 +14,7 @@ else
     g++ make cmake clang-format pkg-config
     qt6-base-dev qt6-qpa-plugins
     libjpeg62-turbo-dev libjpeg-turbo-progs time
-    libpng-dev libtiff-dev libexif-dev liblcms2-dev
+    libpng-dev zlib1g-dev libtiff-dev libexif-dev liblcms2-dev
     libgtest-dev libgmock-dev libbenchmark-dev
     libcli11-dev nlohmann-json3-dev
     fonts-noto-cjk fonts-horai-umefont qt6-translations-l10n

@@ -3,7 +3,9 @@
 #include <gtest/gtest.h>
 #include <png.h>
 
+#include <algorithm>
 #include <csetjmp>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -224,6 +226,32 @@ TEST(PngFormat, WrittenFilesReadBackPixelForPixel) {
   const Picture greyAgain = decodePng(encodePng(grey));
   EXPECT_EQ(greyAgain.kind(), PictureKind::GreyPalette);
   EXPECT_TRUE(samePixels(greyAgain, grey));
+}
+
+// The image data is compressed on two threads and in bands; the file must
+// depend on the pixels alone.
+TEST(PngFormat, TheFileDependsOnThePixelsNotOnTheBandsOrTheThreads) {
+  // Random-looking pixels, several megabytes of image data: several chunks.
+  Picture picture = Picture::directColour(1200, 700);
+  std::uint32_t state = 1;
+  for (std::int32_t y = 0; y < picture.height(); ++y) {
+    for (std::int32_t x = 0; x < picture.width() * 3; ++x) {
+      state = state * 1664525u + 1013904223u;
+      picture.row(y)[x] = static_cast<std::uint8_t>(state >> 24);
+    }
+  }
+  const std::vector<std::uint8_t> whole = encodePng(picture);
+  EXPECT_TRUE(samePixels(decodePng(whole), picture));
+  for (const std::int32_t band : {1, 7, 64}) {
+    std::vector<std::uint8_t> bytes;
+    const std::unique_ptr<PictureWriter> writer =
+        pngFormat().openWriter(bytes, picture.width(), picture.height(), picture.kind(), {}, {});
+    for (std::int32_t y = 0; y < picture.height(); y += band) {
+      writer->writeRows(picture.row(y), std::min(band, picture.height() - y));
+    }
+    writer->finish();
+    EXPECT_EQ(bytes, whole) << "bands of " << band << " rows";
+  }
 }
 
 TEST(PngDecoder, DamagedFilesFailWithLibpngsReason) {
