@@ -190,10 +190,12 @@ TEST(TiffExif, ATiffsExifReachesEveryFormat) {
     TIFFSetField(tiff, EXIFTAG_PIXELXDIMENSION, 4000u);
     TIFFSetField(tiff, EXIFTAG_PIXELYDIMENSION, 3000u);
     ASSERT_TRUE(TIFFWriteCustomDirectory(tiff, &exifOffset));
+    TIFFFreeDirectory(tiff);  // libtiff leaves a custom directory's values to us
     TIFFCreateGPSDirectory(tiff);
     TIFFSetField(tiff, GPSTAG_LATITUDEREF, "N");
     TIFFSetField(tiff, GPSTAG_LATITUDE, kFixtureLatitude);
     ASSERT_TRUE(TIFFWriteCustomDirectory(tiff, &gpsOffset));
+    TIFFFreeDirectory(tiff);  // libtiff leaves a custom directory's values to us
     TIFFCreateDirectory(tiff);
     TIFFSetField(tiff, TIFFTAG_IMAGEWIDTH, 40u);
     TIFFSetField(tiff, TIFFTAG_IMAGELENGTH, 30u);
@@ -245,9 +247,11 @@ void writeTiffWithDirectories(const std::string& path, ExifTags exifTags, GpsTag
   if (exifOffset == 0) {
     ASSERT_TRUE(TIFFWriteCustomDirectory(tiff, &exifOffset));
   }
+  TIFFFreeDirectory(tiff);  // libtiff leaves a custom directory's values to us
   TIFFCreateGPSDirectory(tiff);
   gpsTags(tiff);
   ASSERT_TRUE(TIFFWriteCustomDirectory(tiff, &gpsOffset));
+  TIFFFreeDirectory(tiff);  // libtiff leaves a custom directory's values to us
   TIFFCreateDirectory(tiff);
   TIFFSetField(tiff, TIFFTAG_IMAGEWIDTH, 4u);
   TIFFSetField(tiff, TIFFTAG_IMAGELENGTH, 2u);
