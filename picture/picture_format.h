@@ -208,7 +208,9 @@ class PictureFormat {
 };
 
 // Enough first bytes of a file for every format's recognises().
-inline constexpr std::size_t kBytesToRecognise = 16;
+// The first bytes an input's reading checks before it reads the rest
+// (file_io.h) are these.
+inline constexpr std::size_t kBytesToRecognise = kFirstBytesToCheck;
 
 // Enough first bytes for every format's peekHeader(): a camera's JPEG file
 // keeps its frame header after its EXIF block and thumbnail, within 64 KiB.

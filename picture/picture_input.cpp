@@ -15,8 +15,6 @@
 namespace unveil {
 namespace {
 
-static_assert(kFirstBytesToCheck >= kBytesToRecognise);
-
 // A stdio stream over a regular file that reads with pread from its own
 // position, so that several streams over one open file never move each
 // other; its descriptor is a duplicate, closed with the stream.
@@ -92,6 +90,13 @@ std::vector<std::uint8_t> firstBytesOf(int descriptor, std::int64_t start,
   return bytes;
 }
 
+// An input no format recognises is read by the fallback format, whose reader
+// says at once what is wrong with its first bytes.
+void requireRecognised(std::span<const std::uint8_t> firstBytes) {
+  const PictureFormat& format = formatByContent(firstBytes);
+  if (!format.recognises(firstBytes)) format.openReader(firstBytes);
+}
+
 }  // namespace
 
 PictureInput::PictureInput(const std::string& path) : PictureInput(path, largestReadableFile()) {}
@@ -105,20 +110,15 @@ PictureInput::PictureInput(const std::string& path, std::size_t byteLimit)
   if (::fstat(file_.get(), &status) != 0) throw cannotOpenFailure(path, errno);
   if (S_ISDIR(status.st_mode)) throw cannotOpenFailure(path, EISDIR);
 
-  // An input no format recognises is read by the fallback format, whose
-  // reader says at once what is wrong with its first bytes.
   if (S_ISREG(status.st_mode)) {
     // Standard input redirected from a file is read from where it stands.
     start_ = std::max<std::int64_t>(::lseek(file_.get(), 0, SEEK_CUR), 0);
     bytes_ = firstBytesOf(file_.get(), start_, path);
+    requireRecognised(bytes_);
     format_ = &formatByContent(bytes_);
-    if (!format_->recognises(bytes_)) openReader();
     return;
   }
-  bytes_ = readToEnd(file_.get(), path, byteLimit, [](std::span<const std::uint8_t> firstBytes) {
-    const PictureFormat& format = formatByContent(firstBytes);
-    if (!format.recognises(firstBytes)) format.openReader(firstBytes);
-  });
+  bytes_ = readToEnd(file_.get(), path, byteLimit, requireRecognised);
   file_.close();
   format_ = &formatByContent(bytes_);
 }
