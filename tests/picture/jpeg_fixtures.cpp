@@ -1,5 +1,6 @@
 #include "jpeg_fixtures.h"
 
+#include <functional>
 #include <stdexcept>
 
 // clang-format off
@@ -27,8 +28,9 @@ int componentsOf(FixtureColour colour) {
 
 // libjpeg's standard error manager ends the process on a fatal error, which
 // for a fixture with fixed, valid settings only a broken test can cause.
-std::vector<std::uint8_t> compressFixture(const FixtureImage& image, bool progressive,
-                                          int quality) {
+std::vector<std::uint8_t> compressFixtureWith(const FixtureImage& image,
+                                              const std::function<void(j_compress_ptr)>& configure,
+                                              const std::function<void(j_compress_ptr)>& markers) {
   const int components = componentsOf(image.colour);
   if (image.samples.size() != static_cast<std::size_t>(image.width * image.height * components)) {
     throw std::invalid_argument("fixture samples do not match its size");
@@ -62,9 +64,9 @@ std::vector<std::uint8_t> compressFixture(const FixtureImage& image, bool progre
   jpeg_set_defaults(&info);
   if (image.colour == FixtureColour::Ycck) jpeg_set_colorspace(&info, JCS_YCCK);
   if (image.colour == FixtureColour::TwoComponents) jpeg_set_colorspace(&info, JCS_UNKNOWN);
-  jpeg_set_quality(&info, quality, TRUE);
-  if (progressive) jpeg_simple_progression(&info);
+  configure(&info);
   jpeg_start_compress(&info, TRUE);
+  if (markers) markers(&info);
   while (info.next_scanline < info.image_height) {
     JSAMPROW row = const_cast<JSAMPLE*>(image.samples.data()) +
                    static_cast<std::size_t>(info.next_scanline) * image.width * components;
@@ -75,6 +77,14 @@ std::vector<std::uint8_t> compressFixture(const FixtureImage& image, bool progre
   std::vector<std::uint8_t> jpeg(buffer, buffer + size);
   free(buffer);
   return jpeg;
+}
+
+std::vector<std::uint8_t> compressFixture(const FixtureImage& image, bool progressive,
+                                          int quality) {
+  return compressFixtureWith(image, [&](j_compress_ptr info) {
+    jpeg_set_quality(info, quality, TRUE);
+    if (progressive) jpeg_simple_progression(info);
+  });
 }
 
 FixtureImage patternFixture(FixtureColour colour, int width, int height) {

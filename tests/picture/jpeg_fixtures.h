@@ -5,7 +5,12 @@
 // datastream's marker segments.
 
 #include <cstdint>
+#include <cstdio>
+#include <functional>
 #include <vector>
+
+// After <cstdio>, which it needs.
+#include <jpeglib.h>
 
 #include "picture.h"
 
@@ -26,6 +31,12 @@ int componentsOf(FixtureColour colour);
 
 std::vector<std::uint8_t> compressFixture(const FixtureImage& image, bool progressive = false,
                                           int quality = 100);
+
+// The image through libjpeg with its defaults for the image's colour, then
+// what `configure` sets; `markers` writes its own before the first row.
+std::vector<std::uint8_t> compressFixtureWith(
+    const FixtureImage& image, const std::function<void(j_compress_ptr)>& configure,
+    const std::function<void(j_compress_ptr)>& markers = {});
 
 // Every sample different from its neighbours in each component, so that a
 // row out of place or a channel mixed up shows.

@@ -99,34 +99,14 @@ double srgbCurve(double x) {
 // process on a fatal error, which only a broken test can cause here.
 std::vector<std::uint8_t> writeJpeg(const Picture& picture,
                                     const std::function<void(j_compress_ptr)>& markers) {
-  const FixtureImage image = rgbFixtureOf(picture);
-  jpeg_compress_struct info{};
-  jpeg_error_mgr errors{};
-  info.err = jpeg_std_error(&errors);
-  jpeg_create_compress(&info);
-  unsigned char* buffer = nullptr;
-  unsigned long size = 0;
-  jpeg_mem_dest(&info, &buffer, &size);
-  info.image_width = static_cast<JDIMENSION>(image.width);
-  info.image_height = static_cast<JDIMENSION>(image.height);
-  info.input_components = 3;
-  info.in_color_space = JCS_RGB;
-  jpeg_set_defaults(&info);
-  info.density_unit = 1;
-  info.X_density = 300;
-  info.Y_density = 300;
-  jpeg_start_compress(&info, TRUE);
-  markers(&info);
-  while (info.next_scanline < info.image_height) {
-    JSAMPROW row = const_cast<JSAMPLE*>(image.samples.data()) +
-                   static_cast<std::size_t>(info.next_scanline) * image.width * 3;
-    jpeg_write_scanlines(&info, &row, 1);
-  }
-  jpeg_finish_compress(&info);
-  jpeg_destroy_compress(&info);
-  std::vector<std::uint8_t> jpeg(buffer, buffer + size);
-  std::free(buffer);
-  return jpeg;
+  return compressFixtureWith(
+      rgbFixtureOf(picture),
+      [](j_compress_ptr info) {
+        info->density_unit = 1;
+        info->X_density = 300;
+        info->Y_density = 300;
+      },
+      markers);
 }
 
 void writeSegment(j_compress_ptr info, int marker, const std::string& head,
