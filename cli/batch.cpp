@@ -52,7 +52,9 @@ void runInOrder(std::size_t count, unsigned jobs, const std::function<void(std::
   std::size_t reportedCount = 0;
   std::size_t delivered = 0;
   std::unique_lock lock(mutex);
-  while (delivered < count) {
+  // Items that complete while earlier ones are being delivered are delivered
+  // in the same pass; their count is still reported, to the last.
+  while (delivered < count || reportedCount < count) {
     changed.wait(lock, [&] { return completedCount > reportedCount; });
     reportedCount = completedCount;
     lock.unlock();
