@@ -17,7 +17,6 @@
 #include <array>
 #include <limits>
 #include <map>
-#include <new>
 #include <string_view>
 
 #include "actions.h"
@@ -30,12 +29,11 @@
 #include "failure_text.h"
 #include "file_drop.h"
 #include "file_io.h"
-#include "jpeg_decoder.h"
-#include "jpeg_encoder.h"
 #include "jpeg_format.h"
 #include "label_fit.h"
 #include "multiplicative_inversion.h"
 #include "normal_cursor_dialogs.h"
+#include "picture_input.h"
 #include "picture_view.h"
 #include "picture_zoom_control.h"
 #include "qt_user_dialogs.h"
@@ -242,29 +240,21 @@ bool TForm1::event(QEvent* event) {
 }
 
 void TForm1::runAction(const std::function<void()>& action) {
-  std::string message;
+  std::string text;
   try {
     const BusyCursor busy;
     action();
     return;
-  } catch (const ArithmeticFailure& failure) {
-    // A floating-point fault may leave the unit's state changed; the next
-    // action must start from the state the engine expects.
-    establishNumericEnvironment();
-    message = failure.what();
-  } catch (const Failure& failure) {
-    message = failure.what();
-  } catch (const std::bad_alloc&) {
-    message = outOfMemoryMessage();
-  } catch (const std::logic_error&) {
-    message = internalErrorMessage();
-  } catch (const std::exception& failure) {
-    message = failure.what();
+  } catch (...) {
+    text = failureText(std::current_exception());
   }
-  // Shown outside the handlers, so the box's event loop runs with no
+  // A floating-point fault may leave the unit's state changed; the next
+  // action must start from the state the engine expects.
+  establishNumericEnvironment();
+  // Shown outside the handler, so the box's event loop runs with no
   // exception in flight.
   dialogs_->showError(errorBoxTitle(QCoreApplication::applicationFilePath()),
-                      QString::fromStdString(errorBoxText(message)));
+                      QString::fromStdString(text));
 }
 
 void TForm1::runEngineAction(const std::function<void(ActionContext&)>& action) {
@@ -284,14 +274,10 @@ void TForm1::loadPicture() {
 void TForm1::loadPictureFrom(const QString& path) {
   // The caption shows the chosen name even when the file then fails to load.
   setWindowTitle(path);
-  // What does not begin as a JPEG fails at its first bytes with the error the
-  // decoder gives for the whole file, so that an endless device is not read
-  // up to the size limit first.
-  const std::vector<std::uint8_t> bytes =
-      readWholeFile(fileSystemName(path), [](std::span<const std::uint8_t> firstBytes) {
-        if (!jpegFormat().recognises(firstBytes)) decodeJpeg(firstBytes);
-      });
-  Picture loaded = decodeJpeg(bytes);
+  // JPEG only, whatever the content: anything else fails at its first bytes
+  // with the error the decoder gives for it.
+  static const PictureFormat* const kJpegOnly[] = {&jpegFormat()};
+  Picture loaded = PictureInput(fileSystemName(path), kJpegOnly).readPicture();
   const QSize size(loaded.width(), loaded.height());
   pictures_.assign(Slot::Image1, std::move(loaded));
   // Sizes Image1's control and the canvas for the zoom in force.
@@ -311,8 +297,7 @@ void TForm1::savePicture() {
   if (!chosen) return;
   lastSavedName_ = *chosen;
   setWindowTitle(*chosen);
-  const std::vector<std::uint8_t> bytes = encodeJpeg(displayed);
-  replaceFile(fileSystemName(*chosen), bytes);
+  replaceFile(fileSystemName(*chosen), jpegFormat().encode(displayed));
 }
 
 void TForm1::restorePicture() {

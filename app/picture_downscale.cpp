@@ -4,8 +4,9 @@
 #include <array>
 #include <cstdint>
 #include <stdexcept>
-#include <thread>
 #include <vector>
+
+#include "row_bands.h"
 
 namespace unveil {
 
@@ -20,17 +21,6 @@ std::vector<std::int32_t> blockStarts(std::int32_t pictureExtent, std::int32_t b
         static_cast<std::int32_t>(static_cast<std::int64_t>(block) * pictureExtent / blocks);
   }
   return starts;
-}
-
-// The grey of every palette index (a grey palette holds greys only, so its
-// red channel is the grey).
-std::array<std::uint8_t, 256> greysOf(const Picture& picture) {
-  std::array<std::uint8_t, 256> greys{};
-  const auto& palette = picture.palette();
-  for (std::size_t index = 0; index < palette.size(); ++index) {
-    greys[index] = static_cast<std::uint8_t>(splitColor(palette[index]).R);
-  }
-  return greys;
 }
 
 // `Sum` holds a block's column of values: 16 bits while a block has at most
@@ -50,7 +40,7 @@ struct Reduction {
     const bool direct = picture.kind() == PictureKind::DirectColour;
     const std::size_t channels = direct ? 3 : 1;
     const std::size_t rowValues = static_cast<std::size_t>(picture.width()) * channels;
-    const std::array<std::uint8_t, 256> greys = greysOf(picture);
+    const std::array<std::uint8_t, 256> greys = greysOf(picture.palette());
     std::vector<Sum> columnSums(rowValues);
     std::vector<std::uint8_t> greyRow(direct ? 0 : rowValues);
     for (std::int32_t y = firstRow; y < endRow; ++y) {
@@ -91,24 +81,14 @@ struct Reduction {
   }
 };
 
+// The image's rows in bands on the cores that are free (row_bands.h), as
+// many as the picture's pixels are worth.
 template <typename Sum>
 void reduceOnCores(const Reduction<Sum>& reduction) {
   const Picture& picture = reduction.picture;
-  const QSize size = reduction.image.size();
-
-  // Threads pay off only once a band holds a few megapixels to read.
-  const std::int64_t pixels = static_cast<std::int64_t>(picture.width()) * picture.height();
-  const unsigned cores = std::max(1u, std::thread::hardware_concurrency());
-  const auto bands = static_cast<std::int32_t>(std::min<std::int64_t>(
-      {cores, std::max<std::int64_t>(1, pixels / 2'000'000), size.height()}));
-  std::vector<std::thread> helpers;
-  for (std::int32_t band = 1; band < bands; ++band) {
-    helpers.emplace_back([&reduction, band, bands, &size] {
-      reduction.run(size.height() * band / bands, size.height() * (band + 1) / bands);
-    });
-  }
-  reduction.run(0, size.height() / bands);
-  for (std::thread& helper : helpers) helper.join();
+  forRowBands(
+      reduction.image.height(), std::int64_t{picture.width()} * picture.height(),
+      [&](std::int32_t firstRow, std::int32_t endRow, int) { reduction.run(firstRow, endRow); });
 }
 
 }  // namespace

@@ -15,7 +15,7 @@
 namespace unveil {
 
 // The picture reduced to `size` (each side from 1 up to the picture's own) as
-// an RGB32 image. Large pictures are reduced on all cores.
+// an RGB32 image. Large pictures are reduced on the cores that are free.
 QImage downscaledImage(const Picture& picture, QSize size);
 
 }  // namespace unveil

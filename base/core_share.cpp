@@ -1,9 +1,20 @@
 #include "core_share.h"
 
 #include <algorithm>
+#include <atomic>
 #include <thread>
 
 namespace unveil {
+namespace {
+
+CoreShare& systemCores() {
+  static CoreShare share(std::max(1u, std::thread::hardware_concurrency()));
+  return share;
+}
+
+std::atomic<CoreShare*> currentShare{nullptr};
+
+}  // namespace
 
 CoreShare::Claim& CoreShare::Claim::operator=(Claim&& other) noexcept {
   if (this != &other) {
@@ -38,8 +49,15 @@ void CoreShare::give() {
 }
 
 CoreShare& processCores() {
-  static CoreShare share(std::max(1u, std::thread::hardware_concurrency()));
-  return share;
+  CoreShare* share = currentShare.load();
+  return share != nullptr ? *share : systemCores();
+}
+
+ProcessCoresForTests::ProcessCoresForTests(unsigned cores)
+    : share_(cores), previous_(currentShare.exchange(&share_)) {}
+
+ProcessCoresForTests::~ProcessCoresForTests() {
+  currentShare = previous_;
 }
 
 }  // namespace unveil

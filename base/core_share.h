@@ -1,11 +1,12 @@
 #pragma once
 
-// The processor cores the threads of unveil-cli share. Each file of a batch
-// holds one while it runs; a file starts its writing thread only with a core
-// left over, so that files running side by side do not each add a thread
-// that would only wait for a core (and a file alone still writes on the
-// second core). A file that found no core free takes one up as soon as
-// another file gives its own back, as the last files of a batch do.
+// The processor cores the threads of the process share. A thread that does
+// a job's own work (a file of unveil-cli's batch) holds a core while it
+// runs; a helper thread (working beside another: a file's writing thread,
+// the bands of a whole-picture press, the window's reduction for display)
+// starts only on a core no thread holds (thread_start.h), so that jobs side
+// by side are never oversubscribed by their helpers, while a job alone
+// still spreads over the cores it leaves free.
 
 #include <mutex>
 
@@ -31,8 +32,9 @@ class CoreShare {
     CoreShare* share_ = nullptr;
   };
 
-  // A core for a file: always given, even past the cores there are (more
-  // jobs than cores is the user's choice).
+  unsigned cores() const { return cores_; }
+  // A core for a job's own thread: always given, even past the cores there
+  // are (more jobs than cores is the user's choice).
   Claim take();
   // A core for a helper thread, only when one is free now.
   Claim takeIfFree();
@@ -47,5 +49,19 @@ class CoreShare {
 
 // The process's share: as many cores as the system reports (at least one).
 CoreShare& processCores();
+
+// For tests: while one lives, processCores() is a fresh share of `cores`
+// cores, whatever the machine has.
+class ProcessCoresForTests {
+ public:
+  explicit ProcessCoresForTests(unsigned cores);
+  ~ProcessCoresForTests();
+  ProcessCoresForTests(const ProcessCoresForTests&) = delete;
+  ProcessCoresForTests& operator=(const ProcessCoresForTests&) = delete;
+
+ private:
+  CoreShare share_;
+  CoreShare* previous_;
+};
 
 }  // namespace unveil

@@ -1,14 +1,15 @@
 #include "failure.h"
 
+#include <cstring>
+
 namespace unveil {
 
-// Ends in ")" so the error box adds no "." after the Japanese full stop.
-JpegTooManyScansFailure::JpegTooManyScansFailure(int limit)
-    : Failure(
-          "JPEG ファイルのスキャンが多すぎて扱えません。壊れたファイルの可能性があります "
-          "(スキャン数の上限は " +
-          std::to_string(limit) + ")") {}
+FileFailure cannotOpenFailure(const std::string& path, int error) {
+  return FileFailure("ファイル " + path + " は開けません。 " + std::strerror(error) + " ");
+}
 
-JpegFailure::JpegFailure(int code) : Failure("JPEG エラー #" + std::to_string(code)), code_(code) {}
+FileFailure cannotCreateFailure(const std::string& path, int error) {
+  return FileFailure("ファイル \"" + path + "\" を作成できません。" + std::strerror(error));
+}
 
 }  // namespace unveil

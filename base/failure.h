@@ -2,7 +2,8 @@
 
 // Every failure that ends an action is a Failure carrying the exact text the
 // user sees (UTF-8). The window's top-level handler shows it in the error box;
-// the command-line program prints it. Nothing else turns a failure into output.
+// the command-line program prints it (failure_text.h). Nothing else turns a
+// failure into output.
 
 #include <stdexcept>
 #include <string>
@@ -20,24 +21,13 @@ class FileFailure : public Failure {
   using Failure::Failure;
 };
 
-// A fatal libjpeg error, "JPEG エラー #<code>" with the code in the
-// libjpeg 6b numbering.
-class JpegFailure : public Failure {
- public:
-  explicit JpegFailure(int code);
-  int code() const { return code_; }
+// "ファイル <path> は開けません。 <reason> ": a file that cannot be opened or
+// read, with the system's reason for the errno value.
+FileFailure cannotOpenFailure(const std::string& path, int error);
 
- private:
-  int code_;
-};
-
-// A JPEG file with more scans than the decoder accepts. Every scan of a
-// progressive file is a pass over the whole picture, so a small file of
-// thousands of scans (a scan bomb) would take minutes to decode.
-class JpegTooManyScansFailure : public Failure {
- public:
-  explicit JpegTooManyScansFailure(int limit);
-};
+// "ファイル "<path>" を作成できません。<reason>": a file that cannot be
+// created or written.
+FileFailure cannotCreateFailure(const std::string& path, int error);
 
 // A picture whose size the program refuses to hold in memory.
 class PictureTooLargeFailure : public Failure {

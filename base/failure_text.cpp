@@ -1,5 +1,10 @@
 #include "failure_text.h"
 
+#include <new>
+#include <stdexcept>
+
+#include "failure.h"
+
 namespace unveil {
 
 std::string errorBoxText(const std::string& message) {
@@ -18,6 +23,24 @@ std::string outOfMemoryMessage() {
 
 std::string internalErrorMessage() {
   return "プログラム内部の誤りのため処理を中止しました。この操作と画像を添えて報告してください";
+}
+
+std::string failureText(std::exception_ptr failure) {
+  std::string message;
+  try {
+    std::rethrow_exception(failure);
+  } catch (const Failure& known) {
+    message = known.what();
+  } catch (const std::bad_alloc&) {
+    message = outOfMemoryMessage();
+  } catch (const std::logic_error&) {
+    message = internalErrorMessage();
+  } catch (const std::exception& other) {
+    message = other.what();
+  } catch (...) {
+    message = internalErrorMessage();
+  }
+  return errorBoxText(message);
 }
 
 }  // namespace unveil

@@ -3,6 +3,7 @@
 // The text a user is shown for a failure, the same in the window's error box
 // and in the command-line program's messages.
 
+#include <exception>
 #include <string>
 
 namespace unveil {
@@ -19,5 +20,12 @@ std::string outOfMemoryMessage();
 // internal rule, std::logic_error and its kin), instead of a library's
 // English text.
 std::string internalErrorMessage();
+
+// The text shown for the failure that ended an action, through
+// errorBoxText: a Failure's own text; outOfMemoryMessage() for memory that
+// ran out; internalErrorMessage() for a fault of the program
+// (std::logic_error and its kin, or anything that is no std::exception);
+// another library's exception by its text.
+std::string failureText(std::exception_ptr failure);
 
 }  // namespace unveil

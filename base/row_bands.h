@@ -1,38 +1,43 @@
 #pragma once
 
-// Splitting a picture's rows into bands processed on several threads. Used
-// for whole-picture passes where every row is independent; pictures below a
-// megapixel stay on the calling thread, and so do the bands of threads the
-// system refuses to start.
+// Splitting a picture's rows into bands processed side by side, for
+// whole-picture passes where every row is independent. The calling thread
+// takes the first band and helper threads the others, each on a core no
+// thread holds (thread_start.h); pictures below a megapixel stay on the
+// calling thread, and so do the bands of helpers that could not start.
 
 #include <algorithm>
 #include <cstdint>
-#include <thread>
 #include <vector>
 
 #include "thread_start.h"
 
 namespace unveil {
 
+// The most bands forRowBands makes: one a core.
+inline int maximumRowBands() {
+  return static_cast<int>(std::max(1u, processCores().cores()));
+}
+
 // Calls body(firstRow, endRow, band) once for each of the consecutive bands
-// covering [0, height), on as many threads as could be started, and returns
-// the number of bands. Bands must touch disjoint data.
+// covering [0, height), and returns the number of bands. Bands must touch
+// disjoint data.
 template <typename Body>
 int forRowBands(std::int32_t height, std::int64_t pixelCount, Body body) {
   constexpr std::int64_t kPixelsWorthAThread = 1 << 20;
-  const unsigned cores = std::max(1u, std::thread::hardware_concurrency());
   const auto bands = static_cast<int>(std::max<std::int64_t>(
-      1, std::min<std::int64_t>({cores, pixelCount / kPixelsWorthAThread + 1, height})));
+      1, std::min<std::int64_t>(
+             {maximumRowBands(), pixelCount / kPixelsWorthAThread + 1, std::int64_t{height}})));
   const auto bandStart = [&](int band) {
     return static_cast<std::int32_t>(std::int64_t{height} * band / bands);
   };
-  std::vector<std::jthread> workers;
-  workers.reserve(static_cast<std::size_t>(bands));
+  std::vector<HelperThread> helpers;
+  helpers.reserve(static_cast<std::size_t>(bands));
   int firstBandHere = bands;
   for (int band = 1; band < bands; ++band) {
-    workers.push_back(
-        tryStartThread([&, band] { body(bandStart(band), bandStart(band + 1), band); }));
-    if (!workers.back().joinable()) {
+    helpers.push_back(
+        startHelperThread([&, band] { body(bandStart(band), bandStart(band + 1), band); }));
+    if (!helpers.back().running()) {
       firstBandHere = band;
       break;
     }
@@ -41,15 +46,8 @@ int forRowBands(std::int32_t height, std::int64_t pixelCount, Body body) {
   for (int band = firstBandHere; band < bands; ++band) {
     body(bandStart(band), bandStart(band + 1), band);
   }
-  for (std::jthread& worker : workers) {
-    if (worker.joinable()) worker.join();
-  }
+  for (HelperThread& helper : helpers) helper.join();
   return bands;
-}
-
-// The most bands forRowBands makes.
-inline int maximumRowBands() {
-  return static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
 }
 
 }  // namespace unveil

@@ -14,7 +14,7 @@
 
 #include "bench_pictures.h"
 #include "file_io.h"
-#include "jpeg_encoder.h"
+#include "jpeg_format.h"
 #include "tiff_format.h"
 
 namespace {
@@ -23,8 +23,9 @@ namespace {
 void writeSixteenBitTiff(const unveil::Picture& picture, const std::string& path) {
   const std::int32_t width = picture.width();
   unveil::FileReplacement replacement(path);
-  const std::unique_ptr<unveil::SampleWriter> writer = unveil::tiffFormat().openSampleWriter(
-      replacement, width, picture.height(), {3, false, 16}, unveil::PictureMetadata{});
+  const std::unique_ptr<unveil::PictureWriter> writer = unveil::tiffFormat().openWriter(
+      replacement, width, picture.height(), unveil::BandLayout{3, false, 16, {}},
+      unveil::PictureMetadata{});
   std::vector<std::uint16_t> row(static_cast<std::size_t>(width) * 3);
   std::uint32_t seed = 12345;
   for (std::int32_t y = 0; y < picture.height(); ++y) {
@@ -34,7 +35,7 @@ void writeSixteenBitTiff(const unveil::Picture& picture, const std::string& path
       const std::int32_t grain = static_cast<std::int32_t>(seed >> 24) - 128;
       row[sample] = static_cast<std::uint16_t>(std::clamp(bytes[sample] * 257 + grain, 0, 65535));
     }
-    writer->writeSamples(row.data(), 1);
+    writer->writeRows(reinterpret_cast<const std::uint8_t*>(row.data()), 1);
   }
   writer->finish();
   replacement.commit();
@@ -50,7 +51,7 @@ int main(int argc, char** argv) {
   const std::string path = std::string(argv[1]) + "/grainy-24mp.jpg";
   const unveil::Picture picture = unveil::bench::grainyCameraPicture(6000, 4000);
   const std::vector<std::uint8_t> jpeg =
-      unveil::encodeJpeg(picture, unveil::JpegEncoderSettings{.quality = 95});
+      unveil::JpegFormat(unveil::JpegEncoderSettings{.quality = 95}).encode(picture);
   unveil::replaceFile(path, jpeg);
   std::printf("%s: %d x %d, %zu bytes\n", path.c_str(), picture.width(), picture.height(),
               jpeg.size());

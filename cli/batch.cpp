@@ -21,10 +21,15 @@ void runInOrder(std::size_t count, unsigned jobs, const std::function<void(std::
   std::atomic<std::size_t> nextItem{0};
 
   const std::size_t threadCount = std::clamp<std::size_t>(jobs, 1, std::max<std::size_t>(count, 1));
+  // A worker is a job's own thread: it holds a core from before it starts
+  // to its last item, so that no helper takes one while the workers start
+  // or between their items.
+  std::vector<CoreShare::Claim> cores(threadCount);
+  for (CoreShare::Claim& core : cores) core = processCores().take();
   std::vector<std::jthread> workers;
   workers.reserve(threadCount);
   for (std::size_t t = 0; t < threadCount && count > 0; ++t) {
-    std::jthread worker = tryStartThread([&] {
+    std::jthread worker = tryStartThread([&, t] {
       for (std::size_t item = nextItem++; item < count; item = nextItem++) {
         work(item);
         const std::lock_guard lock(mutex);
@@ -32,10 +37,15 @@ void runInOrder(std::size_t count, unsigned jobs, const std::function<void(std::
         ++completedCount;
         changed.notify_one();
       }
+      cores[t] = {};
     });
     if (!worker.joinable()) break;
     workers.push_back(std::move(worker));
   }
+  // The cores of workers that could not start; the calling thread keeps
+  // the first when it does every item itself.
+  for (std::size_t t = std::max<std::size_t>(workers.size(), 1); t < threadCount; ++t)
+    cores[t] = {};
 
   // Without a single worker the calling thread does every item itself.
   if (workers.empty()) {

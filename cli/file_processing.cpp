@@ -6,18 +6,16 @@
 #include <optional>
 #include <utility>
 
+#include "band_mapping.h"
 #include "channel_tables.h"
 #include "colour_profile.h"
 #include "extended.h"
 #include "failure_text.h"
+#include "file_inversion.h"
 #include "format_registry.h"
 #include "output_guard.h"
-#include "picture_files.h"
 #include "picture_input.h"
-#include "pixel_inversion.h"
 #include "point_finder.h"
-#include "sample_inversion.h"
-#include "streaming_inversion.h"
 
 namespace unveil {
 namespace {
@@ -64,16 +62,6 @@ PressInputs pressInputs(const Settings& settings, const std::optional<FoundPoint
   return inputs;
 }
 
-// The presses on the whole picture, as the window makes them: each one maps
-// the displayed picture into the work picture, which is then displayed.
-void invertWhole(Picture& picture, const ChannelFormulas& formulas, int passes) {
-  Picture work = picture;
-  for (int press = 0; press < passes; ++press) {
-    invertPixels(picture, work, formulas, PixelPath::Tables);
-    std::swap(picture, work);
-  }
-}
-
 // The report names of what the output format keeps of the metadata.
 std::vector<std::string> keptKinds(const PictureMetadata& metadata, const PictureFormat& format) {
   std::vector<std::string> kept;
@@ -95,19 +83,11 @@ void warnOfProfile(const Settings& settings, const PictureMetadata& metadata,
   }
 }
 
-// Whether the picture takes the samples' road: what the picture model's 8
-// bits without alpha would lose (depth, alpha) or an output depth asked
-// for.
-bool takesSampleRoad(const PictureReader& reader, const Settings& settings) {
-  const SampleLayout layout = reader.sampleLayout();
-  return layout.bits != 8 || layout.alpha ||
-         (settings.inverting() && settings.depth && *settings.depth != 8);
-}
-
-// The output's layout for the input's, and a note for what it cannot keep.
-SampleLayout outputLayout(const SampleLayout& input, const Settings& settings,
-                          const PictureFormat& format, std::vector<std::string>& notes) {
-  SampleLayout output = input;
+// The output's layout for the input's (a palette's indexes written as their
+// greys), and a note for what it cannot keep.
+BandLayout outputLayout(const BandLayout& input, const Settings& settings,
+                        const PictureFormat& format, std::vector<std::string>& notes) {
+  BandLayout output = withoutPalette(input);
   output.bits = settings.depth.value_or(input.bits);
   if (output.bits > format.deepestBits()) {
     notes.push_back("rounded to " + std::to_string(format.deepestBits()) + " bits for " +
@@ -146,89 +126,51 @@ PictureMetadata outputMetadata(const PictureReader& reader, const Settings& sett
              : metadataForResult(reader.metadata(), reader.width(), reader.height());
 }
 
-// As run() below, on samples at the picture's depth.
-void runOnSamples(const FileTask& task, const Settings& settings, const PictureInput& input,
-                  std::unique_ptr<PictureReader> reader, FileOutcome& outcome) {
-  const SampleLayout layout = reader->sampleLayout();
-  std::optional<FoundPoints> found;
-  if (settings.needsFinder()) {
-    found = measureSamples(*reader, settings.clip);
-    // Read again from the start, as the picture model's road does.
-    if (settings.inverting()) reader = input.openReader();
-  }
-  PanelReading& reading = outcome.reading;
-  reading.bits = layout.bits;
-  if (!settings.inverting()) {
-    reading.white = found->white;
-    reading.black = found->black;
-    return;
-  }
-  PressInputs inputs = pressInputs(settings, found, reader->metadata());
-  for (ToneCurve& curve : inputs.curves) curve = curve.atChannelMaximum(layout.maximum());
-  const Estimate estimate = estimateInto(settings, inputs, reading);
-  warnOfProfile(settings, reader->metadata(), outcome);
-
-  const std::unique_ptr<PictureFormat> outputFormat = outputFormatOf(task, settings);
-  const SampleOutput output{outputFormat.get(), task.output,
-                            outputLayout(layout, settings, *outputFormat, reading.notes),
-                            outputMetadata(*reader, settings)};
-  invertSamples(*reader, ChannelTables::build(*estimate.formulas, layout.maximum()),
-                settings.passes, output);
-  outcome.keptMetadata = keptKinds(output.metadata, *outputFormat);
-}
-
+// One file, at its own depth: the points found (unless given), the
+// estimate, and the presses written band by band, or over the whole picture
+// where some channel value's arithmetic fails, because the failure a press
+// raises is that of the first failing pixel.
 void run(const FileTask& task, const Settings& settings, const PictureInput& input,
          FileOutcome& outcome) {
-  std::unique_ptr<PictureReader> probe = input.openReader();
-  if (takesSampleRoad(*probe, settings)) {
-    runOnSamples(task, settings, input, std::move(probe), outcome);
-    return;
-  }
-  std::optional<FoundPoints> found;
-  if (settings.needsFinder()) found = measureByBands(*probe, settings.clip);
+  std::unique_ptr<PictureReader> reader = input.openReader();
+  const BandLayout layout = reader->layout();
   PanelReading& reading = outcome.reading;
+  reading.bits = layout.bits;
+  std::optional<FoundPoints> found;
+  if (settings.needsFinder()) found = measureByBands(*reader, settings.clip);
   if (!settings.inverting()) {
     reading.white = found->white;
     reading.black = found->black;
     return;
   }
   // The header is read before the options, as the window loads a file
-  // before its fields are read.
-  const std::unique_ptr<PictureReader> reader =
-      settings.needsFinder() ? input.openReader() : std::move(probe);
-  const PressInputs inputs = pressInputs(settings, found, reader->metadata());
+  // before its fields are read; found points took a pass of their own.
+  if (settings.needsFinder()) reader = input.openReader();
+  PressInputs inputs = pressInputs(settings, found, reader->metadata());
+  for (ToneCurve& curve : inputs.curves) curve = curve.atChannelMaximum(layout.maximum());
   const Estimate estimate = estimateInto(settings, inputs, reading);
-
   warnOfProfile(settings, reader->metadata(), outcome);
-  const PictureMetadata metadata = outputMetadata(*reader, settings);
-  const std::unique_ptr<PictureFormat> outputFormat = outputFormatOf(task, settings);
-  const ChannelTables tables = ChannelTables::build(*estimate.formulas);
-  if (!tables.anyFails()) {
-    PressMapping mapping(reader->kind(), reader->palette());
-    for (int press = 0; press < settings.passes; ++press) mapping.thenPress(tables);
-    invertByBands(*reader, mapping, *outputFormat, task.output, metadata);
-  } else {
-    // Where some channel value's arithmetic fails, the failure a press
-    // raises is that of the first failing pixel, which takes the whole
-    // picture.
-    Picture picture = input.readPicture();
-    invertWhole(picture, *estimate.formulas, settings.passes);
-    writePictureFile(task.output, *outputFormat, picture, metadata);
-  }
-  outcome.keptMetadata = keptKinds(metadata, *outputFormat);
-}
 
-FileOutcome failed(const std::string& message) {
-  FileOutcome outcome;
-  outcome.failureText = errorBoxText(message);
-  return outcome;
+  const std::unique_ptr<PictureFormat> outputFormat = outputFormatOf(task, settings);
+  const OutputFile output{outputFormat.get(), task.output,
+                          outputLayout(layout, settings, *outputFormat, reading.notes),
+                          outputMetadata(*reader, settings)};
+  const ChannelTables tables = ChannelTables::build(*estimate.formulas, layout.maximum());
+  BandMapping mapping(layout);
+  if (tables.anyFails()) {
+    invertWhole(*reader, tables, settings.passes, output);
+  } else {
+    for (int press = 0; press < settings.passes; ++press) mapping.thenPress(tables);
+    invertByBands(*reader, mapping, output);
+  }
+  outcome.keptMetadata = keptKinds(output.metadata, *outputFormat);
 }
 
 }  // namespace
 
-std::uint64_t memoryNeeded(const PictureInput& input) {
+std::uint64_t memoryNeeded(const PictureInput& input, const Settings& settings) {
   const std::optional<PictureHeader> header = input.header();
-  return input.heldBytes() + (header ? memoryByBands(*header) : 0);
+  return input.heldBytes() + (header ? memoryByBands(*header, settings.depth.value_or(8)) : 0);
 }
 
 FileOutcome processFile(const FileTask& task, const Settings& settings, MemoryBudget* memory) {
@@ -249,18 +191,14 @@ FileOutcome processFile(const FileTask& task, const Settings& settings, MemoryBu
     }
     const PictureInput input(task.input);
     std::optional<MemoryBudget::Reservation> reservation;
-    if (memory != nullptr) reservation.emplace(*memory, memoryNeeded(input));
+    if (memory != nullptr) reservation.emplace(*memory, memoryNeeded(input, settings));
     run(task, settings, input, outcome);
     outcome.succeeded = true;
     return outcome;
-  } catch (const Failure& failure) {
-    return failed(failure.what());
-  } catch (const std::bad_alloc&) {
-    return failed(outOfMemoryMessage());
-  } catch (const std::logic_error&) {
-    return failed(internalErrorMessage());
-  } catch (const std::exception& fault) {
-    return failed(fault.what());
+  } catch (...) {
+    FileOutcome outcome;
+    outcome.failureText = failureText(std::current_exception());
+    return outcome;
   }
 }
 

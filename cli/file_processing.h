@@ -47,11 +47,11 @@ struct FileOutcome {
 };
 
 // What the file's run will hold in memory at most, estimated from its
-// header: the input's bytes held in memory, and the bands and the codecs'
-// buffers (none when the header cannot be read: the run then fails at
-// once). A run whose presses fail for some channel value takes the whole
-// picture after all, beyond this estimate.
-std::uint64_t memoryNeeded(const PictureInput& input);
+// header wherever its format keeps it: the input's bytes held in memory,
+// and the bands and the codecs' buffers (none when the header cannot be
+// read: the run then fails at once). A run whose presses fail for some
+// channel value takes the whole picture after all, beyond this estimate.
+std::uint64_t memoryNeeded(const PictureInput& input, const Settings& settings);
 
 // Never throws: every failure becomes the outcome's failure text. An output
 // that is the input file itself is refused unless settings.inPlace. With a

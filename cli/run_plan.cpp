@@ -7,7 +7,6 @@
 #include <vector>
 
 #include "batch.h"
-#include "core_share.h"
 #include "file_io.h"
 #include "file_processing.h"
 #include "memory_budget.h"
@@ -73,8 +72,8 @@ int runPlan(const Plan& plan, std::ostream& out, std::ostream& err, bool showPro
   runInOrder(
       plan.files.size(), plan.jobs,
       [&](std::size_t index) {
-        // The file's own thread; its writing thread runs only on a core left over.
-        const CoreShare::Claim core = processCores().take();
+        // On a worker holding a core; the file's helpers run only on a core
+        // left over.
         outcomes[index] = processFile(plan.files[index], plan.settings, &memory);
       },
       [&](std::size_t index) {

@@ -1,34 +1,65 @@
 #include "channel_histograms.h"
 
 #include <algorithm>
+#include <stdexcept>
 
 namespace unveil {
+namespace {
 
-void ChannelHistograms::include(const Picture& picture, std::int32_t firstRow,
-                                std::int32_t endRow) {
-  const std::int32_t width = picture.width();
-  if (endRow <= firstRow || width == 0) return;
-  pixels_ += std::int64_t{width} * (endRow - firstRow);
-  if (picture.kind() == PictureKind::GreyPalette) {
-    std::array<std::int64_t, 256> uses{};
-    for (std::int32_t y = firstRow; y < endRow; ++y) {
-      const std::uint8_t* row = picture.row(y);
-      for (std::int32_t x = 0; x < width; ++x) ++uses[row[x]];
+// Every colour sample of the rows counted, at any depth; a grey in all
+// three channels.
+template <typename Sample>
+void countSamples(const BandView& rows, std::array<std::vector<std::int64_t>, 3>& counts) {
+  const BandLayout& layout = rows.layout;
+  const std::size_t stride = layout.samplesPerPixel();
+  const std::size_t width = static_cast<std::size_t>(rows.width);
+  const std::size_t green = layout.grey() ? 0 : 1;
+  const std::size_t blue = layout.grey() ? 0 : 2;
+  for (std::int32_t y = 0; y < rows.height; ++y) {
+    const auto* row = reinterpret_cast<const Sample*>(rows.row(y));
+    for (std::size_t x = 0; x < width; ++x) {
+      const Sample* pixel = row + x * stride;
+      ++counts[0][pixel[0]];
+      ++counts[1][pixel[green]];
+      ++counts[2][pixel[blue]];
     }
-    for (std::size_t index = 0; index < picture.palette().size(); ++index) {
-      const Channels grey = splitColor(picture.palette()[index]);
-      counts_[0][static_cast<std::size_t>(grey.R)] += uses[index];
-      counts_[1][static_cast<std::size_t>(grey.G)] += uses[index];
-      counts_[2][static_cast<std::size_t>(grey.B)] += uses[index];
+  }
+}
+
+}  // namespace
+
+ChannelHistograms::ChannelHistograms(std::int32_t channelMaximum)
+    : channelMaximum_(channelMaximum) {
+  for (auto& counts : counts_) counts.assign(static_cast<std::size_t>(channelMaximum) + 1, 0);
+}
+
+void ChannelHistograms::include(const BandView& rows) {
+  const BandLayout& layout = rows.layout;
+  if (layout.maximum() != channelMaximum_)
+    throw std::invalid_argument("rows of another depth than the histograms'");
+  if (rows.height <= 0 || rows.width <= 0) return;
+  pixels_ += std::int64_t{rows.width} * rows.height;
+  if (!layout.palette.empty()) {
+    std::array<std::int64_t, 256> uses{};
+    for (std::int32_t y = 0; y < rows.height; ++y) {
+      const std::uint8_t* row = rows.row(y);
+      for (std::int32_t x = 0; x < rows.width; ++x) ++uses[row[x]];
+    }
+    const std::array<std::uint8_t, 256> greys = greysOf(layout.palette);
+    for (std::size_t index = 0; index < layout.palette.size(); ++index) {
+      for (auto& counts : counts_) counts[greys[index]] += uses[index];
     }
     return;
   }
-  static_assert(kChannelMaximum == 255, "one byte per channel value");
-  // Two counters per channel, taken alternately, so that neighbouring equal
-  // values (the common case) do not wait on one another's increments.
+  if (layout.bits == 16) return countSamples<std::uint16_t>(rows, counts_);
+  if (layout.grey() || layout.alpha) return countSamples<std::uint8_t>(rows, counts_);
+  // 8-bit R, G, B, the common case: two counters per channel, taken
+  // alternately, so that neighbouring equal values do not wait on one
+  // another's increments.
   std::array<std::array<std::uint32_t, kChannelValueCount>, 6> counts{};
-  for (std::int32_t y = firstRow; y < endRow; ++y) {
-    const std::uint8_t* row = picture.row(y);
+  const std::int32_t width = rows.width;
+  for (std::int32_t y = 0; y < rows.height; ++y) {
+    const std::uint8_t* row = rows.row(y);
     std::int32_t x = 0;
     for (; x + 1 < width; x += 2) {
       const std::uint8_t* pair = row + 3 * x;
@@ -43,7 +74,7 @@ void ChannelHistograms::include(const Picture& picture, std::int32_t firstRow,
       for (int channel = 0; channel < 3; ++channel) ++counts[channel][row[3 * x + channel]];
     }
     // A row holds far fewer than 2³² pixels, but a band of rows may not.
-    if ((y - firstRow) % 1024 == 1023 || y + 1 == endRow) {
+    if (y % 1024 == 1023 || y + 1 == rows.height) {
       for (int channel = 0; channel < 3; ++channel) {
         for (std::size_t value = 0; value < kChannelValueCount; ++value) {
           counts_[channel][value] += counts[channel][value] + counts[channel + 3][value];
@@ -55,8 +86,10 @@ void ChannelHistograms::include(const Picture& picture, std::int32_t firstRow,
 }
 
 void ChannelHistograms::include(const ChannelHistograms& other) {
+  if (other.channelMaximum_ != channelMaximum_)
+    throw std::invalid_argument("histograms of another depth");
   for (int channel = 0; channel < 3; ++channel) {
-    for (std::size_t value = 0; value < kChannelValueCount; ++value)
+    for (std::size_t value = 0; value < counts_[channel].size(); ++value)
       counts_[channel][value] += other.counts_[channel][value];
   }
   pixels_ += other.pixels_;
@@ -64,11 +97,11 @@ void ChannelHistograms::include(const ChannelHistograms& other) {
 
 std::int32_t ChannelHistograms::valueAtRank(int channel, std::int64_t rank) const {
   std::int64_t below = 0;
-  for (std::size_t value = 0; value < kChannelValueCount; ++value) {
+  for (std::size_t value = 0; value < counts_[channel].size(); ++value) {
     below += counts_[channel][value];
     if (below > rank) return static_cast<std::int32_t>(value);
   }
-  return kChannelMaximum;
+  return channelMaximum_;
 }
 
 std::array<std::int32_t, 3> ChannelHistograms::white(ClipShare clip) const {
@@ -80,7 +113,7 @@ std::array<std::int32_t, 3> ChannelHistograms::white(ClipShare clip) const {
 }
 
 std::array<std::int32_t, 3> ChannelHistograms::black(ClipShare clip) const {
-  std::array<std::int32_t, 3> black{kChannelMaximum, kChannelMaximum, kChannelMaximum};
+  std::array<std::int32_t, 3> black{channelMaximum_, channelMaximum_, channelMaximum_};
   if (pixels_ == 0) return black;
   for (int channel = 0; channel < 3; ++channel)
     black[channel] = valueAtRank(channel, clip.of(pixels_));

@@ -7,13 +7,15 @@
 // order, k = floor(N × P) are left out at each end, and the black point is
 // the value at rank k (0-based), the white point the value at rank N − 1 − k.
 // P = 0 gives the extremes; rounding down means never more than P of the
-// values are left out. Grey palette pixels count with their palette colour.
+// values are left out. A grey pixel counts in all three channels with its
+// grey (a palette index with its palette's grey); alpha takes no part.
 
 #include <array>
 #include <cstdint>
+#include <vector>
 
+#include "band_layout.h"
 #include "channel_range.h"
-#include "picture.h"
 
 namespace unveil {
 
@@ -31,13 +33,16 @@ struct ClipShare {
 
 class ChannelHistograms {
  public:
-  // Rows firstRow to endRow − 1 of the picture.
-  void include(const Picture& picture, std::int32_t firstRow, std::int32_t endRow);
+  // Over values 0 … channelMaximum.
+  explicit ChannelHistograms(std::int32_t channelMaximum = kChannelMaximum);
+
+  // Every pixel of the rows, whose layout must be of the channel maximum.
+  void include(const BandView& rows);
   void include(const ChannelHistograms& other);
 
   std::int64_t pixelCount() const { return pixels_; }
-  // Per channel, as described above; with no pixels, 0 for white and
-  // kChannelMaximum for black, as the running extremes start.
+  // Per channel, as described above; with no pixels, 0 for white and the
+  // channel maximum for black, as the running extremes start.
   std::array<std::int32_t, 3> white(ClipShare clip) const;
   std::array<std::int32_t, 3> black(ClipShare clip) const;
 
@@ -45,7 +50,8 @@ class ChannelHistograms {
   // The value at 0-based rank `rank` of the channel in ascending order.
   std::int32_t valueAtRank(int channel, std::int64_t rank) const;
 
-  std::array<std::array<std::int64_t, kChannelValueCount>, 3> counts_{};
+  std::int32_t channelMaximum_;
+  std::array<std::vector<std::int64_t>, 3> counts_;
   std::int64_t pixels_ = 0;
 };
 

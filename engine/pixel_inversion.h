@@ -39,7 +39,9 @@ class ChannelFormulas {
 
 // Writes the inverse of every pixel of input into output, in the pixel
 // loop's order, or up to the first failing pixel and then throws its
-// failure. The two must have the same size (std::invalid_argument if not).
+// failure. The two must have the same size, and on the table path the same
+// kind and palette (std::invalid_argument if not), as the window's slots
+// always have.
 void invertPixels(const Picture& input, Picture& output, const ChannelFormulas& formulas,
                   PixelPath path);
 

@@ -24,24 +24,27 @@ void ChannelExtremes::include(const ChannelExtremes& other) {
   }
 }
 
-void ChannelExtremes::include(const Picture& picture, std::int32_t firstRow, std::int32_t endRow) {
-  const std::int32_t width = picture.width();
-  if (picture.kind() == PictureKind::GreyPalette) {
+void ChannelExtremes::include(const BandView& rows) {
+  const BandLayout& layout = rows.layout;
+  const std::int32_t width = rows.width;
+  if (!layout.palette.empty()) {
     // Which palette entries occur, then their colours.
     std::array<bool, 256> used{};
-    for (std::int32_t y = firstRow; y < endRow; ++y) {
-      const std::uint8_t* row = picture.row(y);
+    for (std::int32_t y = 0; y < rows.height; ++y) {
+      const std::uint8_t* row = rows.row(y);
       for (std::int32_t x = 0; x < width; ++x) used[row[x]] = true;
     }
-    for (std::size_t index = 0; index < picture.palette().size(); ++index) {
-      if (used[index]) include(splitColor(picture.palette()[index]));
+    for (std::size_t index = 0; index < layout.palette.size(); ++index) {
+      if (used[index]) include(splitColor(layout.palette[index]));
     }
     return;
   }
-  static_assert(kChannelMaximum == 255, "the blocks hold one byte per channel value");
-  // Running extremes over blocks of 48 bytes (16 whole pixels, three SSE2
-  // registers), so that byte k of a block is always channel k mod 3; folded
-  // into the three channels at the end.
+  if (layout.bits == 16) return includeSamples<std::uint16_t>(rows);
+  if (layout.grey() || layout.alpha) return includeSamples<std::uint8_t>(rows);
+  // 8-bit R, G, B, the window's pictures: running extremes over blocks of
+  // 48 bytes (16 whole pixels, three SSE2 registers), so that byte k of a
+  // block is always channel k mod 3; folded into the three channels at the
+  // end.
   constexpr std::size_t kBlock = 48;
   __m128i high[3] = {_mm_setzero_si128(), _mm_setzero_si128(), _mm_setzero_si128()};
   __m128i low[3] = {_mm_set1_epi8(-1), _mm_set1_epi8(-1), _mm_set1_epi8(-1)};
@@ -50,8 +53,8 @@ void ChannelExtremes::include(const Picture& picture, std::int32_t firstRow, std
   tailHigh.fill(0);
   tailLow.fill(255);
   const std::size_t rowBytes = static_cast<std::size_t>(width) * 3;
-  for (std::int32_t y = firstRow; y < endRow; ++y) {
-    const std::uint8_t* row = picture.row(y);
+  for (std::int32_t y = 0; y < rows.height; ++y) {
+    const std::uint8_t* row = rows.row(y);
     std::size_t offset = 0;
     for (; offset + kBlock <= rowBytes; offset += kBlock) {
       for (int part = 0; part < 3; ++part) {
@@ -79,6 +82,27 @@ void ChannelExtremes::include(const Picture& picture, std::int32_t firstRow, std
   }
 }
 
+template <typename Sample>
+void ChannelExtremes::includeSamples(const BandView& rows) {
+  const BandLayout& layout = rows.layout;
+  const std::size_t stride = layout.samplesPerPixel();
+  const std::size_t channels = static_cast<std::size_t>(layout.colourChannels);
+  for (std::int32_t y = 0; y < rows.height; ++y) {
+    const auto* row = reinterpret_cast<const Sample*>(rows.row(y));
+    for (std::size_t x = 0; x < static_cast<std::size_t>(rows.width); ++x) {
+      for (std::size_t channel = 0; channel < channels; ++channel) {
+        const std::int32_t value = row[x * stride + channel];
+        white_[channel] = std::max(white_[channel], value);
+        black_[channel] = std::min(black_[channel], value);
+      }
+    }
+  }
+  if (channels == 1) {
+    white_[1] = white_[2] = white_[0];
+    black_[1] = black_[2] = black_[0];
+  }
+}
+
 namespace {
 
 // The measure of every band of rows, on several threads when it is large,
@@ -86,11 +110,12 @@ namespace {
 template <typename Measure>
 Measure measureInBands(const Picture& picture, const Measure& empty) {
   std::vector<Measure> bands(static_cast<std::size_t>(maximumRowBands()), empty);
-  const int used =
-      forRowBands(picture.height(), std::int64_t{picture.width()} * picture.height(),
-                  [&](std::int32_t firstRow, std::int32_t endRow, int band) {
-                    bands[static_cast<std::size_t>(band)].include(picture, firstRow, endRow);
-                  });
+  const int used = forRowBands(
+      picture.height(), std::int64_t{picture.width()} * picture.height(),
+      [&](std::int32_t firstRow, std::int32_t endRow, int band) {
+        bands[static_cast<std::size_t>(band)].include(
+            BandView{picture.layout(), picture.row(firstRow), picture.width(), endRow - firstRow});
+      });
   Measure whole = empty;
   for (int band = 0; band < used; ++band) whole.include(bands[static_cast<std::size_t>(band)]);
   return whole;
@@ -102,22 +127,27 @@ ChannelExtremes extremesOf(const Picture& picture) {
   return measureInBands(picture, ChannelExtremes());
 }
 
-void PointMeasure::include(const Picture& picture, std::int32_t firstRow, std::int32_t endRow) {
-  if (clip_.none()) {
-    extremes_.include(picture, firstRow, endRow);
+PointMeasure::PointMeasure(ClipShare clip, std::int32_t channelMaximum) : clip_(clip) {
+  if (clip.none()) {
+    extremes_.emplace(channelMaximum);
   } else {
-    histograms_.include(picture, firstRow, endRow);
+    histograms_.emplace(channelMaximum);
   }
 }
 
+void PointMeasure::include(const BandView& rows) {
+  if (extremes_) extremes_->include(rows);
+  if (histograms_) histograms_->include(rows);
+}
+
 void PointMeasure::include(const PointMeasure& other) {
-  extremes_.include(other.extremes_);
-  histograms_.include(other.histograms_);
+  if (extremes_) extremes_->include(*other.extremes_);
+  if (histograms_) histograms_->include(*other.histograms_);
 }
 
 FoundPoints PointMeasure::points() const {
-  if (clip_.none()) return {extremes_.white(), extremes_.black()};
-  return {histograms_.white(clip_), histograms_.black(clip_)};
+  if (extremes_) return {extremes_->white(), extremes_->black()};
+  return {histograms_->white(clip_), histograms_->black(clip_)};
 }
 
 FoundPoints findPoints(const Picture& picture, ClipShare clip) {

@@ -1,12 +1,14 @@
 #pragma once
 
 // The white and black points of a picture: per channel, the largest and the
-// smallest channel value over its pixels. The extremes are taken per channel
-// independently, so neither point need be the colour of any pixel. A
-// picture may be measured whole or a band of rows at a time.
+// smallest channel value over its pixels, at the picture's depth (a grey
+// pixel counts in all three channels, alpha takes no part). The extremes are
+// taken per channel independently, so neither point need be the colour of
+// any pixel. A picture may be measured whole or a band of rows at a time.
 
 #include <array>
 #include <cstdint>
+#include <optional>
 
 #include "channel_histograms.h"
 #include "channel_range.h"
@@ -20,8 +22,8 @@ class ChannelExtremes {
   explicit ChannelExtremes(std::int32_t channelMaximum = kChannelMaximum)
       : black_{channelMaximum, channelMaximum, channelMaximum} {}
 
-  // Rows firstRow to endRow − 1 of the picture.
-  void include(const Picture& picture, std::int32_t firstRow, std::int32_t endRow);
+  // Every pixel of the rows.
+  void include(const BandView& rows);
   void include(const ChannelExtremes& other);
   void include(const Channels& color);
 
@@ -30,6 +32,9 @@ class ChannelExtremes {
   const std::array<std::int32_t, 3>& black() const { return black_; }
 
  private:
+  template <typename Sample>
+  void includeSamples(const BandView& rows);
+
   std::array<std::int32_t, 3> white_{0, 0, 0};
   std::array<std::int32_t, 3> black_;
 };
@@ -44,20 +49,21 @@ struct FoundPoints {
 
 // The points of a picture with a share of each channel's brightest and
 // darkest values left out (ChannelHistograms); with none left out, exactly
-// the extremes the window's finder takes. Measures whole pictures or bands.
+// the extremes the window's finder takes. Measures whole pictures or bands,
+// of values 0 … channelMaximum.
 class PointMeasure {
  public:
-  explicit PointMeasure(ClipShare clip = {}) : clip_(clip) {}
+  explicit PointMeasure(ClipShare clip = {}, std::int32_t channelMaximum = kChannelMaximum);
 
-  void include(const Picture& picture, std::int32_t firstRow, std::int32_t endRow);
+  void include(const BandView& rows);
   void include(const PointMeasure& other);
   FoundPoints points() const;
 
  private:
   ClipShare clip_;
-  // Only the one the share needs is filled.
-  ChannelExtremes extremes_;
-  ChannelHistograms histograms_;
+  // Only the one the share needs is made.
+  std::optional<ChannelExtremes> extremes_;
+  std::optional<ChannelHistograms> histograms_;
 };
 
 // The whole picture, on several threads when it is large.

@@ -73,10 +73,10 @@ StdioFile streamFrom(int descriptor, std::int64_t start, const std::string& path
   return StdioFile(stream);
 }
 
-// The first bytes of a regular file, as many as a header needs.
-std::vector<std::uint8_t> firstBytesOf(int descriptor, std::int64_t start,
-                                       const std::string& path) {
-  std::vector<std::uint8_t> bytes(kBytesToPeek);
+// The first bytes of a regular file, as many as recognising it needs.
+std::vector<std::uint8_t> firstBytesOfFile(int descriptor, std::int64_t start,
+                                           const std::string& path) {
+  std::vector<std::uint8_t> bytes(kBytesToRecognise);
   std::size_t read = 0;
   while (read < bytes.size()) {
     const ssize_t count = ::pread(descriptor, bytes.data() + read, bytes.size() - read,
@@ -90,18 +90,10 @@ std::vector<std::uint8_t> firstBytesOf(int descriptor, std::int64_t start,
   return bytes;
 }
 
-// An input no format recognises is read by the fallback format, whose reader
-// says at once what is wrong with its first bytes.
-void requireRecognised(std::span<const std::uint8_t> firstBytes) {
-  const PictureFormat& format = formatByContent(firstBytes);
-  if (!format.recognises(firstBytes)) format.openReader(firstBytes);
-}
-
 }  // namespace
 
-PictureInput::PictureInput(const std::string& path) : PictureInput(path, largestReadableFile()) {}
-
-PictureInput::PictureInput(const std::string& path, std::size_t byteLimit)
+PictureInput::PictureInput(const std::string& path, std::span<const PictureFormat* const> formats,
+                           std::size_t byteLimit)
     : path_(path),
       file_(namesStandardStream(path) ? ::fcntl(STDIN_FILENO, F_DUPFD_CLOEXEC, 0)
                                       : ::open(path.c_str(), O_RDONLY | O_CLOEXEC)) {
@@ -110,22 +102,29 @@ PictureInput::PictureInput(const std::string& path, std::size_t byteLimit)
   if (::fstat(file_.get(), &status) != 0) throw cannotOpenFailure(path, errno);
   if (S_ISDIR(status.st_mode)) throw cannotOpenFailure(path, EISDIR);
 
+  // An input no format recognises is read by the fallback format, whose
+  // reader says at once what is wrong with its first bytes.
+  const auto recognise = [&](std::span<const std::uint8_t> firstBytes) {
+    format_ = &formatByContent(firstBytes, formats);
+    if (!format_->recognises(firstBytes)) format_->openReader(firstBytes);
+  };
   if (S_ISREG(status.st_mode)) {
     // Standard input redirected from a file is read from where it stands.
     start_ = std::max<std::int64_t>(::lseek(file_.get(), 0, SEEK_CUR), 0);
-    bytes_ = firstBytesOf(file_.get(), start_, path);
-    requireRecognised(bytes_);
-    format_ = &formatByContent(bytes_);
+    recognise(firstBytesOfFile(file_.get(), start_, path));
     return;
   }
-  bytes_ = readToEnd(file_.get(), path, byteLimit, requireRecognised);
+  bytes_ = readToEnd(file_.get(), path, byteLimit, recognise);
   file_.close();
-  format_ = &formatByContent(bytes_);
+}
+
+ByteSource PictureInput::source() const {
+  if (file_.get() < 0) return std::span<const std::uint8_t>(bytes_);
+  return ByteSource(streamFrom(file_.get(), start_, path_), path_);
 }
 
 std::optional<PictureHeader> PictureInput::header() const {
-  const std::span<const std::uint8_t> bytes(bytes_);
-  return format_->peekHeader(bytes.first(std::min(bytes.size(), kBytesToPeek)));
+  return format_->peekHeader(source());
 }
 
 std::size_t PictureInput::heldBytes() const {
@@ -133,8 +132,7 @@ std::size_t PictureInput::heldBytes() const {
 }
 
 std::unique_ptr<PictureReader> PictureInput::openReader() const {
-  if (file_.get() < 0) return format_->openReader(std::span<const std::uint8_t>(bytes_));
-  return format_->openReader(streamFrom(file_.get(), start_, path_), path_);
+  return format_->openReader(source());
 }
 
 Picture PictureInput::readPicture() const {

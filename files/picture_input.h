@@ -1,8 +1,8 @@
 #pragma once
 
 // An input picture file, opened once, from which every pass over the
-// picture reads: recognising its format, peeking at its header, measuring
-// its points, decoding it. A regular file is read through its one open
+// picture reads: recognising its format, reading its header, measuring its
+// points, decoding it. A regular file is read through its one open
 // descriptor, each reader from the file's start with a position of its own,
 // so the file never has to be found by name again. Anything else (standard
 // input as "-", a pipe, a FIFO, a terminal, a device) cannot be read twice:
@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "file_io.h"
+#include "format_registry.h"
 #include "picture.h"
 #include "picture_format.h"
 
@@ -26,11 +27,12 @@ namespace unveil {
 class PictureInput {
  public:
   // Throws cannotOpenFailure, with EFBIG for an input that cannot be read
-  // twice and holds more than byteLimit bytes. An input whose first bytes no
-  // format recognises fails at once with the failure the fallback format's
-  // reader gives for them, before anything more is read.
-  explicit PictureInput(const std::string& path);
-  PictureInput(const std::string& path, std::size_t byteLimit);
+  // twice and holds more than byteLimit bytes. An input whose first bytes
+  // none of the formats recognises fails at once with the failure the first
+  // format's reader gives for them, before anything more is read.
+  explicit PictureInput(const std::string& path,
+                        std::span<const PictureFormat* const> formats = pictureFormats(),
+                        std::size_t byteLimit = largestReadableFile());
   PictureInput(const PictureInput&) = delete;
   PictureInput& operator=(const PictureInput&) = delete;
 
@@ -38,30 +40,27 @@ class PictureInput {
   const std::string& path() const { return path_; }
   // Recognised by content, whatever the name (see format_registry.h).
   const PictureFormat& format() const { return *format_; }
-  // Nothing when the first bytes hold no header the format can read (its
-  // reader then says why).
+  // Read from wherever the format keeps it; nothing when the input holds no
+  // header the format can read (its reader then says why).
   std::optional<PictureHeader> header() const;
   // What the input holds in memory: all of an input that cannot be read
-  // twice, a few of its first bytes otherwise.
+  // twice, nothing of a file.
   std::size_t heldBytes() const;
 
   // A reader from the picture's start, independent of any other; it must not
   // outlive the input.
   std::unique_ptr<PictureReader> openReader() const;
-  // The whole picture.
+  // The whole picture, as the picture model holds it.
   Picture readPicture() const;
 
  private:
+  ByteSource source() const;
+
   std::string path_;
   Descriptor file_;  // a regular file's; closed when its bytes are in memory
   std::int64_t start_ = 0;
-  std::vector<std::uint8_t> bytes_;  // all of them in memory, else the first
+  std::vector<std::uint8_t> bytes_;  // all of them, when not a regular file
   const PictureFormat* format_ = nullptr;
 };
-
-// The largest input read into memory by default: past a quarter of the
-// memory there is no room left to decode it, and a device such as
-// /dev/zero never ends.
-std::size_t largestReadableFile();
 
 }  // namespace unveil

@@ -29,8 +29,8 @@ std::span<const PictureFormat* const> pictureFormats() {
   return formats;
 }
 
-const PictureFormat& formatByContent(std::span<const std::uint8_t> firstBytes) {
-  const std::span<const PictureFormat* const> formats = pictureFormats();
+const PictureFormat& formatByContent(std::span<const std::uint8_t> firstBytes,
+                                     std::span<const PictureFormat* const> formats) {
   for (const PictureFormat* format : formats) {
     if (format->recognises(firstBytes)) return *format;
   }

@@ -15,11 +15,14 @@ namespace unveil {
 // Every format, each once.
 std::span<const PictureFormat* const> pictureFormats();
 
-// The format whose recognises() accepts the file's first bytes (see
-// kBytesToRecognise). A file no format recognises goes to JPEG, whose
-// decoder then says what is wrong with it ("JPEG エラー #53" for a file of
-// another kind, #42 for an empty one), as the window's load does.
-const PictureFormat& formatByContent(std::span<const std::uint8_t> firstBytes);
+// The format among `formats` whose recognises() accepts the file's first
+// bytes (see kBytesToRecognise). A file none recognises goes to the first of
+// them, whose reader then says what is wrong with it: by default JPEG, whose
+// decoder says "JPEG エラー #53" for a file of another kind and #42 for an
+// empty one, as the window's load does.
+const PictureFormat& formatByContent(
+    std::span<const std::uint8_t> firstBytes,
+    std::span<const PictureFormat* const> formats = pictureFormats());
 
 // The format one of whose extensions ends the name, in any mix of cases;
 // null for any other name.

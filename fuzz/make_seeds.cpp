@@ -137,8 +137,8 @@ int main(int argc, char** argv) {
   write(jpeg / "scans.jpg", scanBomb(FixtureColour::Grey, 16, 16, 40));
 
   const std::filesystem::path png = folder / "png_reading";
-  write(png / "colour.png", encodePng(gradientPicture(19, 7)));
-  write(png / "grey.png", encodePng(greyPicture(12, 5)));
+  write(png / "colour.png", pngFormat().encode(gradientPicture(19, 7)));
+  write(png / "grey.png", pngFormat().encode(greyPicture(12, 5)));
 
   const TiffSeed tiffs[] = {
       {"rgb8.tif", 8, 3, 0, COMPRESSION_NONE, false},

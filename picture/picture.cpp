@@ -49,9 +49,8 @@ bool isGrey(PackedColor color) {
 
 Picture::Picture() : pixels_(3, 0) {}
 
-Picture::Picture(std::int32_t width, std::int32_t height, PictureKind kind,
-                 std::vector<PackedColor> palette)
-    : width_(width), height_(height), kind_(kind), palette_(std::move(palette)) {
+Picture::Picture(std::int32_t width, std::int32_t height, BandLayout layout)
+    : width_(width), height_(height), layout_(std::move(layout)) {
   requireWithinLimit(width, height);
   // A picture within the limit that still finds no memory (other programs,
   // an address-space limit) is std::bad_alloc: memory ran out, which is
@@ -59,11 +58,11 @@ Picture::Picture(std::int32_t width, std::int32_t height, PictureKind kind,
   const std::size_t byteCount =
       static_cast<std::size_t>(width) * static_cast<std::size_t>(height) * bytesPerPixel();
   pixels_.assign(byteCount, 0);
-  if (kind_ == PictureKind::GreyPalette) buildGreyLookup();
+  if (layout_.grey()) closestIndexBySum_ = closestGreyIndexBySum(layout_.palette);
 }
 
 Picture Picture::directColour(std::int32_t width, std::int32_t height) {
-  return Picture(width, height, PictureKind::DirectColour, {});
+  return Picture(width, height, BandLayout{});
 }
 
 Picture Picture::greyPalette(std::int32_t width, std::int32_t height,
@@ -75,7 +74,7 @@ Picture Picture::greyPalette(std::int32_t width, std::int32_t height,
     if (!isGrey(entry)) throw std::invalid_argument("a grey palette holds only greys");
     entry &= 0xFFFFFFu;
   }
-  return Picture(width, height, PictureKind::GreyPalette, std::move(palette));
+  return Picture(width, height, BandLayout{1, false, 8, std::move(palette)});
 }
 
 std::int64_t Picture::maximumPixelCount() {
@@ -88,24 +87,6 @@ void Picture::requireWithinLimit(std::int64_t width, std::int64_t height) {
   // Each side is checked first so the product cannot overflow.
   const std::int64_t limit = maximumPixelCount();
   if (width > limit || height > limit || width * height > limit) failTooLarge(width, height);
-}
-
-// (R−g)² + (G−g)² + (B−g)² = 3·(g − s/3)² + a term free of g, where s is the
-// channel sum; so the closest grey is the one minimising |3g − s|, and only
-// the sum matters.
-void Picture::buildGreyLookup() {
-  closestIndexBySum_.assign(766, 0);
-  for (std::int32_t sum = 0; sum <= 765; ++sum) {
-    std::int32_t bestDistance = 0;
-    for (std::size_t index = 0; index < palette_.size(); ++index) {
-      const std::int32_t distance = std::abs(3 * splitColor(palette_[index]).R - sum);
-      // Strictly smaller: a tie keeps the earlier entry.
-      if (index == 0 || distance < bestDistance) {
-        bestDistance = distance;
-        closestIndexBySum_[static_cast<std::size_t>(sum)] = static_cast<std::uint8_t>(index);
-      }
-    }
-  }
 }
 
 }  // namespace unveil

@@ -6,13 +6,15 @@
 // left and row y from the top.
 //
 // Memory is contiguous and row-major: direct colour as packed R, G, B bytes,
-// grey palette as one index byte per pixel, so the JPEG codec and the
+// grey palette as one index byte per pixel (the 8-bit layouts of
+// band_layout.h, the palette's among them), so the codecs and the
 // inversions walk it in straight lines. Copies are independent values.
 
 #include <cstddef>
 #include <cstdint>
 #include <vector>
 
+#include "band_layout.h"
 #include "packed_color.h"
 #include "pixel_allocator.h"
 
@@ -36,8 +38,12 @@ class Picture {
 
   std::int32_t width() const { return width_; }
   std::int32_t height() const { return height_; }
-  PictureKind kind() const { return kind_; }
-  const std::vector<PackedColor>& palette() const { return palette_; }
+  PictureKind kind() const {
+    return layout_.grey() ? PictureKind::GreyPalette : PictureKind::DirectColour;
+  }
+  const std::vector<PackedColor>& palette() const { return layout_.palette; }
+  // 8 bits, R, G, B or a palette's indexes, no alpha.
+  const BandLayout& layout() const { return layout_; }
 
   // For a grey palette picture, the palette colour of the pixel.
   PackedColor readPixel(std::int32_t x, std::int32_t y) const;
@@ -54,7 +60,7 @@ class Picture {
   // Row y: 3 × width bytes R, G, B (direct colour) or width palette indexes.
   std::uint8_t* row(std::int32_t y);
   const std::uint8_t* row(std::int32_t y) const;
-  std::size_t bytesPerPixel() const { return kind_ == PictureKind::DirectColour ? 3 : 1; }
+  std::size_t bytesPerPixel() const { return layout_.bytesPerPixel(); }
 
   friend bool operator==(const Picture&, const Picture&) = default;
 
@@ -67,14 +73,11 @@ class Picture {
   static void requireWithinLimit(std::int64_t width, std::int64_t height);
 
  private:
-  Picture(std::int32_t width, std::int32_t height, PictureKind kind,
-          std::vector<PackedColor> palette);
-  void buildGreyLookup();
+  Picture(std::int32_t width, std::int32_t height, BandLayout layout);
 
   std::int32_t width_ = 1;
   std::int32_t height_ = 1;
-  PictureKind kind_ = PictureKind::DirectColour;
-  std::vector<PackedColor> palette_;
+  BandLayout layout_;
   // Grey palette: the closest palette index for each channel sum 0..765.
   std::vector<std::uint8_t> closestIndexBySum_;
   std::vector<std::uint8_t, PixelAllocator<std::uint8_t>> pixels_;
@@ -99,13 +102,13 @@ inline std::uint8_t Picture::closestGreyIndex(PackedColor color) const {
 }
 
 inline PackedColor Picture::readPixel(std::int32_t x, std::int32_t y) const {
-  if (kind_ == PictureKind::GreyPalette) return palette_[row(y)[x]];
+  if (layout_.grey()) return layout_.palette[row(y)[x]];
   const std::uint8_t* pixel = row(y) + static_cast<std::size_t>(x) * 3;
   return packColor(pixel[0], pixel[1], pixel[2]);
 }
 
 inline void Picture::writePixel(std::int32_t x, std::int32_t y, PackedColor color) {
-  if (kind_ == PictureKind::GreyPalette) {
+  if (layout_.grey()) {
     row(y)[x] = closestGreyIndex(color);
     return;
   }

@@ -1,67 +1,11 @@
 #include "jpeg_format.h"
 
-#include <array>
-#include <stdexcept>
-
-#include "jpeg_row_decoder.h"
+#include "jpeg_reader.h"
 
 namespace unveil {
 namespace {
 
 constexpr std::string_view kExtensions[] = {".jpg", ".jpeg"};
-
-// Rows of either kind into an encoder that takes R, G, B rows.
-class JpegWriter final : public PictureWriter {
- public:
-  // `memory` is null when the encoder writes to a file.
-  JpegWriter(JpegRowEncoder encoder, PictureKind kind, const std::vector<PackedColor>& palette,
-             std::vector<std::uint8_t>* memory)
-      : encoder_(std::move(encoder)), kind_(kind), memory_(memory) {
-    if (kind_ == PictureKind::GreyPalette) {
-      greys_.fill(0);
-      for (std::size_t index = 0; index < palette.size() && index < greys_.size(); ++index) {
-        greys_[index] = static_cast<std::uint8_t>(splitColor(palette[index]).R);
-      }
-      rgbRow_.resize(static_cast<std::size_t>(encoder_.width()) * 3);
-    }
-  }
-
-  void writeRows(const std::uint8_t* rows, std::int32_t count) override {
-    if (kind_ == PictureKind::DirectColour) {
-      encoder_.writeRows(rows, count);
-      return;
-    }
-    if (count < 0 || count > encoder_.height() - encoder_.rowsWritten()) {
-      throw std::invalid_argument("more rows than the picture has left");
-    }
-    const auto width = static_cast<std::size_t>(encoder_.width());
-    for (std::int32_t row = 0; row < count; ++row) {
-      const std::uint8_t* indexes = rows + static_cast<std::size_t>(row) * width;
-      for (std::size_t x = 0; x < width; ++x) {
-        const std::uint8_t grey = greys_[indexes[x]];
-        rgbRow_[3 * x] = grey;
-        rgbRow_[3 * x + 1] = grey;
-        rgbRow_[3 * x + 2] = grey;
-      }
-      encoder_.writeRows(rgbRow_.data(), 1);
-    }
-  }
-
-  void finish() override {
-    encoder_.finish();
-    if (memory_ == nullptr) return;
-    const std::span<const std::uint8_t> bytes = encoder_.bytes();
-    memory_->assign(bytes.begin(), bytes.end());
-  }
-
- private:
-  JpegRowEncoder encoder_;
-  PictureKind kind_;
-  std::vector<std::uint8_t>* memory_;
-  // A grey palette picture: each index's grey, and the row expanded to it.
-  std::array<std::uint8_t, 256> greys_{};
-  std::vector<std::uint8_t> rgbRow_;
-};
 
 }  // namespace
 
@@ -84,39 +28,18 @@ bool JpegFormat::writes(MetadataKind kind) const {
   return kind != MetadataKind::Text && kind != MetadataKind::UnicodeText;
 }
 
-std::unique_ptr<PictureReader> JpegFormat::openReader(std::span<const std::uint8_t> bytes) const {
-  return std::make_unique<JpegRowDecoder>(bytes);
+std::unique_ptr<PictureReader> JpegFormat::openReader(ByteSource source) const {
+  return std::make_unique<JpegReader>(std::move(source));
 }
 
-std::unique_ptr<PictureReader> JpegFormat::openReader(StdioFile file,
-                                                      const std::string& path) const {
-  return std::make_unique<JpegRowDecoder>(std::move(file), path);
-}
-
-std::unique_ptr<PictureWriter> JpegFormat::openWriter(FileReplacement& destination,
-                                                      std::int32_t width, std::int32_t height,
-                                                      PictureKind kind,
-                                                      const std::vector<PackedColor>& palette,
+std::unique_ptr<PictureWriter> JpegFormat::openWriter(ByteSink& destination, std::int32_t width,
+                                                      std::int32_t height, const BandLayout& layout,
                                                       const PictureMetadata& metadata) const {
-  JpegEncoderSettings settings = settings_;
-  settings.metadata = &metadata;
-  return std::make_unique<JpegWriter>(JpegRowEncoder(width, height, destination, settings), kind,
-                                      palette, nullptr);
+  return std::make_unique<JpegWriter>(destination, width, height, layout, metadata, settings_);
 }
 
-std::unique_ptr<PictureWriter> JpegFormat::openWriter(std::vector<std::uint8_t>& destination,
-                                                      std::int32_t width, std::int32_t height,
-                                                      PictureKind kind,
-                                                      const std::vector<PackedColor>& palette,
-                                                      const PictureMetadata& metadata) const {
-  JpegEncoderSettings settings = settings_;
-  settings.metadata = &metadata;
-  return std::make_unique<JpegWriter>(JpegRowEncoder(width, height, settings), kind, palette,
-                                      &destination);
-}
-
-std::optional<PictureHeader> JpegFormat::peekHeader(
-    std::span<const std::uint8_t> firstBytes) const {
+std::optional<PictureHeader> JpegFormat::peekHeader(ByteSource source) const {
+  const std::vector<std::uint8_t> firstBytes = firstBytesOf(source, kBytesToPeek);
   const auto bigEndian16 = [&](std::size_t at) {
     return static_cast<std::int32_t>(firstBytes[at] << 8 | firstBytes[at + 1]);
   };
@@ -143,7 +66,7 @@ std::optional<PictureHeader> JpegFormat::peekHeader(
     header.height = bigEndian16(at + 5);
     header.width = bigEndian16(at + 7);
     const int components = firstBytes[at + 9];
-    header.kind = components == 1 ? PictureKind::GreyPalette : PictureKind::DirectColour;
+    header.layout.colourChannels = components == 1 ? 1 : 3;
     // A progressive file: libjpeg's coefficients of the whole picture, two
     // bytes each, at most one a sample of every component.
     const bool progressive = marker == 0xC2 || marker == 0xC6 || marker == 0xCA || marker == 0xCE;

@@ -2,10 +2,10 @@
 
 #include <zlib.h>
 
+#include <algorithm>
+#include <exception>
 #include <new>
 #include <stdexcept>
-
-#include "thread_start.h"
 
 namespace unveil {
 namespace {
@@ -46,11 +46,20 @@ std::vector<std::uint8_t> deflatePiece(std::span<const std::uint8_t> input, bool
 struct HuffmanZlibStream::Piece {
   std::vector<std::uint8_t> input;
   bool final = false;
-  bool taken = false;
   bool done = false;
   std::vector<std::uint8_t> output;
   std::uint32_t adler = 1;
   std::exception_ptr failure;
+
+  // A task of the work: never throws, keeps its failure.
+  void compress() {
+    try {
+      output = deflatePiece(input, final);
+      adler = static_cast<std::uint32_t>(adler32(1, input.data(), static_cast<uInt>(input.size())));
+    } catch (...) {
+      failure = std::current_exception();
+    }
+  }
 };
 
 HuffmanZlibStream::HuffmanZlibStream() {
@@ -59,14 +68,7 @@ HuffmanZlibStream::HuffmanZlibStream() {
   pending_.reserve(kPieceBytes);
 }
 
-HuffmanZlibStream::~HuffmanZlibStream() {
-  {
-    const std::lock_guard lock(mutex_);
-    stopping_ = true;
-  }
-  changed_.notify_all();
-  if (worker_.joinable()) worker_.join();
-}
+HuffmanZlibStream::~HuffmanZlibStream() = default;
 
 void HuffmanZlibStream::append(std::span<const std::uint8_t> data) {
   while (!data.empty()) {
@@ -81,16 +83,12 @@ void HuffmanZlibStream::append(std::span<const std::uint8_t> data) {
 
 void HuffmanZlibStream::finish() {
   submit(true);
-  std::unique_lock lock(mutex_);
-  while (compressOne(lock)) {
-  }
-  changed_.wait(lock, [&] {
-    for (const auto& piece : pieces_) {
-      if (!piece->done) return false;
-    }
-    return true;
+  SharedWork::Lock lock = work_.lock();
+  work_.waitHelping(lock, [&] {
+    return std::all_of(pieces_.begin(), pieces_.end(),
+                       [](const auto& piece) { return piece->done; });
   });
-  collect(lock);
+  collect();
   for (int shift = 24; shift >= 0; shift -= 8) {
     output_.push_back(static_cast<std::uint8_t>(adler_ >> shift));
   }
@@ -101,47 +99,24 @@ void HuffmanZlibStream::submit(bool final) {
   piece->input.swap(pending_);
   piece->final = final;
   pending_.reserve(kPieceBytes);
-  if (!workerTried_) {
-    workerTried_ = true;
-    worker_ = tryStartThread([this] { work(); });
-  }
-  std::unique_lock lock(mutex_);
+  work_.startHelperIfCoreFree();
+  SharedWork::Lock lock = work_.lock();
+  Piece* posted = piece.get();
   pieces_.push_back(std::move(piece));
-  changed_.notify_all();
-  // The caller compresses too: every piece without a worker, else whenever
-  // more than kPiecesInFlight wait, which also bounds their memory.
-  while (!pieces_.empty() && (!worker_.joinable() || pieces_.size() > kPiecesInFlight)) {
-    if (!compressOne(lock)) changed_.wait(lock, [&] { return pieces_.front()->done; });
-    collect(lock);
-  }
-  collect(lock);
+  work_.post(lock, [this, posted] {
+    posted->compress();
+    const SharedWork::Lock done = work_.lock();
+    posted->done = true;
+  });
+  // The caller compresses too whenever more than kPiecesInFlight wait,
+  // which also bounds their memory.
+  work_.waitHelping(lock, [&] {
+    collect();
+    return pieces_.size() <= kPiecesInFlight;
+  });
 }
 
-bool HuffmanZlibStream::compressOne(std::unique_lock<std::mutex>& lock) {
-  Piece* piece = nullptr;
-  for (const auto& candidate : pieces_) {
-    if (!candidate->taken) {
-      piece = candidate.get();
-      break;
-    }
-  }
-  if (piece == nullptr) return false;
-  piece->taken = true;
-  lock.unlock();
-  try {
-    piece->output = deflatePiece(piece->input, piece->final);
-    piece->adler = static_cast<std::uint32_t>(
-        adler32(1, piece->input.data(), static_cast<uInt>(piece->input.size())));
-  } catch (...) {
-    piece->failure = std::current_exception();
-  }
-  lock.lock();
-  piece->done = true;
-  changed_.notify_all();
-  return true;
-}
-
-void HuffmanZlibStream::collect(std::unique_lock<std::mutex>&) {
+void HuffmanZlibStream::collect() {
   while (!pieces_.empty() && pieces_.front()->done) {
     const std::unique_ptr<Piece> piece = std::move(pieces_.front());
     pieces_.pop_front();
@@ -149,21 +124,6 @@ void HuffmanZlibStream::collect(std::unique_lock<std::mutex>&) {
     output_.insert(output_.end(), piece->output.begin(), piece->output.end());
     adler_ = static_cast<std::uint32_t>(
         adler32_combine(adler_, piece->adler, static_cast<z_off_t>(piece->input.size())));
-  }
-}
-
-void HuffmanZlibStream::work() {
-  std::unique_lock lock(mutex_);
-  for (;;) {
-    changed_.wait(lock, [&] {
-      if (stopping_) return true;
-      for (const auto& piece : pieces_) {
-        if (!piece->taken) return true;
-      }
-      return false;
-    });
-    if (stopping_) return;
-    compressOne(lock);
   }
 }
 

@@ -3,20 +3,20 @@
 // A zlib stream (RFC 1950) of deflate blocks that code bytes alone, without
 // string matching: zlib's Huffman-only strategy. As no block then refers
 // back to earlier bytes, the bytes are compressed in pieces of a fixed size
-// side by side, by the calling thread and one worker, and the pieces are
-// joined in order: each but the last ends on a byte boundary (zlib's full
-// flush), and the stream's Adler-32 is combined from the pieces'. Where the
-// worker cannot be started, the calling thread compresses every piece.
+// side by side and the pieces joined in order: each but the last ends on a
+// byte boundary (zlib's full flush), and the stream's Adler-32 is combined
+// from the pieces'. The pieces are tasks of the stream's SharedWork: the
+// calling thread compresses them when too many wait and at the end, any
+// other thread of the job that waits on the work meanwhile, and a helper
+// thread where a core is free.
 
-#include <condition_variable>
 #include <cstdint>
 #include <deque>
-#include <exception>
 #include <memory>
-#include <mutex>
 #include <span>
-#include <thread>
 #include <vector>
+
+#include "shared_work.h"
 
 namespace unveil {
 
@@ -38,28 +38,25 @@ class HuffmanZlibStream {
   // The stream's bytes ready so far, in order; the caller may clear it once
   // it has kept them.
   std::vector<std::uint8_t>& output() { return output_; }
+  // The pieces waiting to be compressed, for other threads of the job.
+  SharedWork& work() { return work_; }
 
  private:
   struct Piece;
 
   void submit(bool final);
-  // Compresses the earliest piece no thread has taken; false when none is
-  // left. Called with the lock held; compresses without it.
-  bool compressOne(std::unique_lock<std::mutex>& lock);
-  // Moves the finished pieces at the front into the output.
-  void collect(std::unique_lock<std::mutex>& lock);
-  void work();
+  // With the work's lock held: moves the finished pieces at the front into
+  // the output.
+  void collect();
 
   std::vector<std::uint8_t> output_;
   std::vector<std::uint8_t> pending_;
   std::uint32_t adler_ = 1;
-
-  std::mutex mutex_;
-  std::condition_variable changed_;
+  // Guarded by the work's lock.
   std::deque<std::unique_ptr<Piece>> pieces_;
-  bool stopping_ = false;
-  std::jthread worker_;
-  bool workerTried_ = false;
+  // Last, so that it is gone, with any helper that might still compress a
+  // piece, before the pieces are.
+  SharedWork work_;
 };
 
 }  // namespace unveil

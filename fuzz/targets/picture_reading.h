@@ -23,22 +23,8 @@ inline void readPicture(const PictureFormat& format, std::span<const std::uint8_
   try {
     const auto reader = format.openReader(bytes);
     if (std::int64_t{reader->width()} * reader->height() > kLargestPictureRead) return;
-    Picture rows = pictureForRowsOf(*reader, 16);
-    while (reader->readRows(rows.row(0), 16) > 0) {
-    }
-  } catch (const Failure&) {
-  } catch (const std::bad_alloc&) {
-  }
-}
-
-// The same as samples, as the programs read 16-bit and alpha pictures.
-inline void readSamples(const PictureFormat& format, std::span<const std::uint8_t> bytes) {
-  try {
-    const auto reader = format.openReader(bytes);
-    if (std::int64_t{reader->width()} * reader->height() > kLargestPictureRead) return;
-    std::vector<std::uint16_t> band(static_cast<std::size_t>(reader->width()) *
-                                    reader->sampleLayout().samplesPerPixel() * 16);
-    while (reader->readSamples(band.data(), 16) > 0) {
+    std::vector<std::uint8_t> band(reader->rowBytes() * 16);
+    while (reader->readRows(band.data(), 16) > 0) {
     }
   } catch (const Failure&) {
   } catch (const std::bad_alloc&) {

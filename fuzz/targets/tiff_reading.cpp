@@ -5,6 +5,6 @@
 #include "tiff_format.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  unveil::fuzzing::readSamples(unveil::tiffFormat(), {data, size});
+  unveil::fuzzing::readPicture(unveil::tiffFormat(), {data, size});
   return 0;
 }

@@ -14,6 +14,7 @@
 #include "file_processing.h"
 #include "multiplicative_inversion.h"
 #include "number_text.h"
+#include "picture_codecs.h"
 #include "png_format.h"
 #include "sample_picture.h"
 #include "window_under_test.h"

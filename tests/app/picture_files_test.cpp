@@ -11,8 +11,7 @@
 #include <QTest>
 
 #include "file_io.h"
-#include "jpeg_decoder.h"
-#include "jpeg_encoder.h"
+#include "picture_codecs.h"
 #include "picture_view.h"
 #include "sample_picture.h"
 #include "window_under_test.h"

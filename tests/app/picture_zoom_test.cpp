@@ -7,11 +7,27 @@
 #include <stdexcept>
 
 #include "picture_downscale.h"
+#include "thread_start.h"
 
 using unveil::Picture;
 using unveil::PictureZoom;
 
 Q_DECLARE_METATYPE(PictureZoom)
+
+namespace {
+
+// Large enough to be reduced on several threads.
+Picture largePicture() {
+  Picture made = Picture::directColour(2400, 1700);
+  for (int y = 0; y < made.height(); ++y) {
+    for (int x = 0; x < made.width(); ++x) {
+      made.writePixel(x, y, unveil::packColor(y % 256, (x / 7) % 256, (x * y) % 256));
+    }
+  }
+  return made;
+}
+
+}  // namespace
 
 class PictureZoomTest : public QObject {
   Q_OBJECT
@@ -98,15 +114,7 @@ class PictureZoomTest : public QObject {
   // same as its rows reduced one band at a time would: every row of blocks
   // is checked against a direct average.
   void reductionOnThreadsCoversEveryRow() {
-    const Picture picture = [] {
-      Picture made = Picture::directColour(2400, 1700);
-      for (int y = 0; y < made.height(); ++y) {
-        for (int x = 0; x < made.width(); ++x) {
-          made.writePixel(x, y, unveil::packColor(y % 256, (x / 7) % 256, (x * y) % 256));
-        }
-      }
-      return made;
-    }();
+    const Picture picture = largePicture();
     const QSize size(333, 251);
     const QImage reduced = unveil::downscaledImage(picture, size);
     for (int row = 0; row < size.height(); ++row) {
@@ -131,6 +139,24 @@ class PictureZoomTest : public QObject {
       QVERIFY2(reduced.pixel(column, row) == expected,
                qPrintable(QStringLiteral("row %1").arg(row)));
     }
+  }
+
+  // The reduction starts its threads as every helper thread is started, so
+  // that a system refusing threads costs speed, never the picture (or the
+  // program, from a paint routine): with no thread allowed it comes out the
+  // same.
+  void reductionStartsItsThreadsThroughTheThreadAuthority() {
+    const Picture picture = largePicture();
+    const QSize size(333, 251);
+    QImage onThreads;
+    {
+      const unveil::ProcessCoresForTests cores(2);
+      const unveil::ThreadCensus census;
+      onThreads = unveil::downscaledImage(picture, size);
+      QVERIFY(census.peak() >= 1);
+    }
+    const unveil::ThreadStartLimit none(0);
+    QCOMPARE(unveil::downscaledImage(picture, size), onThreads);
   }
 
   void reductionRefusesToEnlarge() {

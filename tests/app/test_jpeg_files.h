@@ -6,9 +6,8 @@
 #include <QString>
 
 #include "file_io.h"
-#include "jpeg_decoder.h"
-#include "jpeg_encoder.h"
 #include "picture.h"
+#include "picture_codecs.h"
 
 namespace unveil::testing {
 

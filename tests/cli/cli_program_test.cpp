@@ -12,7 +12,7 @@
 #include <sstream>
 
 #include "cli_test_support.h"
-#include "jpeg_encoder.h"
+#include "picture_codecs.h"
 #include "png_format.h"
 
 namespace unveil {

@@ -10,10 +10,12 @@
 #include <string>
 #include <vector>
 
+#include "band_rows.h"
 #include "cli_test_support.h"
 #include "command_line.h"
 #include "file_io.h"
 #include "file_processing.h"
+#include "picture_codecs.h"
 #include "png_format.h"
 #include "report.h"
 #include "tiff_format.h"
@@ -26,27 +28,35 @@ using namespace unveil::testing;
 struct Samples {
   std::int32_t width = 0;
   std::int32_t height = 0;
-  SampleLayout layout;
+  BandLayout layout;
   std::vector<std::uint16_t> values;
 };
 
 void writeSamples(const std::string& path, const PictureFormat& format, const Samples& samples,
                   const PictureMetadata& metadata = {}) {
   FileReplacement replacement(path);
-  const std::unique_ptr<SampleWriter> writer =
-      format.openSampleWriter(replacement, samples.width, samples.height, samples.layout, metadata);
-  writer->writeSamples(samples.values.data(), samples.height);
+  const std::unique_ptr<PictureWriter> writer =
+      format.openWriter(replacement, samples.width, samples.height, samples.layout, metadata);
+  writer->writeRows(rowsOfSamples(samples.values, samples.layout).data(), samples.height);
   writer->finish();
   replacement.commit();
 }
 
 Samples readSamples(const std::string& path, const PictureFormat& format) {
-  const std::unique_ptr<PictureReader> reader = format.openReader(path);
-  Samples samples{reader->width(), reader->height(), reader->sampleLayout(), {}};
-  samples.values.resize(static_cast<std::size_t>(samples.width) * samples.height *
-                        samples.layout.samplesPerPixel());
-  reader->readSamples(samples.values.data(), samples.height);
+  const std::unique_ptr<PictureReader> reader = readerOfFile(format, path);
+  Samples samples{reader->width(), reader->height(), reader->layout(), {}};
+  std::vector<std::uint8_t> rows(reader->rowBytes() * static_cast<std::size_t>(samples.height));
+  reader->readRows(rows.data(), samples.height);
+  samples.values = samplesOfRows(rows, samples.layout);
   return samples;
+}
+
+// 16 bits rounded to 8 (÷ 257, never halfway), or 8 widened to 16 (× 257).
+void changeDepth(Samples& samples, int bits) {
+  for (std::uint16_t& value : samples.values) {
+    value = static_cast<std::uint16_t>(bits == 8 ? (value * 255u + 32767) / 65535 : value * 257);
+  }
+  samples.layout.bits = bits;
 }
 
 FileOutcome runCli(const std::vector<std::string>& arguments) {
@@ -67,7 +77,7 @@ std::uint16_t toValue(double linear) {
 // Two rows of 4096 pixels, smooth ramps from 0 to 65535 in every channel:
 // R rising, G falling, B rising as a square; the second row mirrored.
 Samples smoothScene() {
-  Samples scene{4096, 2, {3, false, 16}, {}};
+  Samples scene{4096, 2, {3, false, 16, {}}, {}};
   for (std::int32_t y = 0; y < 2; ++y) {
     for (std::int32_t column = 0; column < 4096; ++column) {
       const double t = (y == 0 ? column : 4095 - column) / 4095.0;
@@ -161,9 +171,9 @@ TEST(DeepPictures, RecoverAVeiledOrFilteredSceneAtSixteenBitsWithoutBanding) {
 // mean of the results of (g, g, g), with curves that differ per channel.
 TEST(DeepPictures, AlphaIsCarriedAndGreyIsTheMeanOfItsColourResults) {
   TemporaryFolder folder;
-  Samples colour{300, 1, {3, false, 16}, {}};
-  Samples greyAlpha{300, 1, {1, true, 16}, {}};
-  Samples colourAlpha{300, 1, {3, true, 16}, {}};
+  Samples colour{300, 1, {3, false, 16, {}}, {}};
+  Samples greyAlpha{300, 1, {1, true, 16, {}}, {}};
+  Samples colourAlpha{300, 1, {3, true, 16, {}}, {}};
   for (std::uint16_t x = 0; x < 300; ++x) {
     const auto grey = static_cast<std::uint16_t>(x * 211);
     const auto alpha = static_cast<std::uint16_t>(65535 - x * 97);
@@ -208,8 +218,7 @@ TEST(DeepPictures, DepthOptionRoundsOrWidensTheResultAndResolutionStays) {
   metadata.density = PixelDensity{PixelDensity::Unit::Inch, 300, 300};
   writeSamples(folder / "in.tif", tiffFormat(), scene, metadata);
   Samples eightBit = scene;
-  changeSampleDepth(eightBit.values.data(), eightBit.values.size(), 16, 8);
-  eightBit.layout.bits = 8;
+  changeDepth(eightBit, 8);
   writeSamples(folder / "in.png", pngFormat(), eightBit);
 
   for (const auto& arguments : std::vector<std::vector<std::string>>{
@@ -222,15 +231,15 @@ TEST(DeepPictures, DepthOptionRoundsOrWidensTheResultAndResolutionStays) {
   }
   const Samples deep = readSamples(folder / "out16.tif", tiffFormat());
   Samples rounded = deep;
-  changeSampleDepth(rounded.values.data(), rounded.values.size(), 16, 8);
+  changeDepth(rounded, 8);
   const Samples shallow = readSamples(folder / "out8.tif", tiffFormat());
   EXPECT_EQ(shallow.layout.bits, 8);
   EXPECT_EQ(shallow.values, rounded.values);
-  EXPECT_EQ(tiffFormat().openReader(folder / "out8.tif")->metadata().density, metadata.density);
+  EXPECT_EQ(readerOfFile(tiffFormat(), folder / "out8.tif")->metadata().density, metadata.density);
 
   Samples widened = readSamples(folder / "out8.png", pngFormat());
   ASSERT_EQ(widened.layout.bits, 8);
-  changeSampleDepth(widened.values.data(), widened.values.size(), 8, 16);
+  changeDepth(widened, 16);
   const Samples wide = readSamples(folder / "out16.png", pngFormat());
   EXPECT_EQ(wide.layout.bits, 16);
   EXPECT_EQ(wide.values, widened.values);
@@ -241,7 +250,7 @@ TEST(DeepPictures, DepthOptionRoundsOrWidensTheResultAndResolutionStays) {
 TEST(DeepPictures, ReportsSayTheDepthAndWhatTheOutputCouldNotKeep) {
   TemporaryFolder folder;
   writeSamples(folder / "in.tif", tiffFormat(),
-               Samples{2, 1, {3, true, 16}, {0, 1, 2, 3, 65535, 65534, 65533, 9}});
+               Samples{2, 1, {3, true, 16, {}}, {0, 1, 2, 3, 65535, 65534, 65533, 9}});
   const std::string output = folder / "out.jpg";
   const Plan plan = parseCommandLine({"additive", "--json", folder / "in.tif", output}, 1).plan;
   const FileOutcome outcome = processFile(plan.files[0], plan.settings);
@@ -262,7 +271,7 @@ TEST(DeepPictures, ReportsSayTheDepthAndWhatTheOutputCouldNotKeep) {
 // left out, over 16-bit values.
 TEST(DeepPictures, FindReportsSixteenBitPointsAndClipsByRank) {
   TemporaryFolder folder;
-  Samples ramp{1000, 1, {1, false, 16}, {}};
+  Samples ramp{1000, 1, {1, false, 16, {}}, {}};
   for (std::uint16_t x = 0; x < 1000; ++x)
     ramp.values.push_back(static_cast<std::uint16_t>(x * 60 + 7));
   writeSamples(folder / "ramp.png", pngFormat(), ramp);
@@ -280,7 +289,7 @@ TEST(DeepPictures, FindReportsSixteenBitPointsAndClipsByRank) {
 }
 
 // Where a value's arithmetic fails, the failure is that of the first
-// failing pixel in column order, and nothing is written.
+// failing pixel in column order, and no file is written.
 TEST(DeepPictures, AFailingPressFailsAtTheFirstFailingPixelAndWritesNothing) {
   struct Case {
     const char* name;
@@ -293,7 +302,7 @@ TEST(DeepPictures, AFailingPressFailsAtTheFirstFailingPixelAndWritesNothing) {
   };
   for (const Case& c : cases) {
     TemporaryFolder folder;
-    Samples samples{2, 1, {3, false, 16}, c.firstPixel};
+    Samples samples{2, 1, {3, false, 16, {}}, c.firstPixel};
     samples.values.insert(samples.values.end(), {0, 0, 0});
     writeSamples(folder / "in.png", pngFormat(), samples);
     const FileOutcome outcome = runCli(

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "additive_inversion.h"
+#include "band_rows.h"
 #include "cli_test_support.h"
 #include "file_io.h"
 #include "file_processing.h"
@@ -17,7 +18,7 @@
 #include "jpeg_format.h"
 #include "metadata_fixtures.h"
 #include "multiplicative_inversion.h"
-#include "picture_files.h"
+#include "picture_codecs.h"
 #include "picture_input.h"
 #include "png_format.h"
 #include "sample_picture.h"
@@ -53,10 +54,11 @@ void writeDeepPicture(const std::string& path, const PictureFormat& format,
       samples.push_back(static_cast<std::uint16_t>(20000 + x * 500 + y * 400));
     }
   }
+  const BandLayout layout{3, false, 16, {}};
   FileReplacement replacement(path);
-  const std::unique_ptr<SampleWriter> writer =
-      format.openSampleWriter(replacement, kWidth, kHeight, {3, false, 16}, metadata);
-  writer->writeSamples(samples.data(), kHeight);
+  const std::unique_ptr<PictureWriter> writer =
+      format.openWriter(replacement, kWidth, kHeight, layout, metadata);
+  writer->writeRows(rowsOfSamples(samples, layout).data(), kHeight);
   writer->finish();
   replacement.commit();
 }

@@ -10,8 +10,7 @@
 #include "additive_inversion.h"
 #include "cli_test_support.h"
 #include "file_processing.h"
-#include "jpeg_decoder.h"
-#include "jpeg_encoder.h"
+#include "picture_codecs.h"
 #include "png_format.h"
 #include "run_plan.h"
 

@@ -14,11 +14,9 @@
 #include "failure.h"
 #include "file_io.h"
 #include "format_registry.h"
-#include "jpeg_decoder.h"
-#include "jpeg_encoder.h"
 #include "jpeg_fixtures.h"
 #include "picture_checks.h"
-#include "picture_files.h"
+#include "picture_codecs.h"
 #include "png_format.h"
 #include "test_files.h"
 
@@ -105,7 +103,7 @@ TEST(PictureInput, HeaderIsReadFromTheFirstBytesOfEachFormat) {
     const bool isGrey = c.kind == PictureKind::GreyPalette;
     EXPECT_EQ(header->width, isGrey ? 5 : 37) << c.name;
     EXPECT_EQ(header->height, isGrey ? 3 : 21) << c.name;
-    EXPECT_EQ(header->kind, *c.kind) << c.name;
+    EXPECT_EQ(header->layout.grey(), isGrey) << c.name;
     // The whole picture's coefficients, or a few rows' buffers.
     EXPECT_EQ(header->readerBytes >= std::uint64_t{2} * 3 * 37 * 21 + (1 << 20), c.heldWhole)
         << c.name;
@@ -221,7 +219,7 @@ TEST_F(PipedInput, AnEndlessInputStopsAtTheLimit) {
     }
   });
   try {
-    PictureInput input(pipe.path(), 1 << 20);
+    PictureInput input(pipe.path(), pictureFormats(), 1 << 20);
     ADD_FAILURE() << "an endless input was read";
   } catch (const FileFailure& failure) {
     EXPECT_EQ(failure.what(), cannotOpenText(pipe.path(), EFBIG));

@@ -17,8 +17,9 @@
 
 // What every format promises through the interface, checked for each row of
 // the registry: readers from a file and from memory, in bands or whole, give
-// the same picture or the same failure; writers fed band by band give the
-// encoder's bytes; a failed write names the file and leaves no trace.
+// the same rows or the same failure; writers fed band by band give the
+// same bytes into a file or memory; a failed write names the file and
+// leaves no trace.
 
 namespace unveil {
 namespace {
@@ -34,22 +35,23 @@ std::vector<PictureCase> pictureCases() {
   return {{"direct colour", gradient(37, 23)}, {"grey palette", greyPatternPicture(29, 17)}};
 }
 
-// The picture a reader gives when asked for `band` rows at a time, or the
+// The rows a reader gives when asked for `band` rows at a time, or the
 // message of the failure it throws.
-using Outcome = std::variant<Picture, std::string>;
+using Outcome = std::variant<std::vector<std::uint8_t>, std::string>;
 
 Outcome readInBands(const std::function<std::unique_ptr<PictureReader>()>& open,
                     std::int32_t band) {
   try {
     const std::unique_ptr<PictureReader> reader = open();
-    Picture picture = pictureForRowsOf(*reader, reader->height());
+    std::vector<std::uint8_t> rows(reader->rowBytes() * static_cast<std::size_t>(reader->height()));
     std::int32_t y = 0;
-    while (const std::int32_t rows = reader->readRows(picture.row(y), band)) {
-      y += rows;
+    while (const std::int32_t count = reader->readRows(
+               rows.data() + reader->rowBytes() * static_cast<std::size_t>(y), band)) {
+      y += count;
       if (y > reader->height()) return std::string("rows past the picture's end");
     }
     if (y != reader->height()) return std::string("rows missing");
-    return picture;
+    return rows;
   } catch (const Failure& failure) {
     return std::string(failure.what());
   }
@@ -57,9 +59,22 @@ Outcome readInBands(const std::function<std::unique_ptr<PictureReader>()>& open,
 
 std::string describe(const Outcome& outcome) {
   if (const auto* message = std::get_if<std::string>(&outcome)) return *message;
-  const Picture& picture = std::get<Picture>(outcome);
-  return "a " + std::to_string(picture.width()) + " × " + std::to_string(picture.height()) +
-         " picture";
+  return std::to_string(std::get<std::vector<std::uint8_t>>(outcome).size()) + " bytes of rows";
+}
+
+// A stream over the file, as a PictureInput gives its readers.
+ByteSource fileSource(const std::string& path) {
+  return ByteSource(openFileForReading(path), path);
+}
+
+// The picture's rows as writers take them: a palette's indexes as greys.
+std::vector<std::uint8_t> writerRows(const Picture& picture) {
+  const BandLayout layout = withoutPalette(picture.layout());
+  std::vector<std::uint8_t> rows(layout.rowBytes(picture.width()) *
+                                 static_cast<std::size_t>(picture.height()));
+  convertPixels(picture.row(0), picture.layout(), rows.data(), layout,
+                static_cast<std::size_t>(picture.width()) * picture.height());
+  return rows;
 }
 
 TEST(PictureFormat, ReadersFromAFileOrMemoryInAnyBandsGiveTheDecodedPicture) {
@@ -70,9 +85,11 @@ TEST(PictureFormat, ReadersFromAFileOrMemoryInAnyBandsGiveTheDecodedPicture) {
       const std::string path = folder / "picture";
       const std::vector<std::uint8_t> bytes = format->encode(c.picture);
       writeFile(path, bytes);
-      const Outcome whole = format->decode(bytes);
+      const Outcome whole = readInBands([&] { return format->openReader(bytes); }, 1 << 20);
+      ASSERT_TRUE(std::holds_alternative<std::vector<std::uint8_t>>(whole)) << name;
       for (const std::int32_t band : {1, 4, 1000}) {
-        const Outcome fromFile = readInBands([&] { return format->openReader(path); }, band);
+        const Outcome fromFile =
+            readInBands([&] { return format->openReader(fileSource(path)); }, band);
         const Outcome fromMemory =
             readInBands([&] { return format->openReader(std::span(bytes)); }, band);
         EXPECT_EQ(fromFile, whole)
@@ -105,28 +122,12 @@ TEST(PictureFormat, DamagedFilesReadTheSameFromAFileOrMemory) {
       const Outcome fromMemory =
           readInBands([&] { return format->openReader(std::span(damage.bytes)); }, 1000);
       for (const std::int32_t band : {1, 1000}) {
-        const Outcome fromFile = readInBands([&] { return format->openReader(path); }, band);
+        const Outcome fromFile =
+            readInBands([&] { return format->openReader(fileSource(path)); }, band);
         EXPECT_EQ(fromFile, fromMemory)
             << name << ", bands of " << band << ": " << describe(fromFile) << " against "
             << describe(fromMemory);
       }
-    }
-  }
-}
-
-TEST(PictureFormat, AFileThatCannotBeOpenedFailsWithThePathAndTheReason) {
-  TemporaryFolder folder;
-  const struct {
-    const char* name;
-    std::string path;
-    int error;
-  } cases[] = {{"missing", folder / "missing", ENOENT}, {"folder", folder.path(), EISDIR}};
-  for (const PictureFormat* format : pictureFormats()) {
-    for (const auto& c : cases) {
-      const std::string expected =
-          "ファイル " + c.path + " は開けません。 " + std::strerror(c.error) + " ";
-      EXPECT_EQ(readInBands([&] { return format->openReader(c.path); }, 1000), Outcome(expected))
-          << format->name() << ", " << c.name;
     }
   }
 }
@@ -136,52 +137,55 @@ TEST(PictureFormat, WritersFedInBandsGiveTheEncodersBytes) {
     for (const PictureCase& c : pictureCases()) {
       const Picture& picture = c.picture;
       const std::vector<std::uint8_t> encoded = format->encode(picture);
+      const BandLayout layout = withoutPalette(picture.layout());
+      const std::vector<std::uint8_t> rows = writerRows(picture);
       for (const std::int32_t band : {1, 5}) {
         const std::string name =
             std::string(format->name()) + ", " + c.name + ", bands of " + std::to_string(band);
-        const auto feed = [&](PictureWriter& writer) {
+        const auto feed = [&](ByteSink& sink) {
+          const std::unique_ptr<PictureWriter> writer =
+              format->openWriter(sink, picture.width(), picture.height(), layout, {});
           for (std::int32_t y = 0; y < picture.height(); y += band) {
-            writer.writeRows(picture.row(y), std::min(band, picture.height() - y));
+            writer->writeRows(rows.data() + layout.rowBytes(picture.width()) * y,
+                              std::min(band, picture.height() - y));
           }
-          writer.finish();
+          writer->finish();
         };
         TemporaryFolder folder;
         const std::string path = folder / "out";
         {
           FileReplacement replacement(path);
-          feed(*format->openWriter(replacement, picture.width(), picture.height(), picture.kind(),
-                                   picture.palette(), {}));
+          feed(replacement);
           replacement.commit();
         }
         EXPECT_EQ(contentsOf(path), encoded) << name << ", into a file";
-        std::vector<std::uint8_t> memory;
-        feed(*format->openWriter(memory, picture.width(), picture.height(), picture.kind(),
-                                 picture.palette(), {}));
-        EXPECT_EQ(memory, encoded) << name << ", into memory";
+        MemorySink memory;
+        feed(memory);
+        EXPECT_EQ(memory.bytes(), encoded) << name << ", into memory";
       }
     }
   }
 }
 
-// peekHeader reads what the reader will give, from the file's first bytes
-// alone; atQuality(100) writes what the format writes, and a lower quality
-// still reads back at the same size.
+// peekHeader reads what the reader will give, without decoding; atQuality(100)
+// writes what the format writes, and a lower quality still reads back at
+// the same size.
 TEST(PictureFormat, HeadersAndQualities) {
   for (const PictureFormat* format : pictureFormats()) {
     for (const PictureCase& c : pictureCases()) {
       const std::string name = std::string(format->name()) + ", " + c.name;
       const std::vector<std::uint8_t> bytes = format->encode(c.picture);
-      const std::optional<PictureHeader> header =
-          format->peekHeader(std::span(bytes).first(std::min(bytes.size(), kBytesToPeek)));
+      const std::optional<PictureHeader> header = format->peekHeader(bytes);
       ASSERT_TRUE(header) << name;
       const std::unique_ptr<PictureReader> reader = format->openReader(bytes);
       EXPECT_EQ(header->width, reader->width()) << name;
       EXPECT_EQ(header->height, reader->height()) << name;
-      EXPECT_EQ(header->kind, reader->kind()) << name;
+      EXPECT_EQ(header->layout, withoutPalette(reader->layout())) << name;
       EXPECT_FALSE(format->peekHeader(std::span(bytes).first(kBytesToRecognise / 2))) << name;
 
       EXPECT_EQ(format->atQuality(100)->encode(c.picture), bytes) << name;
-      const Picture low = format->decode(format->atQuality(30)->encode(c.picture));
+      const std::vector<std::uint8_t> lowBytes = format->atQuality(30)->encode(c.picture);
+      const Picture low = readWholePicture(*format->openReader(lowBytes));
       EXPECT_EQ(low.width(), c.picture.width()) << name;
       EXPECT_EQ(low.height(), c.picture.height()) << name;
     }
@@ -191,11 +195,12 @@ TEST(PictureFormat, HeadersAndQualities) {
 TEST(PictureFormat, WritersRefuseRowsPastThePicturesEnd) {
   for (const PictureFormat* format : pictureFormats()) {
     for (const PictureCase& c : pictureCases()) {
-      std::vector<std::uint8_t> memory;
+      MemorySink memory;
       const std::unique_ptr<PictureWriter> writer =
-          format->openWriter(memory, c.picture.width(), c.picture.height() - 1, c.picture.kind(),
-                             c.picture.palette(), {});
-      EXPECT_THROW(writer->writeRows(c.picture.row(0), c.picture.height()), std::invalid_argument)
+          format->openWriter(memory, c.picture.width(), c.picture.height() - 1,
+                             withoutPalette(c.picture.layout()), {});
+      EXPECT_THROW(writer->writeRows(writerRows(c.picture).data(), c.picture.height()),
+                   std::invalid_argument)
           << format->name() << ", " << c.name;
     }
   }
@@ -219,7 +224,7 @@ TEST(PictureFormat, AFailedWriteLeavesTheEarlierFileIntact) {
       try {
         FileReplacement replacement(path);
         const std::unique_ptr<PictureWriter> writer = format->openWriter(
-            replacement, picture.width(), picture.height(), picture.kind(), picture.palette(), {});
+            replacement, picture.width(), picture.height(), picture.layout(), {});
         writer->writeRows(picture.row(0), picture.height());
         writer->finish();
         replacement.commit();

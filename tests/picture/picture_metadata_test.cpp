@@ -69,30 +69,29 @@ PictureMetadata oneOfEveryKind() {
   return metadata;
 }
 
-// What writes() says is what a written file holds, through the picture
-// model's writer and the sample writer alike: each kind it writes comes
-// back with its bytes, no other kind comes back, and the density stays.
-TEST(PictureMetadata, EveryFormatWritesExactlyTheKindsItSaysOnBothRoads) {
+// What writes() says is what a written file holds, at 8 bits and at the
+// format's deepest: each kind it writes comes back with its bytes, no other
+// kind comes back, and the density stays.
+TEST(PictureMetadata, EveryFormatWritesExactlyTheKindsItSaysAtEveryDepth) {
   const PictureMetadata metadata = oneOfEveryKind();
   const Picture picture = gradientPicture(4, 3);
   TemporaryFolder folder;
   for (const PictureFormat* format : pictureFormats()) {
-    std::vector<std::uint8_t> samples(4 * 3 * 3);
-    for (std::size_t index = 0; index < samples.size(); ++index) samples[index] = index * 7;
+    const BandLayout deepest{3, false, format->deepestBits(), {}};
+    const std::vector<std::uint8_t> rows(deepest.rowBytes(4) * 3, 7);
     const std::string path = folder / "samples";
     {
       FileReplacement replacement(path);
-      const std::unique_ptr<SampleWriter> writer =
-          format->openSampleWriter(replacement, 4, 3, {3, false, format->deepestBits()}, metadata);
-      const std::vector<std::uint16_t> wide(samples.begin(), samples.end());
-      writer->writeSamples(wide.data(), 3);
+      const std::unique_ptr<PictureWriter> writer =
+          format->openWriter(replacement, 4, 3, deepest, metadata);
+      writer->writeRows(rows.data(), 3);
       writer->finish();
       replacement.commit();
     }
     const struct {
       const char* road;
       std::vector<std::uint8_t> file;
-    } written[] = {{"rows", format->encode(picture, metadata)}, {"samples", contentsOf(path)}};
+    } written[] = {{"8 bits", format->encode(picture, metadata)}, {"deepest", contentsOf(path)}};
     for (const auto& road : written) {
       const std::string name = std::string(format->name()) + ", " + road.road;
       const PictureMetadata read = metadataOf(*format, road.file);

@@ -5,8 +5,7 @@
 #include <algorithm>
 
 #include "file_io.h"
-#include "jpeg_decoder.h"
-#include "jpeg_encoder.h"
+#include "picture_codecs.h"
 
 namespace unveil {
 namespace {

@@ -9,8 +9,8 @@
 #include <string>
 
 #include "file_io.h"
-#include "jpeg_row_decoder.h"
-#include "jpeg_row_encoder.h"
+#include "jpeg_reader.h"
+#include "jpeg_writer.h"
 #include "test_files.h"
 
 namespace unveil {
@@ -58,7 +58,7 @@ TEST(JpegBandMemory, ABaseline24MegapixelPictureNeverLiesWholeInMemory) {
   long before = restartPeak();
   {
     FileReplacement replacement(path);
-    JpegRowEncoder encoder(kWidth, kHeight, replacement);
+    JpegWriter encoder(replacement, kWidth, kHeight, BandLayout{}, {});
     for (std::int32_t y = 0; y < kHeight; y += kBand) {
       fillBand(band, y);
       encoder.writeRows(band.data(), kBand);
@@ -70,7 +70,7 @@ TEST(JpegBandMemory, ABaseline24MegapixelPictureNeverLiesWholeInMemory) {
 
   before = restartPeak();
   {
-    JpegRowDecoder decoder(openFileForReading(path), path);
+    JpegReader decoder(ByteSource(openFileForReading(path), path));
     ASSERT_EQ(decoder.width(), kWidth);
     while (decoder.readRows(band.data(), kBand) > 0) {
     }

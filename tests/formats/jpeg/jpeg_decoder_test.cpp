@@ -1,5 +1,3 @@
-#include "jpeg_decoder.h"
-
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -7,8 +5,8 @@
 #include <string>
 
 #include "failure.h"
-#include "jpeg_encoder.h"
 #include "jpeg_fixtures.h"
+#include "picture_codecs.h"
 
 namespace unveil {
 namespace {

@@ -1,12 +1,10 @@
-#include "jpeg_encoder.h"
-
 #include <gtest/gtest.h>
 
 #include <array>
 #include <map>
 
-#include "jpeg_decoder.h"
 #include "jpeg_fixtures.h"
+#include "picture_codecs.h"
 
 // clang-format off
 #include <stddef.h>

@@ -5,12 +5,15 @@
 
 #include <algorithm>
 #include <csetjmp>
+#include <cstring>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "failure.h"
 #include "picture_checks.h"
+#include "picture_codecs.h"
+#include "png_errors.h"
 
 namespace unveil {
 namespace {
@@ -160,21 +163,21 @@ TEST(PngDecoder, ReadsInterlacedFilesWholeOrInBands) {
   EXPECT_TRUE(samePixels(decodePng(file), expected));
 
   const std::unique_ptr<PictureReader> reader = pngFormat().openReader(file);
-  Picture banded = pictureForRowsOf(*reader, 7);
+  Picture banded = Picture::directColour(9, 7);
   std::int32_t y = 0;
   while (const std::int32_t rows = reader->readRows(banded.row(y), 3)) y += rows;
   EXPECT_EQ(y, 7);
   EXPECT_TRUE(samePixels(banded, expected));
 }
 
-// readSamples gives the samples as stored: 16 bits kept (big-endian in the
+// Rows come with the samples as stored: 16 bits kept (big-endian in the
 // file), alpha kept, low-bit grey and palette widened to 8 bits, also from
 // an interlaced file.
 TEST(PngReader, SamplesComeAsStored) {
   struct Case {
     const char* name;
     PngContent content;
-    SampleLayout layout;
+    BandLayout layout;
     std::vector<std::uint16_t> samples;
   };
   PngContent interlaced{3, 2, PNG_COLOR_TYPE_GRAY, 16, {0, 1, 2, 3, 4, 5, 255, 254, 9, 8, 7, 6}};
@@ -182,36 +185,43 @@ TEST(PngReader, SamplesComeAsStored) {
   const Case cases[] = {
       {"16-bit RGBA",
        {1, 1, PNG_COLOR_TYPE_RGB_ALPHA, 16, {0x12, 0x34, 0xFF, 0xFE, 0x00, 0x01, 0x80, 0x00}},
-       {3, true, 16},
+       {3, true, 16, {}},
        {0x1234, 0xFFFE, 0x0001, 0x8000}},
       {"16-bit grey with alpha",
        {2, 1, PNG_COLOR_TYPE_GRAY_ALPHA, 16, {0xAB, 0xCD, 0, 7, 0, 0, 0xFF, 0xFF}},
-       {1, true, 16},
+       {1, true, 16, {}},
        {0xABCD, 7, 0, 0xFFFF}},
-      {"8-bit RGB", {1, 1, PNG_COLOR_TYPE_RGB, 8, {10, 20, 30}}, {3, false, 8}, {10, 20, 30}},
+      {"8-bit RGB", {1, 1, PNG_COLOR_TYPE_RGB, 8, {10, 20, 30}}, {3, false, 8, {}}, {10, 20, 30}},
       {"8-bit grey with alpha",
        {2, 1, PNG_COLOR_TYPE_GRAY_ALPHA, 8, {77, 0, 200, 255}},
-       {1, true, 8},
+       {1, true, 8, {}},
        {77, 0, 200, 255}},
-      {"2-bit grey", {2, 1, PNG_COLOR_TYPE_GRAY, 2, {0b11010000}}, {1, false, 8}, {255, 85}},
+      {"2-bit grey", {2, 1, PNG_COLOR_TYPE_GRAY, 2, {0b11010000}}, {1, false, 8, {}}, {255, 85}},
       {"palette",
        {1, 1, PNG_COLOR_TYPE_PALETTE, 8, {1}, {{1, 2, 3}, {7, 8, 9}}},
-       {3, false, 8},
+       {3, false, 8, {}},
        {7, 8, 9}},
       {"interlaced 16-bit grey",
        interlaced,
-       {1, false, 16},
+       {1, false, 16, {}},
        {0x0001, 0x0203, 0x0405, 0xFFFE, 0x0908, 0x0706}},
   };
   for (const Case& c : cases) {
     const std::vector<std::uint8_t> file = pngFile(c.content);
     const std::unique_ptr<PictureReader> reader = pngFormat().openReader(file);
-    EXPECT_EQ(reader->sampleLayout(), c.layout) << c.name;
-    std::vector<std::uint16_t> samples(c.samples.size());
-    // A row at a time, as the band-by-band road asks.
+    EXPECT_EQ(reader->layout(), c.layout) << c.name;
+    std::vector<std::uint8_t> rows(reader->rowBytes() * c.content.height);
+    // A row at a time.
     std::size_t at = 0;
-    const std::size_t rowSamples = samples.size() / c.content.height;
-    while (reader->readSamples(samples.data() + at, 1) == 1) at += rowSamples;
+    while (reader->readRows(rows.data() + at, 1) == 1) at += reader->rowBytes();
+    std::vector<std::uint16_t> samples(c.samples.size());
+    for (std::size_t index = 0; index < samples.size(); ++index) {
+      if (c.layout.bits == 8) {
+        samples[index] = rows[index];
+      } else {
+        std::memcpy(&samples[index], rows.data() + 2 * index, 2);
+      }
+    }
     EXPECT_EQ(samples, c.samples) << c.name;
   }
 }
@@ -243,14 +253,14 @@ TEST(PngFormat, TheFileDependsOnThePixelsNotOnTheBandsOrTheThreads) {
   const std::vector<std::uint8_t> whole = encodePng(picture);
   EXPECT_TRUE(samePixels(decodePng(whole), picture));
   for (const std::int32_t band : {1, 7, 64}) {
-    std::vector<std::uint8_t> bytes;
+    MemorySink bytes;
     const std::unique_ptr<PictureWriter> writer =
-        pngFormat().openWriter(bytes, picture.width(), picture.height(), picture.kind(), {}, {});
+        pngFormat().openWriter(bytes, picture.width(), picture.height(), picture.layout(), {});
     for (std::int32_t y = 0; y < picture.height(); y += band) {
       writer->writeRows(picture.row(y), std::min(band, picture.height() - y));
     }
     writer->finish();
-    EXPECT_EQ(bytes, whole) << "bands of " << band << " rows";
+    EXPECT_EQ(bytes.bytes(), whole) << "bands of " << band << " rows";
   }
 }
 

@@ -12,10 +12,12 @@
 #include <string>
 #include <vector>
 
+#include "band_rows.h"
 #include "file_io.h"
 #include "format_registry.h"
 #include "jpeg_format.h"
 #include "metadata_fixtures.h"
+#include "picture_codecs.h"
 #include "test_files.h"
 #include "test_pictures.h"
 #include "tiff_format.h"
@@ -54,7 +56,7 @@ std::vector<std::uint32_t> tagsOfDirectory(TIFF* tiff) {
 
 // Everything libtiff reads of the file: every row of its picture and the
 // tags of its EXIF and GPS directories, with any warning or error.
-ReadBack readWithLibtiff(const std::string& path, const SampleLayout& layout) {
+ReadBack readWithLibtiff(const std::string& path, const BandLayout& layout) {
   ReadBack read;
   TIFFOpenOptions* options = TIFFOpenOptionsAlloc();
   TIFFOpenOptionsSetErrorHandlerExtR(options, keepComplaint, &read.complaints);
@@ -118,11 +120,11 @@ void expectCameraFacts(const ExifSummary& exif, std::int32_t width, std::int32_t
 TEST(TiffExif, ACamerasExifBecomesTheTiffsOwnTagsAndDirectories) {
   const struct {
     const char* name;
-    SampleLayout layout;
+    BandLayout layout;
   } roads[] = {
-      {"8-bit RGB", {3, false, 8}},
-      {"16-bit RGB and alpha", {3, true, 16}},
-      {"16-bit grey", {1, false, 16}},
+      {"8-bit RGB", {3, false, 8, {}}},
+      {"16-bit RGB and alpha", {3, true, 16, {}}},
+      {"16-bit grey", {1, false, 16, {}}},
   };
   // Wide enough for several strips, written seven rows at a time.
   constexpr std::int32_t kWidth = 3000;
@@ -140,10 +142,12 @@ TEST(TiffExif, ACamerasExifBecomesTheTiffsOwnTagsAndDirectories) {
     const std::string path = folder / "camera.tif";
     {
       FileReplacement replacement(path);
-      const std::unique_ptr<SampleWriter> writer =
-          tiffFormat().openSampleWriter(replacement, kWidth, kHeight, road.layout, metadata);
+      const std::unique_ptr<PictureWriter> writer =
+          tiffFormat().openWriter(replacement, kWidth, kHeight, road.layout, metadata);
+      const std::vector<std::uint8_t> rows = rowsOfSamples(samples, road.layout);
       for (std::int32_t top = 0; top < kHeight; top += 7) {
-        writer->writeSamples(samples.data() + top * rowSamples, std::min(7, kHeight - top));
+        writer->writeRows(rows.data() + top * road.layout.rowBytes(kWidth),
+                          std::min(7, kHeight - top));
       }
       writer->finish();
       replacement.commit();
@@ -164,7 +168,7 @@ TEST(TiffExif, ACamerasExifBecomesTheTiffsOwnTagsAndDirectories) {
     expectCameraFacts(inFile, kWidth, kHeight, false, std::string(road.name) + ", in the file");
     EXPECT_EQ(inFile.strayTags, 0) << road.name;
 
-    const PictureMetadata metadataRead = tiffFormat().openReader(path)->metadata();
+    const PictureMetadata metadataRead = readerOfFile(tiffFormat(), path)->metadata();
     const MetadataItem* item = metadataRead.find(MetadataKind::Exif);
     ASSERT_NE(item, nullptr) << road.name;
     const ExifSummary itemRead = summariseExif(item->bytes);
@@ -215,17 +219,16 @@ TEST(TiffExif, ATiffsExifReachesEveryFormat) {
   }
   const Picture picture = gradient(40, 30);
   const std::string fromCamera = folder / "camera.tif";
-  writeFile(
-      fromCamera,
-      tiffFormat().encode(picture, jpegFormat().openReader(cameraJpeg(picture).bytes)->metadata()));
+  const std::vector<std::uint8_t> camera = cameraJpeg(picture).bytes;
+  writeFile(fromCamera, tiffFormat().encode(picture, jpegFormat().openReader(camera)->metadata()));
 
   for (const std::string& input : {other, fromCamera}) {
     const PictureMetadata metadata =
-        metadataForResult(tiffFormat().openReader(input)->metadata(), 40, 30);
+        metadataForResult(readerOfFile(tiffFormat(), input)->metadata(), 40, 30);
     for (const PictureFormat* format : pictureFormats()) {
       const std::string name = input + " to " + std::string(format->name());
-      const PictureMetadata written =
-          format->openReader(format->encode(picture, metadata))->metadata();
+      const std::vector<std::uint8_t> file = format->encode(picture, metadata);
+      const PictureMetadata written = format->openReader(file)->metadata();
       const MetadataItem* item = written.find(MetadataKind::Exif);
       ASSERT_NE(item, nullptr) << name;
       expectCameraFacts(summariseExif(item->bytes), 40, 30, true, name);
@@ -303,7 +306,7 @@ TEST(TiffExif, RationalsComeBackAsTheSimplestFractionOfTheHeldValue) {
         TIFFSetField(tiff, GPSTAG_ALTITUDE, 12345678.0 / 1000);
         TIFFSetField(tiff, GPSTAG_DOP, 1.0 / 3);
       });
-  const PictureMetadata metadata = tiffFormat().openReader(path)->metadata();
+  const PictureMetadata metadata = readerOfFile(tiffFormat(), path)->metadata();
   ASSERT_NE(metadata.find(MetadataKind::Exif), nullptr);
   const std::vector<std::uint8_t>& stream = metadata.find(MetadataKind::Exif)->bytes;
   const struct {
@@ -334,7 +337,7 @@ TEST(TiffExif, AnUnreadableExifDirectoryIsLeftOut) {
   writeTiffWithDirectories(
       path, [](TIFF*) {}, [](TIFF* tiff) { TIFFSetField(tiff, GPSTAG_LATITUDEREF, "S"); },
       1u << 30);
-  const std::unique_ptr<PictureReader> reader = tiffFormat().openReader(path);
+  const std::unique_ptr<PictureReader> reader = readerOfFile(tiffFormat(), path);
   std::vector<std::uint8_t> rows(4 * 2 * 3);
   EXPECT_EQ(reader->readRows(rows.data(), 2), 2);
   EXPECT_EQ(rows, std::vector<std::uint8_t>(rows.size(), 200));

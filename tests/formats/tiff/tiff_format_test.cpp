@@ -6,8 +6,10 @@
 #include <string>
 #include <vector>
 
+#include "band_rows.h"
 #include "file_io.h"
 #include "photoshop_resources.h"
+#include "picture_codecs.h"
 #include "test_files.h"
 
 namespace unveil {
@@ -111,13 +113,13 @@ TEST(TiffReader, ReadsEveryKindInStripsAndTilesInEveryCompression) {
   struct Case {
     const char* name;
     TiffContent content;
-    SampleLayout layout;
+    BandLayout layout;
   };
   const Case cases[] = {
-      {"8-bit grey, strips, uncompressed", {PHOTOMETRIC_MINISBLACK, 8, 1}, {1, false, 8}},
+      {"8-bit grey, strips, uncompressed", {PHOTOMETRIC_MINISBLACK, 8, 1}, {1, false, 8, {}}},
       {"16-bit grey, strips, LZW",
        {PHOTOMETRIC_MINISBLACK, 16, 1, SAMPLEFORMAT_UINT, PLANARCONFIG_CONTIG, COMPRESSION_LZW},
-       {1, false, 16}},
+       {1, false, 16, {}}},
       {"8-bit grey and alpha, tiles, PackBits",
        {PHOTOMETRIC_MINISBLACK,
         8,
@@ -127,7 +129,7 @@ TEST(TiffReader, ReadsEveryKindInStripsAndTilesInEveryCompression) {
         COMPRESSION_PACKBITS,
         {EXTRASAMPLE_UNASSALPHA},
         true},
-       {1, true, 8}},
+       {1, true, 8, {}}},
       {"16-bit RGB, tiles, Deflate",
        {PHOTOMETRIC_RGB,
         16,
@@ -137,7 +139,7 @@ TEST(TiffReader, ReadsEveryKindInStripsAndTilesInEveryCompression) {
         COMPRESSION_ADOBE_DEFLATE,
         {},
         true},
-       {3, false, 16}},
+       {3, false, 16, {}}},
       {"8-bit RGBA, strips, Deflate",
        {PHOTOMETRIC_RGB,
         8,
@@ -146,7 +148,7 @@ TEST(TiffReader, ReadsEveryKindInStripsAndTilesInEveryCompression) {
         PLANARCONFIG_CONTIG,
         COMPRESSION_ADOBE_DEFLATE,
         {EXTRASAMPLE_UNASSALPHA}},
-       {3, true, 8}},
+       {3, true, 8, {}}},
       {"16-bit RGB and an unspecified extra sample, strips, LZW",
        {PHOTOMETRIC_RGB,
         16,
@@ -155,7 +157,7 @@ TEST(TiffReader, ReadsEveryKindInStripsAndTilesInEveryCompression) {
         PLANARCONFIG_CONTIG,
         COMPRESSION_LZW,
         {EXTRASAMPLE_UNSPECIFIED}},
-       {3, true, 16}},
+       {3, true, 16, {}}},
   };
   for (const Case& c : cases) {
     TemporaryFolder folder;
@@ -163,19 +165,18 @@ TEST(TiffReader, ReadsEveryKindInStripsAndTilesInEveryCompression) {
     writeTiff(path, c.content);
     const std::vector<std::uint8_t> file = contentsOf(path);
     ASSERT_TRUE(tiffFormat().recognises(file)) << c.name;
-    const std::unique_ptr<PictureReader> reader = tiffFormat().openReader(path);
-    EXPECT_EQ(reader->sampleLayout(), c.layout) << c.name;
+    const std::unique_ptr<PictureReader> reader = readerOfFile(tiffFormat(), path);
+    EXPECT_EQ(reader->layout(), c.layout) << c.name;
     ASSERT_EQ(reader->width(), static_cast<std::int32_t>(kWidth)) << c.name;
     EXPECT_EQ(reader->metadata().density, (PixelDensity{PixelDensity::Unit::Centimetre, 300, 150}))
         << c.name;
     // In bands that straddle the strips and the rows of tiles.
-    std::vector<std::uint16_t> samples(kWidth * kHeight * c.layout.samplesPerPixel());
+    std::vector<std::uint8_t> bytes(reader->rowBytes() * kHeight);
     std::size_t rows = 0;
-    while (const std::int32_t read = reader->readSamples(
-               samples.data() + rows * kWidth * c.layout.samplesPerPixel(), 7)) {
+    while (const std::int32_t read = reader->readRows(bytes.data() + rows * reader->rowBytes(), 7))
       rows += static_cast<std::size_t>(read);
-    }
     ASSERT_EQ(rows, kHeight) << c.name;
+    const std::vector<std::uint16_t> samples = samplesOfRows(bytes, c.layout);
     std::size_t mismatches = 0;
     for (std::uint32_t y = 0; y < kHeight; ++y) {
       for (std::uint32_t x = 0; x < kWidth; ++x) {
@@ -236,7 +237,7 @@ TEST(TiffReader, RefusesWhatItCannotReadNamingWhatItFound) {
     const std::string path = folder / "in.tif";
     writeTiff(path, c.content);
     try {
-      tiffFormat().openReader(path);
+      readerOfFile(tiffFormat(), path);
       ADD_FAILURE() << c.found << ": accepted";
     } catch (const TiffFailure& failure) {
       const std::string message = failure.what();
@@ -256,20 +257,20 @@ TEST(TiffReader, DamagedOrMissingFilesFailWithTheirReason) {
   // Only the header: the first directory lies past the end.
   file.resize(8);
   EXPECT_THROW(tiffFormat().openReader(file), TiffFailure);
-  EXPECT_THROW(tiffFormat().openReader(folder / "missing.tif"), FileFailure);
+  EXPECT_THROW(PictureInput(folder / "missing.tif"), FileFailure);
 }
 
-TEST(TiffFormat, WritesSamplesWhichReadBackAsRoundedRows) {
-  const std::vector<std::uint16_t> samples = {0, 65535, 257, 1000, 2000, 3000};
-  std::vector<std::uint8_t> file;
-  const std::unique_ptr<SampleWriter> writer =
-      tiffFormat().openSampleWriter(file, 2, 1, {3, false, 16}, PictureMetadata{});
-  writer->writeSamples(samples.data(), 1);
+TEST(TiffFormat, SixteenBitSamplesReadBackAsRoundedPictureRows) {
+  const BandLayout layout{3, false, 16, {}};
+  const std::vector<std::uint8_t> rows = rowsOfSamples({0, 65535, 257, 1000, 2000, 3000}, layout);
+  MemorySink file;
+  const std::unique_ptr<PictureWriter> writer =
+      tiffFormat().openWriter(file, 2, 1, layout, PictureMetadata{});
+  writer->writeRows(rows.data(), 1);
   writer->finish();
   // As the picture model's 8-bit rows: rounded, never truncated.
-  std::uint8_t row[6];
-  ASSERT_EQ(tiffFormat().openReader(file)->readRows(row, 1), 1);
-  EXPECT_EQ(std::vector<std::uint8_t>(row, row + 6),
+  const Picture picture = readWholePicture(*tiffFormat().openReader(file.bytes()));
+  EXPECT_EQ(std::vector<std::uint8_t>(picture.row(0), picture.row(0) + 6),
             (std::vector<std::uint8_t>{0, 255, 1, 4, 8, 12}));
 }
 
@@ -287,21 +288,17 @@ TEST(TiffFormat, DensityBecomesTheResolutionAndBack) {
   for (const auto& c : cases) {
     PictureMetadata metadata;
     metadata.density = c.written;
-    const std::optional<PixelDensity> read =
-        tiffFormat()
-            .openReader(tiffFormat().encode(Picture::directColour(2, 1), metadata))
-            ->metadata()
-            .density;
+    const std::vector<std::uint8_t> file =
+        tiffFormat().encode(Picture::directColour(2, 1), metadata);
+    const std::optional<PixelDensity> read = tiffFormat().openReader(file)->metadata().density;
     ASSERT_TRUE(read.has_value()) << c.written.x;
     EXPECT_EQ(read->unit, c.read.unit) << c.written.x;
     // TIFF readers take the rationals as single-precision floats.
     EXPECT_NEAR(read->x, c.read.x, 1e-4) << c.written.x;
     EXPECT_NEAR(read->y, c.read.y, 1e-4) << c.written.x;
   }
-  EXPECT_FALSE(tiffFormat()
-                   .openReader(tiffFormat().encode(Picture::directColour(2, 1)))
-                   ->metadata()
-                   .density.has_value());
+  const std::vector<std::uint8_t> plain = tiffFormat().encode(Picture::directColour(2, 1));
+  EXPECT_FALSE(tiffFormat().openReader(plain)->metadata().density.has_value());
 }
 
 // Photoshop's resources go whole into their tag and their IPTC record into
@@ -328,8 +325,9 @@ TEST(TiffFormat, IptcGoesIntoBothTagsAndEitherReadsBack) {
   ASSERT_TRUE(TIFFGetField(tiff, TIFFTAG_RICHTIFFIPTC, &count, &data));
   EXPECT_EQ(std::vector<std::uint8_t>(data, data + count), record);
   TIFFClose(tiff);
-  ASSERT_NE(tiffFormat().openReader(path)->metadata().find(MetadataKind::Iptc), nullptr);
-  EXPECT_EQ(tiffFormat().openReader(path)->metadata().find(MetadataKind::Iptc)->bytes, resources);
+  ASSERT_NE(readerOfFile(tiffFormat(), path)->metadata().find(MetadataKind::Iptc), nullptr);
+  EXPECT_EQ(readerOfFile(tiffFormat(), path)->metadata().find(MetadataKind::Iptc)->bytes,
+            resources);
 
   tiff = TIFFOpen(path.c_str(), "w");
   ASSERT_NE(tiff, nullptr);
@@ -343,7 +341,7 @@ TEST(TiffFormat, IptcGoesIntoBothTagsAndEitherReadsBack) {
   std::uint8_t pixel = 0;
   TIFFWriteScanline(tiff, &pixel, 0, 0);
   TIFFClose(tiff);
-  const PictureMetadata read = tiffFormat().openReader(path)->metadata();
+  const PictureMetadata read = readerOfFile(tiffFormat(), path)->metadata();
   ASSERT_NE(read.find(MetadataKind::Iptc), nullptr);
   EXPECT_EQ(read.find(MetadataKind::Iptc)->bytes, iptcBlock);
 }
@@ -355,8 +353,7 @@ TEST(TiffFormat, ARefusedHeaderFailsAndClosesTheFile) {
   metadata.density = PixelDensity{PixelDensity::Unit::Inch, -1, 72};
   TemporaryFolder folder;
   FileReplacement replacement(folder / "out.tif");
-  EXPECT_THROW(tiffFormat().openSampleWriter(replacement, 2, 1, {3, false, 8}, metadata),
-               TiffFailure);
+  EXPECT_THROW(tiffFormat().openWriter(replacement, 2, 1, BandLayout{}, metadata), TiffFailure);
 }
 
 }  // namespace

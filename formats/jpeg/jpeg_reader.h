@@ -1,0 +1,66 @@
+#pragma once
+
+// JPEG decoding a band of rows at a time, from memory or from a file read
+// through a stdio stream (byte_source.h), so that a large picture never has
+// to be whole in memory: a baseline file costs libjpeg a few rows of buffers; a progressive
+// (multi-scan) file costs libjpeg's coefficient buffer of the whole picture,
+// filled when the decoder is constructed.
+//
+// The settings are the window's: floating-point IDCT, fancy upsampling,
+// block smoothing, full size. Three components give 8-bit R, G, B rows, one
+// component rows of indexes into a palette of libjpeg's 236-grey colour map
+// (Floyd-Steinberg, one pass), as the picture model's grey palette pictures
+// hold them, and four components R, G, B with R = C × K div 255,
+// G = M × K div 255, B = Y × K div 255 from the bytes as stored. Warnings are ignored, so a
+// truncated file decodes to its end as libjpeg completes it.
+//
+// Failures: a fatal libjpeg error throws JpegFailure with its code (42 for an
+// empty input, 27 for two or more than four components), except that libjpeg
+// running out of memory throws std::bad_alloc as any allocation would;
+// JpegTooManyScansFailure for a file of more than 100 scans (fewer for a
+// picture of more than 32 megapixels, in proportion, down to 20), checked as
+// the scans come;
+// PictureTooLargeFailure for a header past Picture's limit, checked before
+// libjpeg allocates its buffers; a stream that cannot be read throws
+// cannotOpenFailure with its path. After a failure in readRows the decoder
+// only throws the same failure again.
+
+#include <cstdint>
+#include <memory>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "jpeg_failure.h"
+#include "picture_format.h"
+
+namespace unveil {
+
+class JpegReader final : public PictureReader {
+ public:
+  // Reads the header and starts decompressing.
+  explicit JpegReader(ByteSource source);
+
+  ~JpegReader() override;
+  JpegReader(JpegReader&&) noexcept;
+  JpegReader& operator=(JpegReader&&) noexcept;
+
+  std::int32_t width() const override;
+  std::int32_t height() const override;
+  // 8-bit R, G, B, or grey with the palette of 236 greys.
+  const BandLayout& layout() const override;
+  // What jpeg_metadata.h reads from the header's segments.
+  const PictureMetadata& metadata() const override;
+  // The rows read so far, which is the index of the next row.
+  std::int32_t rowsRead() const;
+
+  // With the last row libjpeg finishes the datastream.
+  std::int32_t readRows(std::uint8_t* destination, std::int32_t maximumRows) override;
+
+ private:
+  struct State;
+
+  std::unique_ptr<State> state_;
+};
+
+}  // namespace unveil

@@ -1,0 +1,20 @@
+#include "png_errors.h"
+
+#include <cstdio>
+#include <string>
+
+namespace unveil {
+
+void keepPngReasonAndJump(png_structp png, png_const_charp reason) {
+  auto* sink = static_cast<PngErrorSink*>(png_get_error_ptr(png));
+  std::snprintf(sink->reason, sizeof sink->reason, "%s", reason != nullptr ? reason : "");
+  png_longjmp(png, 1);
+}
+
+void ignorePngWarning(png_structp, png_const_charp) {}
+
+PngFailure pngFailureFrom(const PngErrorSink& sink) {
+  return PngFailure(std::string("PNG エラー: ") + sink.reason);
+}
+
+}  // namespace unveil

@@ -1,0 +1,212 @@
+#include "png_reader.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <exception>
+#include <new>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "png_errors.h"
+#include "png_metadata.h"
+
+namespace unveil {
+namespace {
+
+// Where the bytes come from: memory, or a stdio stream when there is one. A
+// file's read error is kept apart from its end, which reads as a memory
+// buffer's end does.
+struct Source {
+  std::span<const std::uint8_t> data;
+  std::size_t offset = 0;
+  std::FILE* file = nullptr;
+  int readError = 0;
+};
+
+void readFromSource(png_structp png, png_bytep destination, png_size_t length) {
+  auto* source = static_cast<Source*>(png_get_io_ptr(png));
+  if (source->file == nullptr) {
+    if (length > source->data.size() - source->offset) png_error(png, "the file ends too early");
+    std::memcpy(destination, source->data.data() + source->offset, length);
+    source->offset += length;
+    return;
+  }
+  errno = 0;
+  if (std::fread(destination, 1, length, source->file) == length) return;
+  if (std::ferror(source->file)) {
+    source->readError = errno != 0 ? errno : EIO;
+    png_error(png, "read error");
+  }
+  png_error(png, "the file ends too early");
+}
+
+// Reads the header: the layout of the samples as stored and whether the
+// file is interlaced.
+bool readHeader(png_structp png, png_infop info, BandLayout* layout, bool* interlaced) {
+  if (setjmp(png_jmpbuf(png))) return false;
+  png_read_info(png, info);
+  const int colourType = png_get_color_type(png, info);
+  layout->colourChannels = (colourType & PNG_COLOR_MASK_COLOR) != 0 ? 3 : 1;
+  layout->alpha = (colourType & PNG_COLOR_MASK_ALPHA) != 0;
+  layout->bits = png_get_bit_depth(png, info) == 16 ? 16 : 8;
+  *interlaced = png_get_interlace_type(png, info) != PNG_INTERLACE_NONE;
+  return true;
+}
+
+// Asks for the samples as stored: palette as R, G, B, grey below 8 bits as
+// 8, 16-bit samples in the machine's byte order, and no alpha but the
+// file's own (tRNS is expanded with the palette, so it is stripped again).
+bool setTransforms(png_structp png, png_infop info, const BandLayout& layout) {
+  if (setjmp(png_jmpbuf(png))) return false;
+  png_set_palette_to_rgb(png);
+  png_set_expand_gray_1_2_4_to_8(png);
+  if (!layout.alpha) png_set_strip_alpha(png);
+  if (layout.bits == 16) png_set_swap(png);
+  png_set_interlace_handling(png);
+  png_read_update_info(png, info);
+  return true;
+}
+
+// Every pass of an interlaced file over all rows at once.
+bool readWhole(png_structp png, png_bytepp rows) {
+  if (setjmp(png_jmpbuf(png))) return false;
+  png_read_image(png, rows);
+  return true;
+}
+
+// The next `count` rows of a non-interlaced file, rowBytes apart; *rowsRead
+// counts them as they come.
+bool readBand(png_structp png, png_bytep destination, std::size_t rowBytes, std::int32_t count,
+              std::int32_t* rowsRead) {
+  if (setjmp(png_jmpbuf(png))) return false;
+  for (std::int32_t row = 0; row < count; ++row) {
+    png_read_row(png, destination + static_cast<std::size_t>(row) * rowBytes, nullptr);
+    ++*rowsRead;
+  }
+  return true;
+}
+
+// libpng's structures of one reading, released however the reader ends,
+// also when its constructor fails.
+struct ReadStructs {
+  png_structp png = nullptr;
+  png_infop info = nullptr;
+
+  ReadStructs(PngErrorSink* sink, Source* source) {
+    png =
+        png_create_read_struct(PNG_LIBPNG_VER_STRING, sink, keepPngReasonAndJump, ignorePngWarning);
+    if (png == nullptr) throw std::bad_alloc();
+    info = png_create_info_struct(png);
+    if (info == nullptr) {
+      png_destroy_read_struct(&png, nullptr, nullptr);
+      throw std::bad_alloc();
+    }
+    png_set_read_fn(png, source, readFromSource);
+  }
+  ~ReadStructs() { png_destroy_read_struct(&png, &info, nullptr); }
+  ReadStructs(const ReadStructs&) = delete;
+  ReadStructs& operator=(const ReadStructs&) = delete;
+};
+
+class PngReader final : public PictureReader {
+ public:
+  explicit PngReader(ByteSource source)
+      : path_(std::move(source.path)),
+        file_(std::move(source.file)),
+        source_{source.memory, 0, file_.get(), 0},
+        structs_(&sink_, &source_) {
+    if (!readHeader(structs_.png, structs_.info, &layout_, &interlaced_)) fail();
+    width_ = png_get_image_width(structs_.png, structs_.info);
+    height_ = png_get_image_height(structs_.png, structs_.info);
+    // Before libpng allocates anything for the rows.
+    Picture::requireWithinLimit(width_, height_);
+    metadata_ = readPngMetadata(structs_.png, structs_.info);
+    if (!setTransforms(structs_.png, structs_.info, layout_)) fail();
+    if (png_get_channels(structs_.png, structs_.info) !=
+            static_cast<int>(layout_.samplesPerPixel()) ||
+        png_get_bit_depth(structs_.png, structs_.info) != layout_.bits) {
+      throw PngFailure("PNG エラー: unsupported sample layout");
+    }
+  }
+
+  PngReader(const PngReader&) = delete;
+  PngReader& operator=(const PngReader&) = delete;
+
+  std::int32_t width() const override { return static_cast<std::int32_t>(width_); }
+  std::int32_t height() const override { return static_cast<std::int32_t>(height_); }
+  const BandLayout& layout() const override { return layout_; }
+  const PictureMetadata& metadata() const override { return metadata_; }
+
+  std::int32_t readRows(std::uint8_t* destination, std::int32_t maximumRows) override {
+    if (maximumRows < 1) throw std::invalid_argument("readRows needs room for at least one row");
+    if (failure_) std::rethrow_exception(failure_);
+    const std::int32_t rows = std::min(maximumRows, height() - rowsRead_);
+    if (rows == 0) return 0;
+    const std::size_t stride = rowBytes();
+    try {
+      if (!interlaced_) {
+        std::int32_t read = 0;
+        if (!readBand(structs_.png, destination, stride, rows, &read)) fail();
+        rowsRead_ += read;
+        return rows;
+      }
+      if (rowsRead_ == 0 && rows == height()) {
+        // Asked for the whole picture: the passes go straight to its rows.
+        readInterlaced(destination);
+      } else {
+        if (whole_.empty()) {
+          whole_.resize(stride * height_);
+          readInterlaced(whole_.data());
+        }
+        std::memcpy(destination, whole_.data() + static_cast<std::size_t>(rowsRead_) * stride,
+                    static_cast<std::size_t>(rows) * stride);
+      }
+      rowsRead_ += rows;
+      return rows;
+    } catch (...) {
+      failure_ = std::current_exception();
+      throw;
+    }
+  }
+
+ private:
+  void readInterlaced(std::uint8_t* rows) {
+    std::vector<png_bytep> pointers(height_);
+    for (std::size_t y = 0; y < pointers.size(); ++y) pointers[y] = rows + y * rowBytes();
+    if (!readWhole(structs_.png, pointers.data())) fail();
+  }
+
+  // Throws for what libpng met: a read error of the file before libpng's
+  // own reason.
+  [[noreturn]] void fail() const {
+    if (source_.readError != 0) throw cannotOpenFailure(path_, source_.readError);
+    throw pngFailureFrom(sink_);
+  }
+
+  // Declared before libpng's structures, destroyed after them.
+  std::string path_;
+  StdioFile file_;
+  Source source_;
+  PngErrorSink sink_;
+  ReadStructs structs_;
+  png_uint_32 width_ = 0;
+  png_uint_32 height_ = 0;
+  BandLayout layout_;
+  bool interlaced_ = false;
+  PictureMetadata metadata_;
+  std::int32_t rowsRead_ = 0;
+  // An interlaced file read whole when asked for less than all of it.
+  std::vector<std::uint8_t> whole_;
+  std::exception_ptr failure_;
+};
+
+}  // namespace
+
+std::unique_ptr<PictureReader> openPngReader(ByteSource source) {
+  return std::make_unique<PngReader>(std::move(source));
+}
+
+}  // namespace unveil

@@ -1,0 +1,24 @@
+#pragma once
+
+// Reading PNG through libpng: every colour type at 1 to 16 bits, the
+// samples as stored (grey or R, G, B, alpha kept, 8 or 16 bits; palette
+// files as 8-bit R, G, B and low-bit grey as 8-bit grey; tRNS ignored).
+// Colour-space chunks (gAMA, cHRM, sRGB, iCCP) do not change the samples.
+// Rows come one at a time from libpng, except from an interlaced file,
+// whose passes cover the whole picture: it is read whole at the first
+// readRows.
+//
+// Failures: a file libpng refuses (damaged, truncated) throws PngFailure; a
+// header past Picture's limit throws PictureTooLargeFailure before the
+// pixels are allocated; a stream that cannot be read throws
+// cannotOpenFailure.
+
+#include <memory>
+
+#include "picture_format.h"
+
+namespace unveil {
+
+std::unique_ptr<PictureReader> openPngReader(ByteSource source);
+
+}  // namespace unveil

@@ -1,0 +1,94 @@
+#include "tiff_metadata.h"
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "photoshop_resources.h"
+#include "tiff_exif.h"
+#include "tiff_stream.h"
+
+namespace unveil {
+namespace {
+
+// The bytes of a tag of a count and a pointer; empty when it is absent.
+std::vector<std::uint8_t> bytesOfTag(TIFF* tiff, ttag_t tag) {
+  std::uint32_t count = 0;
+  const std::uint8_t* data = nullptr;
+  if (!TIFFGetField(tiff, tag, &count, &data) || data == nullptr) return {};
+  return {data, data + count};
+}
+
+void addItem(PictureMetadata& metadata, MetadataKind kind, std::vector<std::uint8_t> bytes) {
+  if (!bytes.empty()) metadata.items.push_back({kind, std::move(bytes), "", {}});
+}
+
+}  // namespace
+
+PictureMetadata readTiffMetadata(TIFF* tiff) {
+  PictureMetadata metadata;
+  // A damaged EXIF directory is left out, and its complaint is no reason
+  // for a failure met later.
+  auto* stream = static_cast<TiffStream*>(TIFFClientdata(tiff));
+  const std::string reason = stream->reason;
+  std::vector<std::uint8_t> exif;
+  if (!readExif(tiff, &exif)) throw tiffFailureFrom(*stream);
+  stream->reason = reason;
+  addItem(metadata, MetadataKind::Exif, std::move(exif));
+  addItem(metadata, MetadataKind::Xmp, bytesOfTag(tiff, TIFFTAG_XMLPACKET));
+  std::vector<std::uint8_t> resources = bytesOfTag(tiff, TIFFTAG_PHOTOSHOP);
+  if (resources.empty()) {
+    const std::vector<std::uint8_t> record = bytesOfTag(tiff, TIFFTAG_RICHTIFFIPTC);
+    if (!record.empty()) resources = resourcesOfIptcRecord(record);
+  }
+  addItem(metadata, MetadataKind::Iptc, std::move(resources));
+  addItem(metadata, MetadataKind::IccProfile, bytesOfTag(tiff, TIFFTAG_ICCPROFILE));
+
+  float x = 0;
+  float y = 0;
+  std::uint16_t unit = RESUNIT_INCH;
+  if (TIFFGetField(tiff, TIFFTAG_XRESOLUTION, &x) && TIFFGetField(tiff, TIFFTAG_YRESOLUTION, &y) &&
+      x > 0 && y > 0) {
+    TIFFGetFieldDefaulted(tiff, TIFFTAG_RESOLUTIONUNIT, &unit);
+    const PixelDensity density{unit == RESUNIT_CENTIMETER ? PixelDensity::Unit::Centimetre
+                               : unit == RESUNIT_NONE     ? PixelDensity::Unit::None
+                                                          : PixelDensity::Unit::Inch,
+                               x, y};
+    if (density != PixelDensity{}) metadata.density = density;
+  }
+  return metadata;
+}
+
+bool setTiffMetadata(TIFF* tiff, const PictureMetadata& metadata) {
+  const auto setBytes = [&](ttag_t tag, const std::vector<std::uint8_t>& bytes) {
+    return TIFFSetField(tiff, tag, static_cast<std::uint32_t>(bytes.size()), bytes.data()) != 0;
+  };
+  const auto nonEmpty = [&](MetadataKind kind) {
+    const MetadataItem* item = metadata.find(kind);
+    return item != nullptr && !item->bytes.empty() ? item : nullptr;
+  };
+  if (const MetadataItem* xmp = nonEmpty(MetadataKind::Xmp)) {
+    if (!setBytes(TIFFTAG_XMLPACKET, xmp->bytes)) return false;
+  }
+  if (const MetadataItem* iptc = nonEmpty(MetadataKind::Iptc)) {
+    // The resources whole, and their IPTC record where readers of TIFF look
+    // for it.
+    if (!setBytes(TIFFTAG_PHOTOSHOP, iptc->bytes)) return false;
+    const std::optional<std::vector<std::uint8_t>> record = iptcRecordOf(iptc->bytes);
+    if (record && !record->empty() && !setBytes(TIFFTAG_RICHTIFFIPTC, *record)) return false;
+  }
+  if (const MetadataItem* profile = nonEmpty(MetadataKind::IccProfile)) {
+    if (!setBytes(TIFFTAG_ICCPROFILE, profile->bytes)) return false;
+  }
+  if (!metadata.density) return true;
+  const PixelDensity& density = *metadata.density;
+  const double scale = density.unit == PixelDensity::Unit::Metre ? 0.01 : 1;
+  const std::uint16_t unit = density.unit == PixelDensity::Unit::None   ? RESUNIT_NONE
+                             : density.unit == PixelDensity::Unit::Inch ? RESUNIT_INCH
+                                                                        : RESUNIT_CENTIMETER;
+  return TIFFSetField(tiff, TIFFTAG_XRESOLUTION, density.x * scale) &&
+         TIFFSetField(tiff, TIFFTAG_YRESOLUTION, density.y * scale) &&
+         TIFFSetField(tiff, TIFFTAG_RESOLUTIONUNIT, unit);
+}
+
+}  // namespace unveil

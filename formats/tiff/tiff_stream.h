@@ -1,0 +1,49 @@
+#pragma once
+
+// libtiff's handle over the project's byte streams: a reader's ByteSource
+// (memory, or a stdio stream it may seek in) or a writer's ByteSink. What
+// went wrong is kept for the caller to throw once libtiff has returned: a
+// stream's read error with its errno, a sink's own failure, and libtiff's
+// first complaint as the reason.
+
+#include <tiffio.h>
+
+#include <cstdint>
+#include <exception>
+#include <span>
+#include <string>
+
+#include "byte_sink.h"
+#include "byte_source.h"
+#include "failure.h"
+
+namespace unveil {
+
+// "TIFF エラー: <reason>".
+class TiffFailure : public Failure {
+ public:
+  using Failure::Failure;
+};
+
+struct TiffStream {
+  // Reading: memory, or a stream.
+  std::span<const std::uint8_t> memory;
+  std::FILE* file = nullptr;
+  std::uint64_t offset = 0;
+  int readError = 0;
+  // Writing.
+  ByteSink* sink = nullptr;
+  std::exception_ptr sinkFailure;
+  // libtiff's first complaint.
+  std::string reason;
+};
+
+// mode "rm" (read, no memory mapping) or "w". Null on failure, with the
+// reason in the stream.
+TIFF* openTiff(const char* mode, TiffStream* stream);
+
+// libtiff's complaint as a TiffFailure ("the file is damaged" when it gave
+// none).
+TiffFailure tiffFailureFrom(const TiffStream& stream);
+
+}  // namespace unveil

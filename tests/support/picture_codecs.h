@@ -1,0 +1,46 @@
+#pragma once
+
+// Whole pictures to and from files in memory, through the formats' readers
+// and writers, for tests that need a file of a picture or the picture of a
+// file. Link unveil_files.
+
+#include <cstdint>
+#include <memory>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "jpeg_format.h"
+#include "picture_input.h"
+#include "png_format.h"
+
+namespace unveil {
+
+inline Picture decodeJpeg(std::span<const std::uint8_t> bytes) {
+  return readWholePicture(*jpegFormat().openReader(bytes));
+}
+
+inline std::vector<std::uint8_t> encodeJpeg(const Picture& picture,
+                                            const JpegEncoderSettings& settings = {}) {
+  return JpegFormat(settings).encode(picture);
+}
+
+inline Picture decodePng(std::span<const std::uint8_t> bytes) {
+  return readWholePicture(*pngFormat().openReader(bytes));
+}
+
+inline std::vector<std::uint8_t> encodePng(const Picture& picture) {
+  return pngFormat().encode(picture);
+}
+
+// A reader of the file in that format, read as a PictureInput reads it.
+inline std::unique_ptr<PictureReader> readerOfFile(const PictureFormat& format,
+                                                   const std::string& path) {
+  return format.openReader(ByteSource(openFileForReading(path), path));
+}
+
+inline Picture readPictureFile(const std::string& path) {
+  return PictureInput(path).readPicture();
+}
+
+}  // namespace unveil
