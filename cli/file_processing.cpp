@@ -157,11 +157,13 @@ void run(const FileTask& task, const Settings& settings, const PictureInput& inp
                           outputMetadata(*reader, settings)};
   const ChannelTables tables = ChannelTables::build(*estimate.formulas, layout.maximum());
   BandMapping mapping(layout);
-  if (tables.anyFails()) {
-    invertWhole(*reader, tables, settings.passes, output);
-  } else {
-    for (int press = 0; press < settings.passes; ++press) mapping.thenPress(tables);
+  bool everyValueMaps = true;
+  for (int press = 0; press < settings.passes && everyValueMaps; ++press)
+    everyValueMaps = mapping.thenPress(tables);
+  if (everyValueMaps) {
     invertByBands(*reader, mapping, output);
+  } else {
+    invertWhole(*reader, tables, settings.passes, output);
   }
   outcome.keptMetadata = keptKinds(output.metadata, *outputFormat);
 }

@@ -13,14 +13,6 @@ void MemoryBudget::acquire(std::uint64_t bytes) {
   ++holders_;
 }
 
-bool MemoryBudget::tryAcquire(std::uint64_t bytes) {
-  const std::lock_guard lock(mutex_);
-  if (!fits(bytes)) return false;
-  held_ += bytes;
-  ++holders_;
-  return true;
-}
-
 void MemoryBudget::release(std::uint64_t bytes) {
   {
     const std::lock_guard lock(mutex_);

@@ -18,8 +18,6 @@ class MemoryBudget {
 
   // Blocks until the bytes fit.
   void acquire(std::uint64_t bytes);
-  // Takes the bytes only if they fit now.
-  bool tryAcquire(std::uint64_t bytes);
   void release(std::uint64_t bytes);
 
   // Held for one file's run.

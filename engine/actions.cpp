@@ -44,11 +44,11 @@ void findWhiteAndBlackPoints(ActionContext& context, const InversionPanel& panel
   // After an inversion that failed inside its pixel loop this shows, and
   // measures, the partly written work picture.
   context.pictures.copy(Slot::Image1, Slot::Image3);
-  const ChannelExtremes extremes = extremesOf(context.pictures.picture(Slot::Image1));
+  const FoundPoints points = findPoints(context.pictures.picture(Slot::Image1), ClipShare{});
   for (int channel = 0; channel < 3; ++channel)
-    context.fields.setText(panel.white[channel], IntToStr(extremes.white()[channel]));
+    context.fields.setText(panel.white[channel], IntToStr(points.white[channel]));
   for (int channel = 0; channel < 3; ++channel)
-    context.fields.setText(panel.black[channel], IntToStr(extremes.black()[channel]));
+    context.fields.setText(panel.black[channel], IntToStr(points.black[channel]));
 }
 
 }  // namespace unveil

@@ -32,7 +32,7 @@ class BandMapping {
   // Follows the mapping with one more press, whose tables must be of the
   // layout's channel maximum (std::invalid_argument). False, leaving the
   // mapping as it was, when any value of the tables fails.
-  bool thenPress(const ChannelTables& tables);
+  [[nodiscard]] bool thenPress(const ChannelTables& tables);
 
   // `pixels` pixels of the layout from `in` into `out`, which may be the
   // same.

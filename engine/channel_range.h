@@ -16,11 +16,6 @@ inline constexpr std::size_t kChannelValueCount = kChannelMaximum + 1;
 // The channel maximum of 16-bit pictures.
 inline constexpr std::int32_t kDeepChannelMaximum = 65535;
 
-// 255 for 8 bits, 65535 for 16.
-constexpr std::int32_t channelMaximumOfBits(int bits) {
-  return bits == 16 ? kDeepChannelMaximum : kChannelMaximum;
-}
-
 // maximum above it, 0 below 0, else n: applied to the whole 64-bit value.
 constexpr std::int32_t clampChannel(std::int64_t n, std::int32_t maximum = kChannelMaximum) {
   if (n > maximum) return maximum;

@@ -107,25 +107,20 @@ namespace {
 
 // The measure of every band of rows, on several threads when it is large,
 // put together.
-template <typename Measure>
-Measure measureInBands(const Picture& picture, const Measure& empty) {
-  std::vector<Measure> bands(static_cast<std::size_t>(maximumRowBands()), empty);
+PointMeasure measureInBands(const Picture& picture, const PointMeasure& empty) {
+  std::vector<PointMeasure> bands(static_cast<std::size_t>(maximumRowBands()), empty);
   const int used = forRowBands(
       picture.height(), std::int64_t{picture.width()} * picture.height(),
       [&](std::int32_t firstRow, std::int32_t endRow, int band) {
         bands[static_cast<std::size_t>(band)].include(
             BandView{picture.layout(), picture.row(firstRow), picture.width(), endRow - firstRow});
       });
-  Measure whole = empty;
+  PointMeasure whole = empty;
   for (int band = 0; band < used; ++band) whole.include(bands[static_cast<std::size_t>(band)]);
   return whole;
 }
 
 }  // namespace
-
-ChannelExtremes extremesOf(const Picture& picture) {
-  return measureInBands(picture, ChannelExtremes());
-}
 
 PointMeasure::PointMeasure(ClipShare clip, std::int32_t channelMaximum) : clip_(clip) {
   if (clip.none()) {

@@ -39,9 +39,6 @@ class ChannelExtremes {
   std::array<std::int32_t, 3> black_;
 };
 
-// The whole picture, on several threads when it is large.
-ChannelExtremes extremesOf(const Picture& picture);
-
 struct FoundPoints {
   std::array<std::int32_t, 3> white{};
   std::array<std::int32_t, 3> black{};

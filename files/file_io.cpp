@@ -195,25 +195,6 @@ std::vector<std::uint8_t> readToEnd(int descriptor, const std::string& path, std
   return bytes;
 }
 
-std::vector<std::uint8_t> readWholeFile(const std::string& path,
-                                        const FirstBytesCheck& checkFirstBytes) {
-  Descriptor file(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
-  if (file.get() < 0) failToOpen(path, errno);
-  return readToEnd(file.get(), path, largestReadableFile(), checkFirstBytes);
-}
-
-StdioFile openFileForReading(const std::string& path) {
-  Descriptor file(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
-  if (file.get() < 0) failToOpen(path, errno);
-  struct stat status {};
-  if (::fstat(file.get(), &status) != 0) failToOpen(path, errno);
-  if (S_ISDIR(status.st_mode)) failToOpen(path, EISDIR);
-  StdioFile stream(::fdopen(file.get(), "rb"));
-  if (!stream) failToOpen(path, errno);
-  file.release();
-  return stream;
-}
-
 void replaceFile(const std::string& path, std::span<const std::uint8_t> bytes) {
   FileReplacement replacement(path);
   replacement.write(bytes);

@@ -44,11 +44,6 @@ using FirstBytesCheck = std::function<void(std::span<const std::uint8_t>)>;
 std::vector<std::uint8_t> readToEnd(int descriptor, const std::string& path, std::size_t limit,
                                     const FirstBytesCheck& checkFirstBytes = {});
 
-// The whole file, up to largestReadableFile(). Throws cannotOpenFailure, or
-// what the check throws.
-std::vector<std::uint8_t> readWholeFile(const std::string& path,
-                                        const FirstBytesCheck& checkFirstBytes = {});
-
 // An open file descriptor, closed with its owner.
 class Descriptor {
  public:
@@ -72,11 +67,6 @@ class Descriptor {
  private:
   int descriptor_;
 };
-
-// The file as a stdio stream for reading from its start, for decoders that
-// take it in pieces. Fails as readWholeFile does; a folder fails with EISDIR
-// here rather than at the first read.
-StdioFile openFileForReading(const std::string& path);
 
 // Writes the bytes to a temporary file in the same folder and renames it over
 // path, so an existing file survives any failure. Throws cannotCreateFailure.

@@ -153,11 +153,6 @@ class PictureFormat {
 // Enough first bytes of a file for every format's recognises().
 inline constexpr std::size_t kBytesToRecognise = 16;
 
-// Enough first bytes for a header that lies at the start of its file: a
-// camera's JPEG file keeps its frame header after its EXIF block and
-// thumbnail, within 64 KiB.
-inline constexpr std::size_t kBytesToPeek = 256 * 1024;
-
 // The first bytes of the source, up to `count` (all of a shorter one).
 std::vector<std::uint8_t> firstBytesOf(ByteSource& source, std::size_t count);
 

@@ -8,15 +8,17 @@
 //
 // An item's bytes are its content, independent of the container:
 //
-//   kind          bytes                                   JPEG          PNG
-//   Exif          the TIFF stream ("II*\0" or "MM\0*" …)  APP1 Exif     eXIf
-//   Xmp           the XML packet                          APP1 XMP      iTXt XML:com.adobe.xmp
-//   ExtendedXmp   one APP1 segment's payload, as stored   APP1          —
-//   IccProfile    the whole profile                       APP2 chunks   iCCP
-//   Iptc          the Photoshop resources after its name  APP13         —
-//   Comment       the comment's bytes                     COM           —
-//   Text          Latin-1 text, keyword in `name`         —             tEXt, zTXt
-//   UnicodeText   UTF-8 text, keyword in `name`           —             iTXt
+//   kind          bytes                                  JPEG         PNG        TIFF
+//   Exif          the TIFF stream ("II*\0" or "MM\0*" …) APP1 Exif    eXIf       own tags, ExifIFD,
+//   GPSIFD Xmp           the XML packet                         APP1 XMP     iTXt (1)   XMLPacket
+//   ExtendedXmp   one APP1 segment's payload, as stored  APP1         —          —
+//   IccProfile    the whole profile                      APP2 chunks  iCCP       ICC Profile
+//   Iptc          the Photoshop resources after its name APP13        —          Photoshop,
+//   RichTIFFIPTC Comment       the comment's bytes                    COM          —          —
+//   Text          Latin-1 text, keyword in `name`        —            tEXt, zTXt —
+//   UnicodeText   UTF-8 text, keyword in `name`          —            iTXt       —
+//
+//   (1) keyword XML:com.adobe.xmp
 //
 // A format writes the kinds it has a place for and leaves out the others
 // ("—"). Items read from a JPEG file also keep their segments exactly as

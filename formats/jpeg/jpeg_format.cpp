@@ -7,6 +7,10 @@ namespace {
 
 constexpr std::string_view kExtensions[] = {".jpg", ".jpeg"};
 
+// Enough first bytes for the frame header: a camera's file keeps it after
+// its EXIF block and thumbnail, within 64 KiB.
+constexpr std::size_t kBytesToPeek = 256 * 1024;
+
 }  // namespace
 
 JpegFormat::JpegFormat(const JpegEncoderSettings& settings) : settings_(settings) {}

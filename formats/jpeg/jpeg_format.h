@@ -26,7 +26,7 @@ class JpegFormat final : public PictureFormat {
   bool writes(MetadataKind kind) const override;
 
   std::unique_ptr<PictureReader> openReader(ByteSource source) const override;
-  // From the frame header, within the first kBytesToPeek bytes.
+  // From the frame header, within the file's first 256 KiB.
   std::optional<PictureHeader> peekHeader(ByteSource source) const override;
 
   std::unique_ptr<PictureWriter> openWriter(ByteSink& destination, std::int32_t width,

@@ -35,7 +35,7 @@ Picture gradient(int width, int height, int seed) {
 }
 
 Picture readJpeg(const QString& path) {
-  return unveil::decodeJpeg(unveil::readWholeFile(QFile::encodeName(path).toStdString()));
+  return unveil::readPictureFile(QFile::encodeName(path).toStdString());
 }
 
 QStringList fieldTexts(const WindowUnderTest& window) {

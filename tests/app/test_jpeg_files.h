@@ -31,7 +31,7 @@ inline QString writeJpegFile(const QString& path, const Picture& picture) {
 
 // The picture the window shows after loading `path`.
 inline Picture readJpegFile(const QString& path) {
-  return decodeJpeg(readWholeFile(QFile::encodeName(path).toStdString()));
+  return readPictureFile(QFile::encodeName(path).toStdString());
 }
 
 }  // namespace unveil::testing

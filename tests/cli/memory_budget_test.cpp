@@ -9,46 +9,47 @@
 namespace unveil {
 namespace {
 
-TEST(MemoryBudget, TakesWhatFitsAndAloneWhatDoesNot) {
-  MemoryBudget budget(100);
-  EXPECT_TRUE(budget.tryAcquire(60));
-  EXPECT_TRUE(budget.tryAcquire(40));
-  EXPECT_FALSE(budget.tryAcquire(1));
-  budget.release(60);
-  EXPECT_FALSE(budget.tryAcquire(61));
-  EXPECT_TRUE(budget.tryAcquire(60));
-  budget.release(60);
-  budget.release(40);
-  // More than the whole limit: only with nothing else held.
-  EXPECT_TRUE(budget.tryAcquire(500));
-  EXPECT_FALSE(budget.tryAcquire(0));
-  budget.release(500);
-  EXPECT_TRUE(budget.tryAcquire(0));
-}
-
-// Eight files of 40 on eight threads under a limit of 100: never more than
-// two at once, and every one runs.
-TEST(MemoryBudget, FilesWaitForOneAnother) {
-  MemoryBudget budget(100);
-  std::atomic<int> running{0};
-  std::atomic<int> mostRunning{0};
-  std::atomic<int> done{0};
-  std::vector<std::thread> files;
-  for (int file = 0; file < 8; ++file) {
-    files.emplace_back([&] {
-      const MemoryBudget::Reservation reservation(budget, 40);
-      const int now = ++running;
-      for (int seen = mostRunning; now > seen && !mostRunning.compare_exchange_weak(seen, now);) {
-      }
-      for (int spin = 0; spin < 1000; ++spin) std::this_thread::yield();
-      --running;
-      ++done;
-    });
+// Files of the given sizes on a thread each under a limit of 100: what fits
+// runs side by side, never beyond the limit, a file larger than the whole
+// limit runs alone, and every one runs.
+TEST(MemoryBudget, FilesWaitForOneAnotherAndTheLargestRunsAlone) {
+  const struct {
+    const char* name;
+    std::vector<std::uint64_t> sizes;
+    int mostAtOnce;
+  } cases[] = {
+      {"eight of 40", {40, 40, 40, 40, 40, 40, 40, 40}, 2},
+      {"one beyond the limit among them", {40, 40, 500, 40, 40, 500, 40}, 2},
+      {"two that fill the limit exactly", {60, 40, 60, 40}, 2},
+  };
+  for (const auto& c : cases) {
+    MemoryBudget budget(100);
+    std::atomic<std::uint64_t> held{0};
+    std::atomic<int> running{0};
+    std::atomic<int> mostRunning{0};
+    std::atomic<bool> overcommitted{false};
+    std::atomic<int> done{0};
+    std::vector<std::thread> files;
+    for (const std::uint64_t size : c.sizes) {
+      files.emplace_back([&, size] {
+        const MemoryBudget::Reservation reservation(budget, size);
+        const int now = ++running;
+        held += size;
+        if (size > 100 && now > 1) overcommitted = true;
+        if (size <= 100 && held > 100) overcommitted = true;
+        for (int seen = mostRunning; now > seen && !mostRunning.compare_exchange_weak(seen, now);) {
+        }
+        for (int spin = 0; spin < 1000; ++spin) std::this_thread::yield();
+        held -= size;
+        --running;
+        ++done;
+      });
+    }
+    for (std::thread& file : files) file.join();
+    EXPECT_EQ(done, static_cast<int>(c.sizes.size())) << c.name;
+    EXPECT_LE(mostRunning, c.mostAtOnce) << c.name;
+    EXPECT_FALSE(overcommitted) << c.name;
   }
-  for (std::thread& file : files) file.join();
-  EXPECT_EQ(done, 8);
-  EXPECT_LE(mostRunning, 2);
-  EXPECT_TRUE(budget.tryAcquire(100));
 }
 
 }  // namespace

@@ -110,10 +110,6 @@ TEST(ClippedPoints, AreTheValuesAtTheRanksOfTheSortedChannels) {
             << channel;
       }
     }
-    // Nothing left out is exactly the window's finder.
-    const ChannelExtremes extremes = extremesOf(picture);
-    EXPECT_EQ(findPoints(picture, ClipShare{}).white, extremes.white());
-    EXPECT_EQ(findPoints(picture, ClipShare{}).black, extremes.black());
   }
 }
 

@@ -15,6 +15,7 @@
 #include <string>
 
 #include "failure.h"
+#include "picture_input.h"
 #include "test_files.h"
 
 namespace unveil {
@@ -45,17 +46,29 @@ class FileIo : public ::testing::Test {
   const fs::path& folder_ = temporary_.path();
 };
 
-TEST_F(FileIo, ReadsTheWholeFile) {
+// What an input that cannot be read twice is read with: all of it, up to
+// the limit.
+TEST_F(FileIo, ReadsToTheEndWithinTheLimit) {
   const fs::path path = folder_ / "picture.jpg";
   const std::vector<std::uint8_t> bytes = patternBytes(200000, 7);
   testing::writeFile(path, bytes);
-  EXPECT_EQ(readWholeFile(path), bytes);
-
   std::ofstream(folder_ / "empty", std::ios::binary);
-  EXPECT_TRUE(readWholeFile(folder_ / "empty").empty());
+  const auto readAll = [](const fs::path& file, std::size_t limit) {
+    Descriptor descriptor(::open(file.c_str(), O_RDONLY | O_CLOEXEC));
+    return readToEnd(descriptor.get(), file, limit);
+  };
+  EXPECT_EQ(readAll(path, bytes.size()), bytes);
+  EXPECT_TRUE(readAll(folder_ / "empty", 0).empty());
+  try {
+    readAll(path, bytes.size() - 1);
+    ADD_FAILURE() << "read past the limit";
+  } catch (const FileFailure& failure) {
+    EXPECT_EQ(std::string(failure.what()),
+              "ファイル " + path.string() + " は開けません。 " + std::strerror(EFBIG) + " ");
+  }
 }
 
-TEST_F(FileIo, ReadingFailsWithThePathAndTheSystemsReason) {
+TEST_F(FileIo, OpeningAnInputFailsWithThePathAndTheSystemsReason) {
   struct Case {
     const char* name;
     std::string path;
@@ -68,7 +81,7 @@ TEST_F(FileIo, ReadingFailsWithThePathAndTheSystemsReason) {
   };
   for (const Case& c : cases) {
     try {
-      readWholeFile(c.path);
+      PictureInput input(c.path);
       ADD_FAILURE() << c.name << " was read";
     } catch (const FileFailure& failure) {
       EXPECT_EQ(std::string(failure.what()),

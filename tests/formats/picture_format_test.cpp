@@ -13,6 +13,7 @@
 #include "file_io.h"
 #include "format_registry.h"
 #include "picture_checks.h"
+#include "picture_codecs.h"
 #include "test_files.h"
 
 // What every format promises through the interface, checked for each row of
@@ -60,11 +61,6 @@ Outcome readInBands(const std::function<std::unique_ptr<PictureReader>()>& open,
 std::string describe(const Outcome& outcome) {
   if (const auto* message = std::get_if<std::string>(&outcome)) return *message;
   return std::to_string(std::get<std::vector<std::uint8_t>>(outcome).size()) + " bytes of rows";
-}
-
-// A stream over the file, as a PictureInput gives its readers.
-ByteSource fileSource(const std::string& path) {
-  return ByteSource(openFileForReading(path), path);
 }
 
 // The picture's rows as writers take them: a palette's indexes as greys.

@@ -9,6 +9,7 @@
 
 #include "file_io.h"
 #include "format_registry.h"
+#include "picture_codecs.h"
 #include "picture_format.h"
 #include "test_files.h"
 
@@ -61,8 +62,7 @@ TEST(SampleFormats, EveryLayoutReadsBackSampleForSample) {
         writer->finish();
         replacement.commit();
       }
-      const std::unique_ptr<PictureReader> reader =
-          format->openReader(ByteSource(openFileForReading(path), path));
+      const std::unique_ptr<PictureReader> reader = format->openReader(fileSource(path));
       EXPECT_EQ(reader->layout(), layout) << name;
       std::vector<std::uint8_t> read(written.size());
       EXPECT_EQ(reader->readRows(read.data(), height), height) << name;

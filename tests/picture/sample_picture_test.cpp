@@ -6,6 +6,7 @@
 
 #include "file_io.h"
 #include "picture_codecs.h"
+#include "test_files.h"
 
 namespace unveil {
 namespace {
@@ -43,7 +44,7 @@ TEST(SamplePicture, SpansTheVeiledChannelRanges) {
 }
 
 TEST(SamplePicture, IsStoredAsAnUncompressed24BitBmp) {
-  const std::vector<std::uint8_t> bmp = readWholeFile(UNVEIL_SAMPLE_PICTURE_BMP);
+  const std::vector<std::uint8_t> bmp = testing::contentsOf(UNVEIL_SAMPLE_PICTURE_BMP);
   ASSERT_EQ(bmp.size(), 54u + 2654208u);
   EXPECT_EQ(bmp[0], 'B');
   EXPECT_EQ(bmp[1], 'M');

@@ -4,7 +4,9 @@
 // and writers, for tests that need a file of a picture or the picture of a
 // file. Link unveil_files.
 
+#include <cerrno>
 #include <cstdint>
+#include <cstdio>
 #include <memory>
 #include <span>
 #include <string>
@@ -33,10 +35,17 @@ inline std::vector<std::uint8_t> encodePng(const Picture& picture) {
   return pngFormat().encode(picture);
 }
 
-// A reader of the file in that format, read as a PictureInput reads it.
+// The file as a stream, read in pieces as a PictureInput's readers read it.
+inline ByteSource fileSource(const std::string& path) {
+  StdioFile file(std::fopen(path.c_str(), "rb"));
+  if (!file) throw cannotOpenFailure(path, errno);
+  return ByteSource(std::move(file), path);
+}
+
+// A reader of the file in that format.
 inline std::unique_ptr<PictureReader> readerOfFile(const PictureFormat& format,
                                                    const std::string& path) {
-  return format.openReader(ByteSource(openFileForReading(path), path));
+  return format.openReader(fileSource(path));
 }
 
 inline Picture readPictureFile(const std::string& path) {

@@ -11,6 +11,7 @@
 #include "file_io.h"
 #include "jpeg_reader.h"
 #include "jpeg_writer.h"
+#include "picture_codecs.h"
 #include "test_files.h"
 
 namespace unveil {
@@ -70,7 +71,7 @@ TEST(JpegBandMemory, ABaseline24MegapixelPictureNeverLiesWholeInMemory) {
 
   before = restartPeak();
   {
-    JpegReader decoder(ByteSource(openFileForReading(path), path));
+    JpegReader decoder(fileSource(path));
     ASSERT_EQ(decoder.width(), kWidth);
     while (decoder.readRows(band.data(), kBand) > 0) {
     }

@@ -56,7 +56,7 @@ class JpegReaderTest : public ::testing::Test {
     if (from == From::Memory) return JpegReader(jpeg);
     const std::string path = folder_ / "input.jpg";
     testing::writeFile(path, jpeg);
-    return JpegReader(ByteSource(openFileForReading(path), path));
+    return JpegReader(fileSource(path));
   }
 
   testing::TemporaryFolder folder_;
