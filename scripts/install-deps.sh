@@ -13,7 +13,7 @@ else
   packages=(
     g++ make cmake clang-format pkg-config
     qt6-base-dev qt6-qpa-plugins
-    libjpeg62-turbo-dev libjpeg-turbo-progs time
+    libjpeg62-turbo-dev libjpeg-turbo-progs time parallel
     libpng-dev zlib1g-dev libtiff-dev libexif-dev liblcms2-dev
     libgtest-dev libgmock-dev libbenchmark-dev
     libcli11-dev nlohmann-json3-dev

@@ -18,7 +18,8 @@
 #      and the bounds that it and decoding set on two cores.
 #   5. unveil-cli additive on the same picture at 16 bits, a Deflate TIFF
 #      written as a Deflate TIFF, with time and peak memory against the
-#      144 MiB of its pixels and against the JPEG road.
+#      144 MiB of its pixels, against the JPEG road, and against its own
+#      floor: decoding alone plus encoding alone (bench/codec_timing).
 #
 #   scripts/run-benchmarks.sh [BUILD_DIR]      (make bench runs it)
 set -euo pipefail
@@ -136,17 +137,30 @@ echo "== unveil-cli on $input against decoding alone ($runs runs each, best) =="
 echo "load average at the end: $(cut -d" " -f1-3 /proc/loadavg)"
 
 echo
+# The 16-bit road's floor, from the same codec_timing: the input decoded
+# alone and the result's samples encoded alone into a file (a TIFF writer
+# goes back in its file, so not to nowhere), which run on one thread each;
+# the floor is the two one after the other.
+"$build/cli/unveil-cli" additive --white 46517,32896,49601 --black 1285,18504,46003 "$deep_input" "$data/given.tif" >/dev/null
+read -r deep_decode _ < <("$build/bench/codec_timing" "$deep_input" "$data/floor.tif" "$runs")
+read -r _ deep_encode < <("$build/bench/codec_timing" "$data/given.tif" "$data/floor.tif" "$runs")
+
 echo "== unveil-cli on $deep_input, 16-bit TIFF to TIFF ($runs runs each, best) =="
 {
   best_of jpeg "$build/cli/unveil-cli" additive --white 181,128,193 --black 5,72,179 "$input" "$data/given.jpg"
   best_of given "$build/cli/unveil-cli" additive --white 46517,32896,49601 --black 1285,18504,46003 "$deep_input" "$data/given.tif"
   best_of found "$build/cli/unveil-cli" additive "$deep_input" "$data/found.tif"
-} | awk '
+} | awk -v decode="$deep_decode" -v encode="$deep_encode" '
   { seconds[$1] = $2; peak[$1] = $3 }
   END {
     pixels = 6000 * 4000 * 6 / 1048576
-    printf "%-44s %9s %8s %12s %10s\n", "run", "seconds", "x JPEG", "peak MiB", "x pixels"
-    printf "%-44s %9.3f %8s %12.1f %10s\n", "unveil-cli additive, 8-bit JPEG, given", seconds["jpeg"], "1.00", peak["jpeg"] / 1024, ""
-    printf "%-44s %9.3f %8.2f %12.1f %10.3f\n", "unveil-cli additive, 16-bit TIFF, given", seconds["given"], seconds["given"] / seconds["jpeg"], peak["given"] / 1024, peak["given"] / 1024 / pixels
-    printf "%-44s %9.3f %8.2f %12.1f %10.3f\n", "unveil-cli additive, 16-bit TIFF, found", seconds["found"], seconds["found"] / seconds["jpeg"], peak["found"] / 1024, peak["found"] / 1024 / pixels
+    floor = decode + encode
+    printf "%-44s %9s %8s %8s %12s %10s\n", "run", "seconds", "x JPEG", "x floor", "peak MiB", "x pixels"
+    printf "%-44s %9.3f\n", "16-bit TIFF decoded alone, in process", decode
+    printf "%-44s %9.3f\n", "16-bit TIFF result encoded alone, in process", encode
+    printf "%-44s %9.3f %8s %8s\n", "floor: decoding + encoding", floor, "", "1.00"
+    printf "%-44s %9.3f %8s %8s %12.1f\n", "unveil-cli additive, 8-bit JPEG, given", seconds["jpeg"], "1.00", "", peak["jpeg"] / 1024
+    printf "%-44s %9.3f %8.2f %8.2f %12.1f %10.3f\n", "unveil-cli additive, 16-bit TIFF, given", seconds["given"], seconds["given"] / seconds["jpeg"], seconds["given"] / floor, peak["given"] / 1024, peak["given"] / 1024 / pixels
+    printf "%-44s %9.3f %8.2f %8.2f %12.1f %10.3f\n", "unveil-cli additive, 16-bit TIFF, found", seconds["found"], seconds["found"] / seconds["jpeg"], seconds["found"] / floor, peak["found"] / 1024, peak["found"] / 1024 / pixels
   }'
+echo "load average at the end: $(cut -d" " -f1-3 /proc/loadavg)"

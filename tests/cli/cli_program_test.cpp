@@ -181,14 +181,14 @@ TEST(CliProgram, PipesAndStandardStreamsAreReadOnceAsFilesAre) {
   EXPECT_EQ(zeros.err, "unveil-cli: /dev/zero: JPEG エラー #53.\n");
 }
 
-TEST(CliProgram, HelpIsTheReadmesUsageBlockAndVersionIsOneZeroZeroZero) {
+TEST(CliProgram, HelpIsTheManualsUsageBlockAndVersionIsOneZeroZeroZero) {
   TemporaryFolder folder;
   const ProgramRun help = runCli(folder, {"--help"});
   EXPECT_EQ(help.status, 0);
   ASSERT_NE(help.out.find("Usage:"), std::string::npos);
-  const std::string readme = textOf(UNVEIL_README_PATH);
-  EXPECT_NE(readme.find("```\n" + help.out + "```\n"), std::string::npos)
-      << "README.md's unveil-cli usage block differs from --help:\n"
+  const std::string manual = textOf(UNVEIL_CLI_MANUAL_PATH);
+  EXPECT_NE(manual.find("```\n" + help.out + "```\n"), std::string::npos)
+      << "docs/unveil-cli.md's usage block differs from --help:\n"
       << help.out;
 
   const ProgramRun version = runCli(folder, {"--version"});
