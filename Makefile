@@ -5,6 +5,8 @@
 BUILD_DIR ?= build
 SANITIZE_DIR ?= build-sanitize
 JOBS ?= $(shell nproc)
+# Ninja keeps every core busy where Makefiles wait on one target's steps.
+GENERATOR ?= Ninja
 PREFIX ?= /usr/local
 # ON makes every compiler warning an error (CI's build); the build folder is
 # reconfigured whenever the value differs from the one it was built with.
@@ -17,13 +19,17 @@ all: build
 deps:
 	@bash scripts/install-deps.sh
 
-$(BUILD_DIR)/CMakeCache.txt: | deps
-	cmake -S . -B $(BUILD_DIR) -DCMAKE_BUILD_TYPE=Release \
-	  -DCMAKE_COMPILE_WARNING_AS_ERROR:BOOL=$(WARNINGS_AS_ERRORS)
+# A build folder that another generator made (an earlier checkout's
+# Makefiles) is configured afresh; its objects are rebuilt.
+forget_other_generator = @if [ -f $(1)/CMakeCache.txt ] && \
+	  ! grep -qx 'CMAKE_GENERATOR:INTERNAL=$(GENERATOR)' $(1)/CMakeCache.txt; then \
+	  rm -rf $(1)/CMakeCache.txt $(1)/CMakeFiles; fi
 
-configure: deps $(BUILD_DIR)/CMakeCache.txt
-	@grep -qx 'CMAKE_COMPILE_WARNING_AS_ERROR:BOOL=$(WARNINGS_AS_ERRORS)' $(BUILD_DIR)/CMakeCache.txt \
-	  || cmake -S . -B $(BUILD_DIR) -DCMAKE_COMPILE_WARNING_AS_ERROR:BOOL=$(WARNINGS_AS_ERRORS)
+configure: deps
+	$(call forget_other_generator,$(BUILD_DIR))
+	@grep -qsx 'CMAKE_COMPILE_WARNING_AS_ERROR:BOOL=$(WARNINGS_AS_ERRORS)' $(BUILD_DIR)/CMakeCache.txt \
+	  || cmake -S . -B $(BUILD_DIR) -G $(GENERATOR) -DCMAKE_BUILD_TYPE=Release \
+	       -DCMAKE_COMPILE_WARNING_AS_ERROR:BOOL=$(WARNINGS_AS_ERRORS)
 
 build: configure
 	cmake --build $(BUILD_DIR) --parallel $(JOBS)
@@ -34,21 +40,26 @@ run: build
 test: build
 	cd $(BUILD_DIR) && QT_QPA_PLATFORM=offscreen ctest --output-on-failure --parallel $(JOBS)
 
-# The tests again, built with AddressSanitizer and UndefinedBehaviorSanitizer.
+# The tests again, built with AddressSanitizer and UndefinedBehaviorSanitizer:
+# the code under test at -O1 with debugging information, the tests' own
+# code at -O0 (tests/CMakeLists.txt).
 test-sanitize: deps
-	cmake -S . -B $(SANITIZE_DIR) -DCMAKE_BUILD_TYPE=Debug -DUNVEIL_SANITIZE=ON -DUNVEIL_BUILD_BENCH=OFF
+	$(call forget_other_generator,$(SANITIZE_DIR))
+	cmake -S . -B $(SANITIZE_DIR) -G $(GENERATOR) -DCMAKE_BUILD_TYPE=Debug \
+	  -DCMAKE_CXX_FLAGS_DEBUG="-O1 -g" -DUNVEIL_SANITIZE=ON -DUNVEIL_BUILD_BENCH=OFF
 	cmake --build $(SANITIZE_DIR) --parallel $(JOBS)
 	cd $(SANITIZE_DIR) && QT_QPA_PLATFORM=offscreen ctest --output-on-failure --parallel $(JOBS)
 
 bench: build
 	bash scripts/run-benchmarks.sh $(BUILD_DIR)
 
-# Every fuzz target (fuzz/) for FUZZ_SECONDS seconds each, built with clang's
-# libFuzzer and the sanitizers in $(FUZZ_DIR).
+# Every fuzz target (fuzz/) for FUZZ_SECONDS seconds each, side by side on
+# the cores, built with clang's libFuzzer and the sanitizers in $(FUZZ_DIR).
 FUZZ_DIR ?= build-fuzz
 FUZZ_SECONDS ?= 60
 fuzz: deps
-	cmake -S fuzz -B $(FUZZ_DIR) -DCMAKE_CXX_COMPILER=clang++
+	$(call forget_other_generator,$(FUZZ_DIR))
+	cmake -S fuzz -B $(FUZZ_DIR) -G $(GENERATOR) -DCMAKE_CXX_COMPILER=clang++
 	cmake --build $(FUZZ_DIR) --parallel $(JOBS)
 	bash fuzz/run.sh $(FUZZ_DIR) $(FUZZ_SECONDS)
 

@@ -11,7 +11,7 @@ if [ $# -gt 0 ]; then
   packages=("$@")
 else
   packages=(
-    g++ make cmake clang-format pkg-config
+    g++ make cmake ninja-build lld clang-format pkg-config
     qt6-base-dev qt6-qpa-plugins
     libjpeg62-turbo-dev libjpeg-turbo-progs time parallel
     libpng-dev zlib1g-dev libtiff-dev libexif-dev liblcms2-dev
