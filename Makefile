@@ -40,13 +40,16 @@ run: build
 test: build
 	cd $(BUILD_DIR) && QT_QPA_PLATFORM=offscreen ctest --output-on-failure --parallel $(JOBS)
 
-# The tests again, built with AddressSanitizer and UndefinedBehaviorSanitizer:
-# the code under test at -O1 with debugging information, the tests' own
-# code at -O0 (tests/CMakeLists.txt).
+# The tests again, built by clang with AddressSanitizer and
+# UndefinedBehaviorSanitizer: the code under test at -O1 with debugging
+# information, the tests' own code at -O0 (tests/CMakeLists.txt). clang
+# builds them in two thirds of GCC's time, and the project then compiles
+# with both.
 test-sanitize: deps
 	$(call forget_other_generator,$(SANITIZE_DIR))
-	cmake -S . -B $(SANITIZE_DIR) -G $(GENERATOR) -DCMAKE_BUILD_TYPE=Debug \
-	  -DCMAKE_CXX_FLAGS_DEBUG="-O1 -g" -DUNVEIL_SANITIZE=ON -DUNVEIL_BUILD_BENCH=OFF
+	cmake -S . -B $(SANITIZE_DIR) -G $(GENERATOR) -DCMAKE_CXX_COMPILER=clang++ \
+	  -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG="-O1 -g" -DUNVEIL_SANITIZE=ON \
+	  -DUNVEIL_BUILD_BENCH=OFF
 	cmake --build $(SANITIZE_DIR) --parallel $(JOBS)
 	cd $(SANITIZE_DIR) && QT_QPA_PLATFORM=offscreen ctest --output-on-failure --parallel $(JOBS)
 

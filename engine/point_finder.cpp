@@ -34,8 +34,9 @@ void ChannelExtremes::include(const BandView& rows) {
       const std::uint8_t* row = rows.row(y);
       for (std::int32_t x = 0; x < width; ++x) used[row[x]] = true;
     }
+    const std::array<std::uint8_t, 256> greys = greysOf(layout.palette);
     for (std::size_t index = 0; index < layout.palette.size(); ++index) {
-      if (used[index]) include(splitColor(layout.palette[index]));
+      if (used[index]) include(Channels{greys[index], greys[index], greys[index]});
     }
     return;
   }

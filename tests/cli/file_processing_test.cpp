@@ -251,8 +251,17 @@ void limitAddressSpace(std::size_t spare) {
   ASSERT_EQ(setrlimit(RLIMIT_AS, &limit), 0);
 }
 
-TEST(FileProcessingDeathTest, RunningOutOfMemoryForAPictureWithinTheLimitSaysSo) {
+// GCC and clang say differently that AddressSanitizer is on.
 #if defined(__SANITIZE_ADDRESS__)
+#define UNDER_ADDRESS_SANITIZER 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define UNDER_ADDRESS_SANITIZER 1
+#endif
+#endif
+
+TEST(FileProcessingDeathTest, RunningOutOfMemoryForAPictureWithinTheLimitSaysSo) {
+#if defined(UNDER_ADDRESS_SANITIZER)
   GTEST_SKIP() << "AddressSanitizer needs more address space than any such limit leaves";
 #endif
   TemporaryFolder folder;

@@ -114,11 +114,10 @@ TEST(CliMetadata, KeepsWhatTheOutputHasRoomForUnlessStripped) {
   }
 }
 
-// Pictures of 16 bits (and JPEG inputs asked for 16 bits) take the samples'
-// road, which keeps what the output has room for as the 8-bit road does:
-// the EXIF made true of the result, the other items byte for byte, the
-// density; and none of it when stripped.
-TEST(CliMetadata, TheSamplesRoadKeepsWhatTheOutputHasRoomFor) {
+// Pictures of 16 bits (and JPEG inputs asked for 16 bits) keep what the
+// output has room for as 8-bit ones do: the EXIF made true of the result,
+// the other items byte for byte, the density; and none of it when stripped.
+TEST(CliMetadata, SixteenBitPicturesKeepWhatTheOutputHasRoomFor) {
   TemporaryFolder folder;
   const std::vector<std::uint8_t> profile = fixtureProfile(FixtureProfile::Srgb);
   const std::vector<std::uint8_t> xmp(kFixtureXmp.begin(), kFixtureXmp.end());
@@ -283,7 +282,7 @@ TEST(CliMetadata, ProfilesWarnOrFailAsTheCurveNeedsThem) {
   };
   TemporaryFolder folder;
   const Picture picture = gradient(16, 16);
-  // The 8-bit road from a JPEG, the samples' road from a 16-bit TIFF.
+  // An 8-bit JPEG and a 16-bit TIFF.
   for (const char* input : {"in.jpg", "in.tif"}) {
     for (const auto& c : cases) {
       const std::string name = std::string(input) + ", " + c.name;

@@ -44,17 +44,17 @@ TEST(Report, InversionJsonHasEveryKeyInOrder) {
   EXPECT_EQ(keys,
             (std::vector<std::string>{"input", "output", "op", "curve", "white", "black",
                                       "transparency", "colour", "passes", "metadata", "warning"}));
-  EXPECT_EQ(object["metadata"], nlohmann::json::parse(R"(["exif","icc"])"));
+  EXPECT_EQ(object["metadata"], nlohmann::ordered_json::parse(R"(["exif","icc"])"));
   EXPECT_EQ(object["warning"], "a doubt");
   EXPECT_EQ(object["input"], "in.jpg");
   EXPECT_EQ(object["output"], "out.png");
   EXPECT_EQ(object["op"], "multiplicative");
   EXPECT_EQ(object["curve"], "measured");
-  EXPECT_EQ(object["white"], nlohmann::json::parse("[230,220,200]"));
-  EXPECT_EQ(object["black"], nlohmann::json::parse("[40,50,60]"));
+  EXPECT_EQ(object["white"], nlohmann::ordered_json::parse("[230,220,200]"));
+  EXPECT_EQ(object["black"], nlohmann::ordered_json::parse("[40,50,60]"));
   // The field's text, a string, not a number.
   EXPECT_EQ(object["transparency"], "77");
-  EXPECT_EQ(object["colour"], nlohmann::json::parse("[86,104,123]"));
+  EXPECT_EQ(object["colour"], nlohmann::ordered_json::parse("[86,104,123]"));
   EXPECT_EQ(object["passes"], 2);
 }
 
