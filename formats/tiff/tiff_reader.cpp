@@ -61,7 +61,8 @@ std::string sampleFormatName(std::uint16_t format) {
 
 class TiffReader final : public PictureReader {
  public:
-  // Reads the header; with headerOnly, nothing for the rows is allocated.
+  // Reads the header; with headerOnly, neither the metadata nor anything
+  // for the rows.
   TiffReader(ByteSource source, bool headerOnly)
       : path_(std::move(source.path)), file_(std::move(source.file)) {
     stream_.memory = source.memory;
@@ -167,7 +168,8 @@ class TiffReader final : public PictureReader {
     height_ = static_cast<std::int32_t>(height);
     layout_ = BandLayout{colourChannels, extra == 1, bits, {}};
 
-    metadata_ = readTiffMetadata(tiff_);
+    // A header read for the batch's memory needs no metadata.
+    if (!headerOnly) metadata_ = readTiffMetadata(tiff_);
 
     tiled_ = TIFFIsTiled(tiff_) != 0;
     if (tiled_) {
