@@ -12,7 +12,7 @@ PREFIX ?= /usr/local
 # reconfigured whenever the value differs from the one it was built with.
 WARNINGS_AS_ERRORS ?= OFF
 
-.PHONY: all deps configure build run test test-sanitize bench fuzz install package format format-check clean
+.PHONY: all deps configure build run test test-sanitize bench bench-quality fuzz install package format format-check clean
 
 all: build
 
@@ -55,6 +55,13 @@ test-sanitize: deps
 
 bench: build
 	bash scripts/run-benchmarks.sh $(BUILD_DIR)
+
+# How close unveil-cli and its peers come to the true scene of real photos
+# under known layers (bench/quality/quality_benchmark.py); about ten minutes.
+bench-quality: build
+	@bash scripts/install-deps.sh --quality-bench
+	/usr/bin/python3 bench/quality/quality_benchmark.py $(BUILD_DIR)/cli/unveil-cli \
+	  $(BUILD_DIR)/bench-quality --json $(BUILD_DIR)/bench-quality/scores.json
 
 # Every fuzz target (fuzz/) for FUZZ_SECONDS seconds each, side by side on
 # the cores, built with clang's libFuzzer and the sanitizers in $(FUZZ_DIR).

@@ -69,9 +69,12 @@ const char* const kDescriptionTail =
     "  --strip-metadata       write none of the input's metadata (EXIF, XMP,\n"
     "                         IPTC, colour profile, comments, density)\n"
     "Options of every command:\n"
-    "  --clip P               points found in a picture ignore the P % brightest\n"
+    "  --clip P|auto          points found in a picture ignore the P % brightest\n"
     "                         and darkest values of each channel, P from 0 to\n"
-    "                         below 50 (default 0: the window's extremes)\n"
+    "                         below 50 (default 0: the window's extremes); auto:\n"
+    "                         a JPEG's points are the extremes of its 8x8 block\n"
+    "                         means, past the compression's overshoot at edges,\n"
+    "                         and other files' the extremes of their pixels\n"
     "  --json                 one JSON object per file on standard output\n"
     "  --jobs N               files processed in parallel (default: the number\n"
     "                         of cores)\n"
@@ -366,7 +369,11 @@ Plan planOf(const Inversion* inversion, const TypedOptions& typed, unsigned defa
                   : static_cast<unsigned>(
                         countOption("--jobs", typed.jobs, std::numeric_limits<int>::max()));
   if (typed.names.empty()) throw UsageError("INPUT is required");
-  plan.settings.clip = clipShare(typed.clip);
+  if (typed.clip == "auto") {
+    plan.settings.automaticClip = true;
+  } else {
+    plan.settings.clip = clipShare(typed.clip);
+  }
   if (typed.memoryOption->count() != 0) plan.memoryLimit = memorySize(typed.memory);
   if (inversion == nullptr) {
     for (const std::string& input : typed.names) plan.files.push_back({input, ""});

@@ -137,7 +137,12 @@ void run(const FileTask& task, const Settings& settings, const PictureInput& inp
   PanelReading& reading = outcome.reading;
   reading.bits = layout.bits;
   std::optional<FoundPoints> found;
-  if (settings.needsFinder()) found = measureByBands(*reader, settings.clip);
+  if (settings.needsFinder()) {
+    const PointRule rule =
+        settings.automaticClip ? automaticPointRule(*reader) : PointRule{settings.clip};
+    if (settings.automaticClip) reading.foundOn = measuredFrom(rule);
+    found = measureByBands(*reader, rule);
+  }
   if (!settings.inverting()) {
     reading.white = found->white;
     reading.black = found->black;

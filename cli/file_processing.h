@@ -28,6 +28,9 @@ struct PanelReading {
   int bits = 8;
   // What the output could not keep, in words ("rounded to 8 bits for JPEG").
   std::vector<std::string> notes;
+  // With --clip auto and points found: what they were found on ("pixels",
+  // "8x8 block means"); else empty.
+  std::string foundOn;
 };
 
 struct FileOutcome {

@@ -48,8 +48,10 @@ struct Settings {
   // Write none of the input's metadata (see picture_metadata.h).
   bool stripMetadata = false;
   // The share of each channel's brightest and darkest values that points
-  // found in the picture leave out.
+  // found in the picture leave out; with automaticClip (--clip auto), each
+  // file's own rule instead (point_rule.h).
   ClipShare clip;
+  bool automaticClip = false;
   // Of JPEG output.
   int quality = 100;
   // An output naming the input file (also through links) replaces it only

@@ -49,6 +49,7 @@ std::string jsonLine(const FileTask& task, const Settings& settings, const FileO
   if (reading.bits != 8) object["depth"] = reading.bits;
   object["white"] = reading.white;
   object["black"] = reading.black;
+  if (!reading.foundOn.empty()) object["found_on"] = reading.foundOn;
   if (settings.inverting()) {
     // A text, as the window's field shows it.
     object["transparency"] = std::to_string(reading.transparency);
@@ -73,7 +74,8 @@ std::string jsonFailureLine(const FileTask& task, const std::string& failureText
 
 std::string readableLine(const FileTask& task, const Settings& settings,
                          const PanelReading& reading) {
-  const std::string points = "white " + listed(reading.white) + ", black " + listed(reading.black);
+  const std::string points = "white " + listed(reading.white) + ", black " + listed(reading.black) +
+                             (reading.foundOn.empty() ? "" : " found on " + reading.foundOn);
   const std::string depth = reading.bits != 8 ? std::to_string(reading.bits) + " bits" : "";
   if (!settings.inverting())
     return task.input + ": " + points + (depth.empty() ? "" : " (" + depth + ")");

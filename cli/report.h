@@ -13,7 +13,8 @@ namespace unveil {
 
 // find: {"input", "white", "black"}; the inversions: {"input", "output", "op",
 // "curve", "white", "black", "transparency", "colour", "passes", "metadata"
-// (the kinds kept)}, keys in that order, and "warning" last when the
+// (the kinds kept)}, keys in that order, with "found_on" after "black" when
+// --clip auto found the points, and "warning" last when the
 // estimate removes nothing or the outcome has a warning (both joined by
 // "; "). Names that are not valid UTF-8 have their bad bytes replaced by
 // U+FFFD instead of failing.
@@ -27,7 +28,8 @@ std::string jsonFailureLine(const FileTask& task, const std::string& failureText
 std::string skippedJsonLine(const FileTask& task);
 std::string skippedReadableLine(const FileTask& task);
 
-// "in.jpg: white 181,128,193, black 5,72,179" for find;
+// "in.jpg: white 181,128,193, black 5,72,179" for find (with " found on 8x8
+// block means" or " found on pixels" after --clip auto);
 // "in.jpg -> out.jpg: transparency 77, colour 86,104,123 (additive, srgb,
 // white …, black …, passes 1)" for the inversions, followed by "; warning:
 // …" when the estimate removes nothing.

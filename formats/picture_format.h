@@ -55,6 +55,9 @@ class PictureReader {
   // (see picture_metadata.h), read with the header.
   virtual const PictureMetadata& metadata() const = 0;
   std::size_t rowBytes() const { return layout().rowBytes(width()); }
+  // The side of the square blocks a lossy codec coded the pixels in (a
+  // JPEG's 8 × 8), or 1 for pixels stored as they are.
+  virtual std::int32_t lossyBlockSize() const { return 1; }
 
   // Fills the next min(maximumRows, rows left) rows, rowBytes() apart, and
   // returns how many; 0 once every row is read. maximumRows is at least 1.

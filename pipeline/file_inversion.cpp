@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <exception>
 
+#include "block_mean_extremes.h"
 #include "pixel_allocator.h"
 
 namespace unveil {
@@ -19,13 +20,23 @@ std::uint64_t memoryByBands(const PictureHeader& header, int outputBits) {
   return rowBytes * kBandRows * kBands + header.readerBytes + kCoderBuffers;
 }
 
-FoundPoints measureByBands(PictureReader& reader, ClipShare clip) {
-  const BandLayout& layout = reader.layout();
+namespace {
+
+template <typename Measure>
+FoundPoints measureEveryBand(PictureReader& reader, Measure measure) {
   PixelMemory band(reader.rowBytes() * kBandRows);
-  PointMeasure measure(clip, layout.maximum());
   while (const std::int32_t rows = reader.readRows(band.data(), kBandRows))
-    measure.include(BandView{layout, band.data(), reader.width(), rows});
+    measure.include(BandView{reader.layout(), band.data(), reader.width(), rows});
   return measure.points();
+}
+
+}  // namespace
+
+FoundPoints measureByBands(PictureReader& reader, const PointRule& rule) {
+  const std::int32_t maximum = reader.layout().maximum();
+  if (rule.meanBlockSize > 1)
+    return measureEveryBand(reader, BlockMeanExtremes(rule.meanBlockSize, maximum));
+  return measureEveryBand(reader, PointMeasure(rule.clip, maximum));
 }
 
 void invertByBands(PictureReader& reader, const BandMapping& mapping, const OutputFile& output) {

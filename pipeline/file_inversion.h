@@ -16,6 +16,7 @@
 #include "channel_tables.h"
 #include "picture_format.h"
 #include "point_finder.h"
+#include "point_rule.h"
 
 namespace unveil {
 
@@ -24,9 +25,9 @@ namespace unveil {
 // the reader keeps besides.
 std::uint64_t memoryByBands(const PictureHeader& header, int outputBits);
 
-// The points of the reader's remaining rows at its depth, as findPoints
-// gives them for a picture held whole.
-FoundPoints measureByBands(PictureReader& reader, ClipShare clip);
+// The points of the reader's remaining rows at its depth, measured by the
+// rule; by single pixels, as findPoints gives them for a picture held whole.
+FoundPoints measureByBands(PictureReader& reader, const PointRule& rule);
 
 // Every remaining row of the reader through the mapping (made for the
 // reader's layout), written as the output.

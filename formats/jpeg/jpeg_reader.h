@@ -51,6 +51,7 @@ class JpegReader final : public PictureReader {
   const BandLayout& layout() const override;
   // What jpeg_metadata.h reads from the header's segments.
   const PictureMetadata& metadata() const override;
+  std::int32_t lossyBlockSize() const override { return 8; }
   // The rows read so far, which is the index of the next row.
   std::int32_t rowsRead() const;
 
