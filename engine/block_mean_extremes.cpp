@@ -18,7 +18,8 @@ void BlockMeanExtremes::addRow(const BandView& rows, std::int32_t y) {
   for (std::int32_t x = 0; x < width_; ++x) {
     std::array<std::uint64_t, 3>& sum = sums_[static_cast<std::size_t>(x / blockSize_)];
     const Sample* pixel = row + static_cast<std::size_t>(x) * stride;
-    for (int channel = 0; channel < 3; ++channel) sum[channel] += pixel[channels == 1 ? 0 : channel];
+    for (int channel = 0; channel < 3; ++channel)
+      sum[channel] += pixel[channels == 1 ? 0 : channel];
   }
 }
 
@@ -60,7 +61,8 @@ void BlockMeanExtremes::closeBlockRow(FoundPoints& points) const {
         std::min<std::int32_t>(blockSize_, width_ - static_cast<std::int32_t>(block) * blockSize_);
     const std::uint64_t pixels = static_cast<std::uint64_t>(blockWidth) * rowsInBlockRow_;
     for (int channel = 0; channel < 3; ++channel) {
-      const auto mean = static_cast<std::int32_t>((2 * sums_[block][channel] + pixels) / (2 * pixels));
+      const auto mean =
+          static_cast<std::int32_t>((2 * sums_[block][channel] + pixels) / (2 * pixels));
       points.white[channel] = std::max(points.white[channel], mean);
       points.black[channel] = std::min(points.black[channel], mean);
     }

@@ -12,7 +12,7 @@ if [ "${1:-}" = --quality-bench ]; then
   # The quality benchmark's photographs (scikit-image's sample photos and
   # KDE's photographic wallpapers), its peer (ImageMagick) and its metric
   # (scikit-image's CIEDE2000), for Debian's own Python.
-  packages=(python3-skimage python3-numpy python3-scipy plasma-workspace-wallpapers imagemagick)
+  packages=(python3-skimage python3-numpy plasma-workspace-wallpapers imagemagick)
 elif [ $# -gt 0 ]; then
   packages=("$@")
 else

@@ -225,7 +225,7 @@ def run_input(cli, work, item):
         result, _ = read_picture(out_path)
         os.remove(out_path)
         mean, p95 = score(truth, result, veiled, depth)
-        rows.append((method_name, mean, p95, report.get("clip") if report else None))
+        rows.append((method_name, mean, p95, report.get("found_on") if report else None))
     return item, rows
 
 
@@ -266,7 +266,7 @@ def main():
     if arguments.json:
         with open(arguments.json, "w") as f:
             json.dump([{"scene": s, "layer": l, "kind": k, "encoding": e,
-                        "scores": [{"method": m, "mean": a, "p95": b, "clip": c} for m, a, b, c in rows]}
+                        "scores": [{"method": m, "mean": a, "p95": b, "found_on": c} for m, a, b, c in rows]}
                        for (s, l, k, e, _), rows in results], f, indent=1)
 
 

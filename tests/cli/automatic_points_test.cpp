@@ -62,7 +62,8 @@ TEST(AutomaticPoints, OnALosslessFileAreThePixelsExtremesAsWithClipZero) {
   writeBytes(folder / "edges.tif", tiffFormat().encode(picture));
   for (const char* name : {"edges.png", "edges.tif"}) {
     const CliRun exact = runCli({"additive", "--clip", "0", folder / name, folder / "exact.png"});
-    const CliRun automatic = runCli({"additive", "--clip", "auto", folder / name, folder / "auto.png"});
+    const CliRun automatic =
+        runCli({"additive", "--clip", "auto", folder / name, folder / "auto.png"});
     EXPECT_EQ(automatic.outcome.reading.white, exact.outcome.reading.white) << name;
     EXPECT_EQ(automatic.outcome.reading.black, exact.outcome.reading.black) << name;
     EXPECT_EQ(bytesOf(folder / "auto.png"), bytesOf(folder / "exact.png")) << name;

@@ -83,8 +83,8 @@ TEST(BlockMeanExtremes, AreTheExtremesOfEveryBlocksMeanWhateverTheBands) {
     const std::size_t count =
         static_cast<std::size_t>(c.width) * c.height * c.layout.samplesPerPixel();
     for (std::size_t index = 0; index < count; ++index)
-      samples.values.push_back(static_cast<std::uint16_t>(random.below(
-          static_cast<std::uint32_t>(c.layout.maximum()) + 1)));
+      samples.values.push_back(static_cast<std::uint16_t>(
+          random.below(static_cast<std::uint32_t>(c.layout.maximum()) + 1)));
     const std::vector<std::uint8_t> rows = samples.rows();
     const std::size_t rowBytes = c.layout.rowBytes(c.width);
     BlockMeanExtremes measure(8, c.layout.maximum());
