@@ -29,11 +29,13 @@
 #include "failure_text.h"
 #include "file_drop.h"
 #include "file_io.h"
+#include "finder_menu.h"
 #include "jpeg_format.h"
 #include "label_fit.h"
 #include "multiplicative_inversion.h"
 #include "normal_cursor_dialogs.h"
 #include "picture_input.h"
+#include "picture_tools.h"
 #include "picture_view.h"
 #include "picture_zoom_control.h"
 #include "qt_user_dialogs.h"
@@ -205,6 +207,19 @@ void TForm1::installGestures() {
   connect(new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_S), this), &QShortcut::activated, this,
           &TForm1::Button1Click);
   tabOntoCheckedItem(radioGroup1Items_);
+
+  tools_ = new PictureTools(
+      this, scrollArea_, image1_, pictures_, *fields_,
+      [this](const auto& action, const InversionPanel* panel) { runEngineAction(action, panel); });
+  for (const auto& [button, panel] :
+       {std::pair{"Button3", &kAdditivePanel}, std::pair{"Button8", &kMultiplicativePanel}}) {
+    installFinderMenu(
+        static_cast<QPushButton*>(control(button)), [this, panel = panel](FinderMeasure measure) {
+          runEngineAction(
+              [&](ActionContext& context) { findWhiteAndBlackPoints(context, *panel, measure); },
+              panel);
+        });
+  }
 }
 
 QWidget* TForm1::control(const char* name) const {
@@ -257,11 +272,28 @@ void TForm1::runAction(const std::function<void()>& action) {
                       QString::fromStdString(text));
 }
 
-void TForm1::runEngineAction(const std::function<void(ActionContext&)>& action) {
-  runAction([&] {
-    ActionContext context{*fields_, *swatches_, pictures_, currentDecimalSeparator()};
-    action(context);
-  });
+void TForm1::runPictureAction(const std::function<void()>& action, const InversionPanel* panel) {
+  tools_->actionStarting();
+  runAction(action);
+  tools_->actionEnded(panel);
+}
+
+void TForm1::runEngineAction(const std::function<void(ActionContext&)>& action,
+                             const InversionPanel* panel) {
+  runPictureAction(
+      [&] {
+        ActionContext context{*fields_, *swatches_, pictures_, currentDecimalSeparator()};
+        action(context);
+      },
+      panel);
+}
+
+void TForm1::runPress(const Inversion& inversion, CurveKind curve) {
+  std::optional<std::int64_t> transparency;
+  runEngineAction(
+      [&](ActionContext& context) { transparency = runInversion(context, inversion, curve); },
+      inversion.panel);
+  if (transparency) tools_->pressEnded(*transparency);
 }
 
 void TForm1::loadPicture() {
@@ -287,7 +319,7 @@ void TForm1::loadPictureFrom(const QString& path) {
 }
 
 void TForm1::loadPictureFile(const QString& path) {
-  runAction([this, &path] { loadPictureFrom(path); });
+  runPictureAction([this, &path] { loadPictureFrom(path); }, nullptr);
 }
 
 void TForm1::savePicture() {
@@ -310,11 +342,12 @@ void TForm1::Button1Click() {
 }
 
 void TForm1::Button2Click() {
-  runAction([this] { loadPicture(); });
+  runPictureAction([this] { loadPicture(); }, nullptr);
 }
 
 void TForm1::Button3Click() {
-  runEngineAction([](ActionContext& context) { findWhiteAndBlackPoints(context, kAdditivePanel); });
+  runEngineAction([](ActionContext& context) { findWhiteAndBlackPoints(context, kAdditivePanel); },
+                  &kAdditivePanel);
 }
 
 void TForm1::Button4Click() {
@@ -322,35 +355,29 @@ void TForm1::Button4Click() {
 }
 
 void TForm1::Button5Click() {
-  runAction([this] { restorePicture(); });
+  runPictureAction([this] { restorePicture(); }, nullptr);
 }
 
 void TForm1::Button6Click() {
-  runEngineAction([](ActionContext& context) {
-    runInversion(context, kAdditiveInversion, CurveKind::Measured);
-  });
+  runPress(kAdditiveInversion, CurveKind::Measured);
 }
 
 void TForm1::Button7Click() {
-  runEngineAction([](ActionContext& context) {
-    runInversion(context, kMultiplicativeInversion, CurveKind::Measured);
-  });
+  runPress(kMultiplicativeInversion, CurveKind::Measured);
 }
 
 void TForm1::Button8Click() {
   runEngineAction(
-      [](ActionContext& context) { findWhiteAndBlackPoints(context, kMultiplicativePanel); });
+      [](ActionContext& context) { findWhiteAndBlackPoints(context, kMultiplicativePanel); },
+      &kMultiplicativePanel);
 }
 
 void TForm1::Button9Click() {
-  runEngineAction(
-      [](ActionContext& context) { runInversion(context, kAdditiveInversion, CurveKind::Srgb); });
+  runPress(kAdditiveInversion, CurveKind::Srgb);
 }
 
 void TForm1::Button10Click() {
-  runEngineAction([](ActionContext& context) {
-    runInversion(context, kMultiplicativeInversion, CurveKind::Srgb);
-  });
+  runPress(kMultiplicativeInversion, CurveKind::Srgb);
 }
 
 void TForm1::RadioGroup1Click() {

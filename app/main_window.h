@@ -10,6 +10,7 @@
 #include <memory>
 #include <vector>
 
+#include "field_reading.h"
 #include "picture_slots.h"
 #include "user_dialogs.h"
 #include "widget_access.h"
@@ -20,6 +21,9 @@ class QScrollArea;
 namespace unveil {
 
 struct ActionContext;
+struct Inversion;
+struct InversionPanel;
+class PictureTools;
 class PictureView;
 class PictureZoomControl;
 
@@ -64,7 +68,8 @@ class TForm1 : public QMainWindow {
   void enableInversionButtonsOfGammaMode();
 
   // Keys and gestures beyond the buttons: zoom, file drop, Ctrl+O and
-  // Ctrl+S, Tab onto the checked gamma mode.
+  // Ctrl+S, Tab onto the checked gamma mode, the picture tools
+  // (picture_tools.h) and the finder buttons' menus (finder_menu.h).
   void installGestures();
 
   void loadPicture();
@@ -74,7 +79,12 @@ class TForm1 : public QMainWindow {
 
   // The one place where a failure that ends an action is caught and shown.
   void runAction(const std::function<void()>& action);
-  void runEngineAction(const std::function<void(ActionContext&)>& action);
+  // An action that changes the picture or a panel's points (`panel`, or
+  // null): the picture tools' notes and histogram follow it.
+  void runPictureAction(const std::function<void()>& action, const InversionPanel* panel);
+  void runEngineAction(const std::function<void(ActionContext&)>& action,
+                       const InversionPanel* panel = nullptr);
+  void runPress(const Inversion& inversion, CurveKind curve);
 
   std::unique_ptr<UserDialogs> dialogs_;
   PictureSlots pictures_;
@@ -85,6 +95,7 @@ class TForm1 : public QMainWindow {
   QButtonGroup* radioGroup1Items_ = nullptr;
   PictureView* image1_ = nullptr;
   PictureZoomControl* zoom_ = nullptr;
+  PictureTools* tools_ = nullptr;
   std::unique_ptr<LineEditFields> fields_;
   std::unique_ptr<SwatchWidgets> swatches_;
   QString lastOpenedName_;

@@ -1,62 +1,196 @@
 #include "picture_view.h"
 
+#include <QApplication>
 #include <QMouseEvent>
 #include <QPaintEvent>
 #include <QPainter>
+#include <algorithm>
 #include <cmath>
 
+#include "clipping_mask.h"
 #include "picture_downscale.h"
 #include "picture_zoom.h"
 
 namespace unveil {
 
+namespace {
+
+// Picked by a right click without a drag: the pixels around the point.
+constexpr int kClickAreaSide = 5;
+
+// The pixels from one corner pixel to the other, both included.
+PictureArea spannedArea(QPoint corner, QPoint opposite) {
+  const int left = std::min(corner.x(), opposite.x());
+  const int top = std::min(corner.y(), opposite.y());
+  return {left, top, std::max(corner.x(), opposite.x()) - left + 1,
+          std::max(corner.y(), opposite.y()) - top + 1};
+}
+
+}  // namespace
+
 PictureView::PictureView(QWidget* parent) : QWidget(parent) {
   setFocusPolicy(Qt::NoFocus);
+  setMouseTracking(true);
 }
 
 void PictureView::showPicture(const Picture& picture) {
   image_ = imageViewOf(picture);
-  current_ = Shown{image_, &picture, QImage()};
+  current_ = Shown{image_, &picture, QImage(), QImage()};
   update();
 }
 
 void PictureView::setScale(double scale) {
   if (scale == scale_) return;
   scale_ = scale;
-  current_.reduced = QImage();
-  if (held_) held_->reduced = QImage();
+  current_.reduced = current_.reducedClipping = QImage();
+  if (held_) held_->reduced = held_->reducedClipping = QImage();
   update();
+}
+
+void PictureView::setClippingShown(bool shown) {
+  if (shown == clippingShown_) return;
+  clippingShown_ = shown;
+  update();
+}
+
+std::optional<QPoint> PictureView::picturePixelAt(QPointF position) const {
+  if (image_.isNull()) return std::nullopt;
+  const QPoint pixel(static_cast<int>(std::floor(position.x() / scale_)),
+                     static_cast<int>(std::floor(position.y() / scale_)));
+  if (!image_.rect().contains(pixel)) return std::nullopt;
+  return pixel;
+}
+
+QPoint PictureView::nearestPicturePixel(QPointF position) const {
+  const auto inside = [](double value, int size) {
+    return std::clamp(static_cast<int>(std::floor(value)), 0, size - 1);
+  };
+  return {inside(position.x() / scale_, image_.width()),
+          inside(position.y() / scale_, image_.height())};
+}
+
+void PictureView::reportPointer(QPointF position) {
+  if (const std::optional<QPoint> pixel = picturePixelAt(position)) {
+    emit pointerOverPixel(*pixel);
+  } else {
+    emit pointerLeftPicture();
+  }
 }
 
 void PictureView::setLoadedPictureSource(PictureSource source) {
   loadedPicture_ = std::move(source);
   setToolTip(
       QString::fromUtf8("マウスの左ボタンを押している間は、読み込んだ画像（変換前）を表示します。\n"
-                        "Ctrl+0 全体を表示、Ctrl+1 等倍、Ctrl+ホイール 拡大・縮小"));
+                        "Ctrl+0 全体を表示、Ctrl+1 等倍、Ctrl+ホイール 拡大・縮小\n"
+                        "右ドラッグ 範囲の色を白・黒の点に（右クリックは 5×5 画素）\n"
+                        "Alt を押している間 値が 0 か 255 の画素を表示、Ctrl+H ヒストグラム"));
 }
 
 void PictureView::mousePressEvent(QMouseEvent* event) {
+  if (event->button() == Qt::RightButton) {
+    const std::optional<QPoint> pixel = picturePixelAt(event->position());
+    if (!pixel) return;
+    dragOrigin_ = event->position();
+    dragStartPixel_ = *pixel;
+    return;
+  }
   if (event->button() != Qt::LeftButton || !loadedPicture_) {
     QWidget::mousePressEvent(event);
     return;
   }
   const Picture& loaded = loadedPicture_();
-  held_ = Shown{imageViewOf(loaded), &loaded, QImage()};
+  held_ = Shown{imageViewOf(loaded), &loaded, QImage(), QImage()};
   update();
+  reportPointer(event->position());
+}
+
+void PictureView::mouseMoveEvent(QMouseEvent* event) {
+  if (dragOrigin_ && (event->buttons() & Qt::RightButton)) {
+    dragged_ = spannedArea(dragStartPixel_, nearestPicturePixel(event->position()));
+    update();
+  }
+  reportPointer(event->position());
+  QWidget::mouseMoveEvent(event);
 }
 
 void PictureView::mouseReleaseEvent(QMouseEvent* event) {
+  if (event->button() == Qt::RightButton && dragOrigin_) {
+    const bool moved =
+        (event->position() - *dragOrigin_).manhattanLength() >= QApplication::startDragDistance();
+    PictureArea area;
+    if (moved) {
+      area = spannedArea(dragStartPixel_, nearestPicturePixel(event->position()));
+    } else {
+      constexpr int kReach = kClickAreaSide / 2;
+      area = PictureArea{dragStartPixel_.x() - kReach, dragStartPixel_.y() - kReach, kClickAreaSide,
+                         kClickAreaSide}
+                 .cutTo(image_.width(), image_.height());
+    }
+    dragOrigin_.reset();
+    dragged_.reset();
+    update();
+    emit areaPicked(area, event->globalPosition().toPoint());
+    return;
+  }
   if (event->button() != Qt::LeftButton || !held_) {
     QWidget::mouseReleaseEvent(event);
     return;
   }
   held_.reset();
   update();
+  reportPointer(event->position());
+}
+
+void PictureView::leaveEvent(QEvent* event) {
+  emit pointerLeftPicture();
+  QWidget::leaveEvent(event);
 }
 
 void PictureView::paintEvent(QPaintEvent* event) {
   QPainter painter(this);
-  paintPicture(painter, event->rect(), held_ ? *held_ : current_);
+  Shown& shown = held_ ? *held_ : current_;
+  paintPicture(painter, event->rect(), shown);
+  if (clippingShown_) paintClipping(painter, event->rect(), shown);
+  if (dragged_) paintDraggedArea(painter);
+}
+
+// Drawn like the picture: the exposed part only, reduced or enlarged without
+// smoothing, so that every marked pixel stays a sharp mark.
+void PictureView::paintClipping(QPainter& painter, const QRect& exposed, Shown& shown) {
+  if (shown.image.isNull()) return;
+  painter.save();
+  painter.setRenderHint(QPainter::SmoothPixmapTransform, false);
+  if (scale_ < 1.0) {
+    const QSize size = scaledSize(shown.image.size(), scale_);
+    if (shown.reducedClipping.size() != size)
+      shown.reducedClipping = reducedClippingMask(*shown.picture, size);
+    painter.drawImage(exposed.topLeft(), shown.reducedClipping, exposed);
+  } else {
+    const QRectF source(exposed.x() / scale_, exposed.y() / scale_, exposed.width() / scale_,
+                        exposed.height() / scale_);
+    const QRect covering = source.toAlignedRect().intersected(shown.image.rect());
+    if (!covering.isEmpty()) {
+      painter.setClipRect(exposed);
+      const QRectF target(covering.x() * scale_, covering.y() * scale_, covering.width() * scale_,
+                          covering.height() * scale_);
+      painter.drawImage(target, clippingMask(*shown.picture, covering));
+    }
+  }
+  painter.restore();
+}
+
+// A black outline with a white dashed one over it shows on any picture.
+void PictureView::paintDraggedArea(QPainter& painter) const {
+  const QRectF outline(dragged_->x * scale_, dragged_->y * scale_, dragged_->width * scale_,
+                       dragged_->height * scale_);
+  painter.save();
+  painter.setClipping(false);
+  painter.setBrush(Qt::NoBrush);
+  painter.setPen(QPen(Qt::black, 1));
+  painter.drawRect(outline.adjusted(0, 0, -1, -1));
+  painter.setPen(QPen(Qt::white, 1, Qt::DashLine));
+  painter.drawRect(outline.adjusted(0, 0, -1, -1));
+  painter.restore();
 }
 
 // Only the exposed part is drawn: a camera picture is far larger than the

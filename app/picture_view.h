@@ -5,6 +5,7 @@
 #include <functional>
 #include <optional>
 
+#include "area_measure.h"
 #include "picture.h"
 
 namespace unveil {
@@ -16,6 +17,11 @@ namespace unveil {
 // view shows that picture instead, at the same scale, until the button is
 // released: the user compares the result with what was loaded without
 // throwing the result away.
+//
+// Dragging with the right button draws a rectangle of picture pixels, and
+// its release picks that area; a right click without moving picks the 5 × 5
+// pixels around the point, cut at the picture's edges. The view tells where
+// the pointer is in picture pixels, whatever the scale.
 class PictureView : public QWidget {
   Q_OBJECT
 
@@ -39,10 +45,30 @@ class PictureView : public QWidget {
   // True while the left button holds the loaded picture on display.
   bool showsLoadedPicture() const { return held_.has_value(); }
 
+  // The picture pixel under a point of the view, or none beyond the picture.
+  std::optional<QPoint> picturePixelAt(QPointF position) const;
+  // The rectangle of a right-button drag in progress.
+  const std::optional<PictureArea>& draggedArea() const { return dragged_; }
+
+  // Marks the pixels at 0 or 255 over the picture (clipping_mask.h).
+  void setClippingShown(bool shown);
+  bool clippingShown() const { return clippingShown_; }
+
+ signals:
+  // The pointer is over that picture pixel; sent again when the left
+  // button's hold starts or ends, since the values shown there change.
+  void pointerOverPixel(QPoint picturePixel);
+  void pointerLeftPicture();
+  // A right-button drag or click ended with that area; the position is the
+  // pointer's on the screen.
+  void areaPicked(unveil::PictureArea area, QPoint globalPosition);
+
  protected:
   void paintEvent(QPaintEvent* event) override;
   void mousePressEvent(QMouseEvent* event) override;
+  void mouseMoveEvent(QMouseEvent* event) override;
   void mouseReleaseEvent(QMouseEvent* event) override;
+  void leaveEvent(QEvent* event) override;
 
  private:
   // A picture as shown: its pixels, and a reduced copy made when first
@@ -51,14 +77,25 @@ class PictureView : public QWidget {
     QImage image;
     const Picture* picture = nullptr;
     QImage reduced;
+    QImage reducedClipping;
   };
   void paintPicture(QPainter& painter, const QRect& exposed, Shown& shown);
+  void paintClipping(QPainter& painter, const QRect& exposed, Shown& shown);
+  void paintDraggedArea(QPainter& painter) const;
+  // The picture pixel nearest the point, inside the picture.
+  QPoint nearestPicturePixel(QPointF position) const;
+  void reportPointer(QPointF position);
 
   QImage image_;
   Shown current_;
   std::optional<Shown> held_;
   double scale_ = 1.0;
   PictureSource loadedPicture_;
+  bool clippingShown_ = false;
+  // The right-button drag: where it started, on the view and in the picture.
+  std::optional<QPointF> dragOrigin_;
+  QPoint dragStartPixel_;
+  std::optional<PictureArea> dragged_;
 };
 
 // A QImage over the picture's pixel memory, which it neither copies nor

@@ -1,5 +1,6 @@
 #include "actions.h"
 
+#include "block_mean_extremes.h"
 #include "number_text.h"
 #include "point_finder.h"
 
@@ -29,8 +30,8 @@ class PanelDisplay final : public EstimateDisplay {
 
 }  // namespace
 
-void runInversion(ActionContext& context, const Inversion& inversion, CurveKind curve,
-                  PixelPath path) {
+std::int64_t runInversion(ActionContext& context, const Inversion& inversion, CurveKind curve,
+                          PixelPath path) {
   const PressInputs inputs =
       readPressInputs(context.fields, *inversion.panel, curve, context.decimalSeparator);
   PanelDisplay display(*inversion.panel, context.fields, context.swatches);
@@ -38,17 +39,44 @@ void runInversion(ActionContext& context, const Inversion& inversion, CurveKind 
   invertPixels(context.pictures.picture(Slot::Image1), context.pictures.picture(Slot::Image3),
                *estimate.formulas, path);
   context.pictures.copy(Slot::Image1, Slot::Image3);
+  return estimate.transparency;
 }
 
-void findWhiteAndBlackPoints(ActionContext& context, const InversionPanel& panel) {
+void writePointRow(ActionContext& context, const FieldRow& row,
+                   const std::array<std::int32_t, 3>& values) {
+  for (int channel = 0; channel < 3; ++channel)
+    context.fields.setText(row[channel], IntToStr(values[channel]));
+}
+
+namespace {
+
+void writePoints(ActionContext& context, const InversionPanel& panel, const FoundPoints& points) {
+  writePointRow(context, panel.white, points.white);
+  writePointRow(context, panel.black, points.black);
+}
+
+FoundPoints measurePoints(const Picture& picture, FinderMeasure measure) {
+  if (!measure.blockMeans) return findPoints(picture, measure.clip);
+  constexpr std::int32_t kJpegBlock = 8;
+  BlockMeanExtremes means(kJpegBlock, picture.layout().maximum());
+  means.include(BandView{picture.layout(), picture.row(0), picture.width(), picture.height()});
+  return means.points();
+}
+
+}  // namespace
+
+void findWhiteAndBlackPoints(ActionContext& context, const InversionPanel& panel,
+                             FinderMeasure measure) {
   // After an inversion that failed inside its pixel loop this shows, and
   // measures, the partly written work picture.
   context.pictures.copy(Slot::Image1, Slot::Image3);
-  const FoundPoints points = findPoints(context.pictures.picture(Slot::Image1), ClipShare{});
-  for (int channel = 0; channel < 3; ++channel)
-    context.fields.setText(panel.white[channel], IntToStr(points.white[channel]));
-  for (int channel = 0; channel < 3; ++channel)
-    context.fields.setText(panel.black[channel], IntToStr(points.black[channel]));
+  writePoints(context, panel, measurePoints(context.pictures.picture(Slot::Image1), measure));
+}
+
+void findWhiteAndBlackPointsInArea(ActionContext& context, const InversionPanel& panel,
+                                   PictureArea area) {
+  context.pictures.copy(Slot::Image1, Slot::Image3);
+  writePoints(context, panel, measureArea(context.pictures.picture(Slot::Image1), area).extremes());
 }
 
 }  // namespace unveil

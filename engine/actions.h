@@ -5,6 +5,8 @@
 // known, and ends with a Failure at the step where something goes wrong,
 // leaving in place whatever it had written before.
 
+#include "area_measure.h"
+#include "channel_histograms.h"
 #include "field_reading.h"
 #include "inversion.h"
 #include "pixel_inversion.h"
@@ -16,11 +18,30 @@ namespace unveil {
 // curves only) and the inversion's panel, its estimate shown in that panel,
 // then Image1 inverted into Image3 and Image1 := a copy of Image3. The pixel
 // path changes the time a press takes, never its result.
-void runInversion(ActionContext& context, const Inversion& inversion, CurveKind curve,
-                  PixelPath path = PixelPath::Tables);
+// Returns the estimate's transparency in %.
+std::int64_t runInversion(ActionContext& context, const Inversion& inversion, CurveKind curve,
+                          PixelPath path = PixelPath::Tables);
 
-// A finder button: Image1 := a copy of Image3, then the per-channel maxima
-// and minima of Image1 into the panel's white and black point rows.
-void findWhiteAndBlackPoints(ActionContext& context, const InversionPanel& panel);
+// How a finder measures Image1: by default the per-channel maxima and minima
+// (the finder buttons); or with a share of each channel's brightest and
+// darkest values left out, or the extremes of its 8 × 8 block means, as
+// unveil-cli find measures a JPEG file with --clip P and --clip auto.
+struct FinderMeasure {
+  ClipShare clip;
+  bool blockMeans = false;
+};
+
+// A finder button: Image1 := a copy of Image3, then Image1's points,
+// measured as asked, into the panel's white and black point rows.
+void findWhiteAndBlackPoints(ActionContext& context, const InversionPanel& panel,
+                             FinderMeasure measure = {});
+
+// The finder over an area of Image1 only (inside the picture).
+void findWhiteAndBlackPointsInArea(ActionContext& context, const InversionPanel& panel,
+                                   PictureArea area);
+
+// A point row := the values, in the finder's text form.
+void writePointRow(ActionContext& context, const FieldRow& row,
+                   const std::array<std::int32_t, 3>& values);
 
 }  // namespace unveil

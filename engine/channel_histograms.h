@@ -41,6 +41,10 @@ class ChannelHistograms {
   void include(const ChannelHistograms& other);
 
   std::int64_t pixelCount() const { return pixels_; }
+  // How many pixels have that value in the channel (0, 1 or 2).
+  std::int64_t count(int channel, std::int32_t value) const {
+    return counts_[static_cast<std::size_t>(channel)][static_cast<std::size_t>(value)];
+  }
   // Per channel, as described above; with no pixels, 0 for white and the
   // channel maximum for black, as the running extremes start.
   std::array<std::int32_t, 3> white(ClipShare clip) const;

@@ -47,6 +47,14 @@ struct Estimate {
   std::unique_ptr<ChannelFormulas> formulas;
 };
 
+// An estimate of 100 % transparency or more finds no layer: the additive one
+// is capped just below 100 and the multiplicative one never exceeds it, and
+// either way a press leaves the picture (almost) as it was. Found points do
+// this when a few pixels reach both ends of every channel.
+inline bool removesNothing(std::int64_t transparencyPercent) {
+  return transparencyPercent >= 100;
+}
+
 struct Inversion {
   // unveil-cli's name for it.
   std::string_view name;

@@ -1,0 +1,176 @@
+#include "picture_tools.h"
+
+#include <QKeySequence>
+#include <QLabel>
+#include <QMenu>
+#include <QShortcut>
+
+#include "held_key.h"
+#include "histogram_widget.h"
+#include "multiplicative_inversion.h"
+#include "picture_overlays.h"
+#include "picture_view.h"
+
+namespace unveil {
+namespace {
+
+ChannelHistograms histogramsOf(const Picture& picture) {
+  ChannelHistograms histograms;
+  histograms.include(BandView{picture.layout(), picture.row(0), picture.width(), picture.height()});
+  return histograms;
+}
+
+QString percent(std::int64_t count, std::int64_t whole) {
+  return QString::number(100.0 * static_cast<double>(count) / static_cast<double>(whole), 'f', 2);
+}
+
+}  // namespace
+
+QString readoutText(QPoint pixel, Channels displayed, std::optional<Channels> loaded) {
+  QString text = QString::fromUtf8("x %1　y %2\nR %3　G %4　B %5")
+                     .arg(pixel.x())
+                     .arg(pixel.y())
+                     .arg(displayed.R)
+                     .arg(displayed.G)
+                     .arg(displayed.B);
+  if (loaded) {
+    text +=
+        QString::fromUtf8("\n変換前 R %1　G %2　B %3").arg(loaded->R).arg(loaded->G).arg(loaded->B);
+  }
+  return text;
+}
+
+QString clippingSharesText(const ChannelHistograms& histograms) {
+  const std::int64_t pixels = histograms.pixelCount();
+  QString text;
+  for (const std::int32_t value : {0, 255}) {
+    if (!text.isEmpty()) text += QLatin1Char('\n');
+    text += QString::fromUtf8("値 %1 の画素　R %2 %　G %3 %　B %4 %")
+                .arg(value)
+                .arg(percent(histograms.count(0, value), pixels))
+                .arg(percent(histograms.count(1, value), pixels))
+                .arg(percent(histograms.count(2, value), pixels));
+  }
+  return text;
+}
+
+PictureTools::PictureTools(QWidget* window, QScrollArea* scrollArea, PictureView* view,
+                           const PictureSlots& pictures, const TextFields& fields,
+                           EngineActionRunner runEngineAction)
+    : QObject(window),
+      view_(view),
+      pictures_(pictures),
+      fields_(fields),
+      runEngineAction_(std::move(runEngineAction)),
+      overlays_(new PictureOverlays(scrollArea, view)) {
+  connect(view, &PictureView::pointerOverPixel, this, &PictureTools::showReadout);
+  connect(view, &PictureView::pointerLeftPicture, overlays_, &PictureOverlays::hideReadout);
+  connect(view, &PictureView::areaPicked, this, &PictureTools::pickArea);
+  clippingKey_ =
+      new HeldKey(window, Qt::Key_Alt, [view](bool held) { view->setClippingShown(held); });
+  connect(new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_H), window), &QShortcut::activated, this,
+          &PictureTools::toggleHistogram);
+}
+
+void PictureTools::showReadout(QPoint pixel) {
+  const Channels displayed =
+      splitColor(pictures_.picture(Slot::Image1).readPixel(pixel.x(), pixel.y()));
+  std::optional<Channels> loaded;
+  if (view_->showsLoadedPicture()) {
+    const Picture& picture = pictures_.picture(Slot::Image2);
+    if (pixel.x() < picture.width() && pixel.y() < picture.height())
+      loaded = splitColor(picture.readPixel(pixel.x(), pixel.y()));
+  }
+  overlays_->showReadout(readoutText(pixel, displayed, loaded));
+}
+
+void PictureTools::actionStarting() {
+  pressNote_.clear();
+  overlays_->setNote({});
+}
+
+void PictureTools::actionEnded(const InversionPanel* panel) {
+  if (panel != nullptr) lastPanel_ = panel;
+  if (overlays_->histogram()->isVisible()) refreshHistogram();
+}
+
+void PictureTools::pressEnded(std::int64_t transparency) {
+  QString note = clippingSharesText(histogramsOf(pictures_.picture(Slot::Image1)));
+  if (removesNothing(transparency)) {
+    note +=
+        QString::fromUtf8(
+            "\n透明度が %1 % で、この変換では何も除かれませんでした。"
+            "白と黒の点が値の両端にあるためです。画像を右ドラッグして白と黒の範囲を選ぶか、"
+            "「白と黒に相当する色を自動で求める」を右クリックして端を除く求め方を選んでください。")
+            .arg(transparency);
+  }
+  overlays_->setNote(note);
+}
+
+void PictureTools::toggleHistogram() {
+  HistogramWidget* histogram = overlays_->histogram();
+  if (histogram->isVisible()) {
+    histogram->hide();
+    return;
+  }
+  refreshHistogram();
+  overlays_->place();
+  histogram->show();
+  histogram->raise();
+}
+
+void PictureTools::refreshHistogram() {
+  overlays_->histogram()->setHistograms(histogramsOf(pictures_.picture(Slot::Image1)),
+                                        pointsOf(*lastPanel_));
+}
+
+std::optional<FoundPoints> PictureTools::pointsOf(const InversionPanel& panel) const {
+  FoundPoints points;
+  const auto read = [&](const FieldRow& row, std::array<std::int32_t, 3>& values) {
+    for (int channel = 0; channel < 3; ++channel) {
+      bool number = false;
+      const int value = QString::fromStdString(fields_.text(row[channel])).toInt(&number);
+      if (!number || value < 0 || value > kChannelMaximum) return false;
+      values[channel] = value;
+    }
+    return true;
+  };
+  if (!read(panel.white, points.white) || !read(panel.black, points.black)) return std::nullopt;
+  return points;
+}
+
+void PictureTools::pickArea(const PictureArea& area, QPoint globalPosition) {
+  if (area.empty()) return;
+  const std::array<std::int32_t, 3> mean =
+      measureArea(pictures_.picture(Slot::Image1), area).mean();
+  areaMenu_ = openAreaPickMenu(view_, area, mean, globalPosition,
+                               [this, area, mean](AreaPick chosen) { pick(area, mean, chosen); });
+  connect(areaMenu_, &QObject::destroyed, this, [this] { areaMenu_ = nullptr; });
+}
+
+void PictureTools::pick(const PictureArea& area, const std::array<std::int32_t, 3>& mean,
+                        AreaPick chosen) {
+  const bool additive = chosen == AreaPick::AdditiveWhite || chosen == AreaPick::AdditiveBlack ||
+                        chosen == AreaPick::AdditiveExtremes;
+  const InversionPanel& panel = additive ? kAdditivePanel : kMultiplicativePanel;
+  runEngineAction_(
+      [&](ActionContext& context) {
+        switch (chosen) {
+          case AreaPick::AdditiveWhite:
+          case AreaPick::MultiplicativeWhite:
+            writePointRow(context, panel.white, mean);
+            break;
+          case AreaPick::AdditiveBlack:
+          case AreaPick::MultiplicativeBlack:
+            writePointRow(context, panel.black, mean);
+            break;
+          case AreaPick::AdditiveExtremes:
+          case AreaPick::MultiplicativeExtremes:
+            findWhiteAndBlackPointsInArea(context, panel, area);
+            break;
+        }
+      },
+      &panel);
+}
+
+}  // namespace unveil

@@ -1,0 +1,92 @@
+#pragma once
+
+// The window's tools for finding the points on a real photograph, on top of
+// its buttons:
+//
+//   the readout      the picture pixel under the pointer and its R, G, B
+//                    (and the loaded picture's while the left button holds it)
+//   right drag       an area of the picture, then a menu that writes its mean
+//                    or its extremes into a panel's points (area_pick_menu.h)
+//   after a press    the share of the result's pixels at 0 and at 255 per
+//                    channel, and a note when the press removed nothing
+//   Alt (held)       the pixels at 0 or 255 marked over the picture
+//   Ctrl+H           the histogram of the displayed picture, with the points
+//                    of the panel last used marked
+//
+// The overlays show in the corners of the visible picture (picture_overlays.h).
+
+#include <QObject>
+#include <QPoint>
+#include <QString>
+#include <functional>
+#include <optional>
+
+#include "actions.h"
+#include "area_pick_menu.h"
+
+class QMenu;
+class QScrollArea;
+class QWidget;
+
+namespace unveil {
+
+class HeldKey;
+class PictureOverlays;
+class PictureView;
+
+class PictureTools : public QObject {
+  Q_OBJECT
+
+ public:
+  using EngineActionRunner =
+      std::function<void(const std::function<void(ActionContext&)>&, const InversionPanel* panel)>;
+
+  // The tools of `window`, whose pictures and fields they read; actions run
+  // through `runEngineAction`, as the buttons' do.
+  PictureTools(QWidget* window, QScrollArea* scrollArea, PictureView* view,
+               const PictureSlots& pictures, const TextFields& fields,
+               EngineActionRunner runEngineAction);
+
+  const PictureOverlays& overlays() const { return *overlays_; }
+  // The area menu last opened, while it is open.
+  QMenu* areaMenu() const { return areaMenu_; }
+
+  // Before every action: the notes of the last press go.
+  void actionStarting();
+  // After every action: the histogram follows the picture and the points of
+  // `panel` (null: the panel last used).
+  void actionEnded(const InversionPanel* panel);
+  // After a press that succeeded: its clipping shares and, when its estimate
+  // removes nothing, why.
+  void pressEnded(std::int64_t transparency);
+
+  void toggleHistogram();
+  void pickArea(const PictureArea& area, QPoint globalPosition);
+
+ private:
+  void showReadout(QPoint pixel);
+  void refreshHistogram();
+  void pick(const PictureArea& area, const std::array<std::int32_t, 3>& mean, AreaPick pick);
+  // The panel's point rows as numbers, when both hold three values 0 … 255.
+  std::optional<FoundPoints> pointsOf(const InversionPanel& panel) const;
+
+  PictureView* view_;
+  const PictureSlots& pictures_;
+  const TextFields& fields_;
+  EngineActionRunner runEngineAction_;
+  PictureOverlays* overlays_;
+  HeldKey* clippingKey_;
+  QMenu* areaMenu_ = nullptr;
+  const InversionPanel* lastPanel_ = &kAdditivePanel;
+  QString pressNote_;
+};
+
+// "x 12　y 34\nR 200　G 180　B 90", with a third line "変換前 R … G … B …"
+// when the loaded picture's values are given.
+QString readoutText(QPoint pixel, Channels displayed, std::optional<Channels> loaded);
+
+// The shares of pixels at 0 and at 255 in each channel, as percentages with
+// two decimals.
+QString clippingSharesText(const ChannelHistograms& histograms);
+
+}  // namespace unveil

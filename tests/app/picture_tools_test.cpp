@@ -1,0 +1,298 @@
+// The window's tools for finding the points on a photograph: the readout
+// under the pointer, the right-button area picker and its menu, the notes
+// after a press, the clipping marks while Alt is held and the histogram.
+
+#include "picture_tools.h"
+
+#include <QApplication>
+#include <QLabel>
+#include <QMenu>
+#include <QMouseEvent>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include "area_measure.h"
+#include "clipping_mask.h"
+#include "histogram_widget.h"
+#include "picture_overlays.h"
+#include "picture_view.h"
+#include "picture_zoom_control.h"
+#include "test_jpeg_files.h"
+#include "window_under_test.h"
+
+using unveil::Picture;
+using unveil::PictureArea;
+using unveil::PictureView;
+using unveil::Slot;
+using unveil::testing::WindowUnderTest;
+
+namespace {
+
+// The fields of the four point rows: additive white and black, multiplicative
+// white and black.
+constexpr int kAdditiveWhite = 5;
+constexpr int kAdditiveBlack = 10;
+constexpr int kMultiplicativeWhite = 14;
+constexpr int kMultiplicativeBlack = 17;
+
+void sendMouse(QWidget* widget, QEvent::Type type, QPointF position, Qt::MouseButton button,
+               Qt::MouseButtons buttons) {
+  QMouseEvent event(type, position, widget->mapToGlobal(position), button, buttons, Qt::NoModifier);
+  QApplication::sendEvent(widget, &event);
+}
+
+// The middle of a picture pixel on the view at its scale.
+QPointF viewPoint(const PictureView* view, QPoint pixel) {
+  return {(pixel.x() + 0.5) * view->scale(), (pixel.y() + 0.5) * view->scale()};
+}
+
+// A right-button drag from one picture pixel to another (the same pixel
+// makes a click).
+void rightDrag(PictureView* view, QPoint from, QPoint to) {
+  sendMouse(view, QEvent::MouseButtonPress, viewPoint(view, from), Qt::RightButton,
+            Qt::RightButton);
+  if (from != to) {
+    sendMouse(view, QEvent::MouseMove, viewPoint(view, to), Qt::NoButton, Qt::RightButton);
+  }
+  sendMouse(view, QEvent::MouseButtonRelease, viewPoint(view, to), Qt::RightButton, Qt::NoButton);
+}
+
+// A point row's three texts, joined for the failure messages.
+QString row(const WindowUnderTest& window, int first) {
+  return window.edit(first)->text() + QLatin1Char(',') + window.edit(first + 1)->text() +
+         QLatin1Char(',') + window.edit(first + 2)->text();
+}
+QString texts(const std::array<std::int32_t, 3>& values) {
+  return QStringLiteral("%1,%2,%3").arg(values[0]).arg(values[1]).arg(values[2]);
+}
+
+// The area's mean and extremes by their definition, over the shown picture.
+struct Expected {
+  std::array<std::int32_t, 3> mean{};
+  std::array<std::int32_t, 3> maximum{};
+  std::array<std::int32_t, 3> minimum{255, 255, 255};
+};
+Expected expectedOf(const Picture& picture, const PictureArea& area) {
+  Expected expected;
+  std::array<std::int64_t, 3> sums{};
+  for (int y = area.y; y < area.y + area.height; ++y) {
+    for (int x = area.x; x < area.x + area.width; ++x) {
+      const unveil::Channels c = unveil::splitColor(picture.readPixel(x, y));
+      const std::int32_t values[3] = {c.R, c.G, c.B};
+      for (int channel = 0; channel < 3; ++channel) {
+        sums[channel] += values[channel];
+        expected.maximum[channel] = std::max(expected.maximum[channel], values[channel]);
+        expected.minimum[channel] = std::min(expected.minimum[channel], values[channel]);
+      }
+    }
+  }
+  const std::int64_t count = std::int64_t{area.width} * area.height;
+  for (int channel = 0; channel < 3; ++channel)
+    expected.mean[channel] = static_cast<std::int32_t>((2 * sums[channel] + count) / (2 * count));
+  return expected;
+}
+
+QMenu* openMenu(WindowUnderTest& window) {
+  return window.form->findChild<unveil::PictureTools*>()->areaMenu();
+}
+
+}  // namespace
+
+class PictureToolsTest : public QObject {
+  Q_OBJECT
+
+ private slots:
+  void init() {
+    window = std::make_unique<WindowUnderTest>();
+    view = window->find<PictureView>(QStringLiteral("Image1"));
+    tools = window->form->findChild<unveil::PictureTools*>();
+    QVERIFY(tools != nullptr);
+  }
+  void cleanup() { window.reset(); }
+
+  void nothingShowsAtStart() {
+    QVERIFY(!tools->overlays().readout()->isVisible());
+    QVERIFY(!tools->overlays().note()->isVisible());
+    QVERIFY(!tools->overlays().histogram()->isVisible());
+    QVERIFY(!view->clippingShown());
+  }
+
+  // Coordinates are picture pixels whatever the zoom; during the left
+  // button's hold the loaded picture's values are added.
+  void readoutNamesThePixelAndItsValuesAtEveryZoom() {
+    window->click(3);
+    window->click(9);
+    const Picture& shown = window->form->pictures().picture(Slot::Image1);
+    const Picture& loaded = window->form->pictures().picture(Slot::Image2);
+    const QPoint pixel(17, 11);
+    for (const QKeySequence zoom :
+         {QKeySequence(Qt::CTRL | Qt::Key_1), QKeySequence(Qt::CTRL | Qt::Key_0),
+          QKeySequence(Qt::CTRL | Qt::Key_Plus)}) {
+      QTest::keySequence(window->form.get(), zoom);
+      sendMouse(view, QEvent::MouseMove, viewPoint(view, pixel), Qt::NoButton, Qt::NoButton);
+      QVERIFY(tools->overlays().readout()->isVisible());
+      QCOMPARE(
+          tools->overlays().readout()->text(),
+          unveil::readoutText(pixel, unveil::splitColor(shown.readPixel(17, 11)), std::nullopt));
+    }
+    sendMouse(view, QEvent::MouseButtonPress, viewPoint(view, pixel), Qt::LeftButton,
+              Qt::LeftButton);
+    QCOMPARE(tools->overlays().readout()->text(),
+             unveil::readoutText(pixel, unveil::splitColor(shown.readPixel(17, 11)),
+                                 unveil::splitColor(loaded.readPixel(17, 11))));
+    sendMouse(view, QEvent::MouseButtonRelease, viewPoint(view, pixel), Qt::LeftButton,
+              Qt::NoButton);
+    QEvent leave(QEvent::Leave);
+    QApplication::sendEvent(view, &leave);
+    QVERIFY(!tools->overlays().readout()->isVisible());
+  }
+
+  // Each of the six items, reached from the top with Down (the heading is
+  // passed over), at actual size and fitted.
+  void menuItemsWriteTheAreasMeanOrExtremes_data() {
+    QTest::addColumn<bool>("fitted");
+    QTest::addColumn<int>("item");
+    for (const bool fitted : {false, true}) {
+      for (int item = 1; item <= 6; ++item) {
+        QTest::addRow("%s, item %d", fitted ? "fitted" : "actual size", item) << fitted << item;
+      }
+    }
+  }
+  void menuItemsWriteTheAreasMeanOrExtremes() {
+    QFETCH(bool, fitted);
+    QFETCH(int, item);
+    if (fitted) QTest::keySequence(window->form.get(), QKeySequence(Qt::CTRL | Qt::Key_0));
+    const PictureArea area{20, 10, 31, 17};
+    rightDrag(view, {area.x + area.width - 1, area.y}, {area.x, area.y + area.height - 1});
+    QMenu* menu = openMenu(*window);
+    QVERIFY(menu != nullptr);
+    const Expected expected = expectedOf(window->form->pictures().picture(Slot::Image1), area);
+    QCOMPARE(menu->findChild<QLabel*>(QStringLiteral("AreaPickHeading"))->text(),
+             QString::fromUtf8("範囲 31 × 17 画素（左上 20, 10）\n平均 R %1　G %2　B %3")
+                 .arg(expected.mean[0])
+                 .arg(expected.mean[1])
+                 .arg(expected.mean[2]));
+    const auto untouched = [&](int field) { return row(*window, field); };
+    const QString before[4] = {untouched(kAdditiveWhite), untouched(kAdditiveBlack),
+                               untouched(kMultiplicativeWhite), untouched(kMultiplicativeBlack)};
+    for (int step = 0; step < item; ++step) QTest::keyClick(menu, Qt::Key_Down);
+    QTest::keyClick(menu, Qt::Key_Return);
+    QVERIFY(window->dialogs->errors.empty());
+
+    const int rows[4] = {kAdditiveWhite, kAdditiveBlack, kMultiplicativeWhite,
+                         kMultiplicativeBlack};
+    QString wanted[4] = {before[0], before[1], before[2], before[3]};
+    if (item <= 4) {
+      wanted[item - 1] = texts(expected.mean);
+    } else {
+      const int panel = item == 5 ? 0 : 2;
+      wanted[panel] = texts(expected.maximum);
+      wanted[panel + 1] = texts(expected.minimum);
+    }
+    for (int index = 0; index < 4; ++index) QCOMPARE(row(*window, rows[index]), wanted[index]);
+  }
+
+  // A right click takes the 5 × 5 pixels around the point, cut at the edges;
+  // Escape closes the menu and changes nothing.
+  void aClickTakesFiveByFiveAndEscapeChangesNothing() {
+    rightDrag(view, {1, 40}, {1, 40});
+    QMenu* menu = openMenu(*window);
+    QVERIFY(menu != nullptr);
+    QVERIFY(menu->findChild<QLabel*>(QStringLiteral("AreaPickHeading"))
+                ->text()
+                .startsWith(QString::fromUtf8("範囲 4 × 5 画素（左上 0, 38）")));
+    const QString white = row(*window, kAdditiveWhite);
+    QTest::keyClick(menu, Qt::Key_Escape);
+    QTRY_VERIFY(openMenu(*window) == nullptr);
+    QCOMPARE(row(*window, kAdditiveWhite), white);
+  }
+
+  void theRectangleShowsWhileDragging() {
+    sendMouse(view, QEvent::MouseButtonPress, viewPoint(view, {30, 30}), Qt::RightButton,
+              Qt::RightButton);
+    sendMouse(view, QEvent::MouseMove, viewPoint(view, {10, 40}), Qt::NoButton, Qt::RightButton);
+    QCOMPARE(view->draggedArea(), std::optional<PictureArea>(PictureArea{10, 30, 21, 11}));
+    sendMouse(view, QEvent::MouseButtonRelease, viewPoint(view, {10, 40}), Qt::RightButton,
+              Qt::NoButton);
+    QVERIFY(!view->draggedArea());
+    QTest::keyClick(openMenu(*window), Qt::Key_Escape);
+  }
+
+  // A press that removes nothing says why; every press shows the shares of
+  // pixels at 0 and 255.
+  void aPressShowsItsClippingAndWhyItRemovedNothing() {
+    const char* ends[] = {"255", "255", "255", "0", "0", "0"};
+    for (int index = 0; index < 3; ++index) {
+      window->edit(kAdditiveWhite + index)->setText(QString::fromUtf8(ends[index]));
+      window->edit(kAdditiveBlack + index)->setText(QString::fromUtf8(ends[index + 3]));
+    }
+    window->click(9);
+    const QLabel* note = tools->overlays().note();
+    QVERIFY(note->isVisible());
+    QVERIFY(note->text().contains(QString::fromUtf8("何も除かれませんでした")));
+
+    window->click(3);
+    QVERIFY(!note->isVisible());
+    window->click(9);
+    unveil::ChannelHistograms histograms;
+    const Picture& result = window->form->pictures().picture(Slot::Image1);
+    histograms.include(
+        unveil::BandView{result.layout(), result.row(0), result.width(), result.height()});
+    QVERIFY(note->isVisible());
+    QCOMPARE(note->text(), unveil::clippingSharesText(histograms));
+  }
+
+  void ctrlHTogglesTheHistogramWithThePanelsPoints() {
+    window->click(3);
+    QTest::keySequence(window->form.get(), QKeySequence(Qt::CTRL | Qt::Key_H));
+    const unveil::HistogramWidget* histogram = tools->overlays().histogram();
+    QVERIFY(histogram->isVisible());
+    QVERIFY(histogram->markedPoints().has_value());
+    for (int channel = 0; channel < 3; ++channel) {
+      QCOMPARE(QString::number(histogram->markedPoints()->white[channel]),
+               window->edit(kAdditiveWhite + channel)->text());
+      QCOMPARE(QString::number(histogram->markedPoints()->black[channel]),
+               window->edit(kAdditiveBlack + channel)->text());
+    }
+    // After a multiplicative finder, that panel's points.
+    window->edit(kMultiplicativeWhite)->setText(QStringLiteral("x"));
+    window->click(8);
+    QCOMPARE(QString::number(histogram->markedPoints()->white[0]),
+             window->edit(kMultiplicativeWhite)->text());
+    QTest::keySequence(window->form.get(), QKeySequence(Qt::CTRL | Qt::Key_H));
+    QVERIFY(!histogram->isVisible());
+  }
+
+  void altMarksClippedPixelsWhileHeld() {
+    QTest::keyPress(window->form.get(), Qt::Key_Alt);
+    QVERIFY(view->clippingShown());
+    QTest::keyRelease(window->form.get(), Qt::Key_Alt);
+    QVERIFY(!view->clippingShown());
+  }
+
+  // A single clipped pixel still marks the displayed pixel its block falls
+  // in when the picture is reduced.
+  void clippingMaskMarksEveryEndValue() {
+    Picture picture = Picture::directColour(4, 4);
+    for (int y = 0; y < 4; ++y)
+      for (int x = 0; x < 4; ++x) picture.writePixel(x, y, unveil::packColor(100, 100, 100));
+    picture.writePixel(3, 0, unveil::packColor(100, 255, 100));
+    picture.writePixel(0, 3, unveil::packColor(100, 0, 100));
+    const QImage whole = unveil::clippingMask(picture, QRect(0, 0, 4, 4));
+    QCOMPARE(whole.pixel(3, 0), 0xFFFF00FFu);
+    QCOMPARE(whole.pixel(0, 3), 0xFF00FFFFu);
+    QCOMPARE(qAlpha(whole.pixel(1, 1)), 0);
+    const QImage reduced = unveil::reducedClippingMask(picture, QSize(2, 2));
+    QCOMPARE(reduced.pixel(1, 0), 0xFFFF00FFu);
+    QCOMPARE(reduced.pixel(0, 1), 0xFF00FFFFu);
+    QCOMPARE(qAlpha(reduced.pixel(1, 1)), 0);
+  }
+
+ private:
+  std::unique_ptr<WindowUnderTest> window;
+  PictureView* view = nullptr;
+  unveil::PictureTools* tools = nullptr;
+};
+
+QTEST_MAIN(PictureToolsTest)
+#include "picture_tools_test.moc"
