@@ -1,9 +1,12 @@
 // The window and unveil-cli agree: on the sample picture, each of the four
 // inversions pressed in the window after its panel's finder gives the same
 // pixels and the same estimate texts as unveil-cli run on the same picture
-// with the points left to be found.
+// with the points left to be found; and each item of a finder button's menu
+// finds the points unveil-cli find finds with the matching --clip.
 
+#include <QContextMenuEvent>
 #include <QGroupBox>
+#include <QMenu>
 #include <QRadioButton>
 #include <QTemporaryDir>
 #include <QTest>
@@ -11,12 +14,14 @@
 #include <iterator>
 
 #include "additive_inversion.h"
+#include "command_line.h"
 #include "file_processing.h"
 #include "multiplicative_inversion.h"
 #include "number_text.h"
 #include "picture_codecs.h"
 #include "png_format.h"
 #include "sample_picture.h"
+#include "test_jpeg_files.h"
 #include "window_under_test.h"
 
 using unveil::testing::WindowUnderTest;
@@ -82,6 +87,56 @@ class CliAgreementTest : public QObject {
                window.edit(whiteField + channel)->text());
       QCOMPARE(QString::number(outcome.reading.black[channel]),
                window.edit(blackField + channel)->text());
+    }
+  }
+
+  void finderMenuFindsWhatFindWithClipFinds_data() {
+    QTest::addColumn<int>("item");
+    QTest::addColumn<QString>("clip");
+    QTest::newRow("0.1 %") << 1 << QStringLiteral("0.1");
+    QTest::newRow("0.5 %") << 2 << QStringLiteral("0.5");
+    QTest::newRow("2 %") << 3 << QStringLiteral("2");
+    QTest::newRow("auto") << 4 << QStringLiteral("auto");
+  }
+  void finderMenuFindsWhatFindWithClipFinds() {
+    QFETCH(int, item);
+    QFETCH(QString, clip);
+    QTemporaryDir folder;
+    QVERIFY(folder.isValid());
+    // A gradient at quality 92 with a few clipped pixels: every measure
+    // finds other points on it.
+    unveil::Picture picture = unveil::testing::gradientPicture(200, 120);
+    for (int x = 0; x < 5; ++x) {
+      picture.writePixel(x, 0, unveil::packColor(255, 255, 255));
+      picture.writePixel(x, 1, unveil::packColor(0, 0, 0));
+    }
+    const QString path = folder.filePath(QStringLiteral("clipped.jpg"));
+    unveil::replaceFile(path.toStdString(), unveil::encodeJpeg(picture, {.quality = 92}));
+
+    for (const int button : {3, 8}) {
+      WindowUnderTest window;
+      window.form->loadPictureFile(path);
+      QContextMenuEvent request(QContextMenuEvent::Mouse, window.button(button)->rect().center());
+      QApplication::sendEvent(window.button(button), &request);
+      auto* menu = window.button(button)->findChild<QMenu*>(QStringLiteral("FinderMenu"));
+      QVERIFY(menu != nullptr);
+      for (int step = 0; step < item; ++step) QTest::keyClick(menu, Qt::Key_Down);
+      QTest::keyClick(menu, Qt::Key_Return);
+      QVERIFY(window.dialogs->errors.empty());
+
+      const unveil::Plan plan =
+          unveil::parseCommandLine({"find", "--clip", clip.toStdString(), path.toStdString()}, 1)
+              .plan;
+      const unveil::FileOutcome outcome = unveil::processFile(plan.files.at(0), plan.settings);
+      QVERIFY2(outcome.succeeded, outcome.failureText.c_str());
+      const int whiteField = button == 3 ? 5 : 14;
+      const int blackField = button == 3 ? 10 : 17;
+      for (int channel = 0; channel < 3; ++channel) {
+        QCOMPARE(window.edit(whiteField + channel)->text(),
+                 QString::number(outcome.reading.white[channel]));
+        QCOMPARE(window.edit(blackField + channel)->text(),
+                 QString::number(outcome.reading.black[channel]));
+      }
     }
   }
 };

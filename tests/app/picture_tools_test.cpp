@@ -10,6 +10,7 @@
 #include <QMouseEvent>
 #include <QTemporaryDir>
 #include <QTest>
+#include <cmath>
 
 #include "area_measure.h"
 #include "clipping_mask.h"
@@ -261,6 +262,81 @@ class PictureToolsTest : public QObject {
              window->edit(kMultiplicativeWhite)->text());
     QTest::keySequence(window->form.get(), QKeySequence(Qt::CTRL | Qt::Key_H));
     QVERIFY(!histogram->isVisible());
+  }
+
+  // A white card and a black card in a veiled scene, slightly noisy: picking
+  // each card's mean and pressing gives exactly the pixels that typing the
+  // cards' veiled colours gives.
+  void pickedCardsInvertAsTheirTypedValues() {
+    const auto veiled = [](double scene, double layer) {
+      const auto linear = [](double v) {
+        return v <= 0.04045 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4);
+      };
+      const double mixed = 0.7 * linear(scene / 255) + 0.3 * layer;
+      const double encoded =
+          mixed <= 0.0031308 ? 12.92 * mixed : 1.055 * std::pow(mixed, 1 / 2.4) - 0.055;
+      return static_cast<int>(std::lround(encoded * 255));
+    };
+    // A grey haze: JPEG (the window's only format) keeps a grey card's mean
+    // exactly, where a coloured one's moves by a step or two through the
+    // colour conversion and the halved chroma.
+    const double layer[3] = {0.6, 0.6, 0.6};
+    int white[3];
+    int black[3];
+    for (int channel = 0; channel < 3; ++channel) {
+      white[channel] = veiled(255, layer[channel]);
+      black[channel] = veiled(0, layer[channel]);
+    }
+    const PictureArea whiteCard{16, 16, 32, 32};
+    const PictureArea blackCard{80, 16, 32, 32};
+    Picture scene = unveil::testing::gradientPicture(128, 64);
+    for (int y = 0; y < 64; ++y) {
+      for (int x = 0; x < 128; ++x) {
+        const auto inside = [&](const PictureArea& a) {
+          return x >= a.x && x < a.x + a.width && y >= a.y && y < a.y + a.height;
+        };
+        unveil::Channels c = unveil::splitColor(scene.readPixel(x, y));
+        int values[3] = {veiled(c.R, layer[0]), veiled(c.G, layer[1]), veiled(c.B, layer[2])};
+        // ±2 in a checkerboard: the cards' means are their colours.
+        const int noise = (x + y) % 2 == 0 ? 2 : -2;
+        for (int channel = 0; channel < 3; ++channel) {
+          if (inside(whiteCard)) values[channel] = white[channel] + noise;
+          if (inside(blackCard)) values[channel] = black[channel] + noise;
+        }
+        scene.writePixel(x, y, unveil::packColor(values[0], values[1], values[2]));
+      }
+    }
+    QTemporaryDir folder;
+    const QString path =
+        unveil::testing::writeJpegFile(folder.filePath(QStringLiteral("cards.jpg")), scene);
+    window->form->loadPictureFile(path);
+    QTest::keySequence(window->form.get(), QKeySequence(Qt::CTRL | Qt::Key_0));
+
+    rightDrag(view, {whiteCard.x, whiteCard.y},
+              {whiteCard.x + whiteCard.width - 1, whiteCard.y + whiteCard.height - 1});
+    QTest::keyClick(openMenu(*window), Qt::Key_Down);
+    QTest::keyClick(openMenu(*window), Qt::Key_Return);
+    rightDrag(view, {blackCard.x, blackCard.y},
+              {blackCard.x + blackCard.width - 1, blackCard.y + blackCard.height - 1});
+    QTest::keyClick(openMenu(*window), Qt::Key_Down);
+    QTest::keyClick(openMenu(*window), Qt::Key_Down);
+    QTest::keyClick(openMenu(*window), Qt::Key_Return);
+    const QString typedWhite = QStringLiteral("%1,%2,%3").arg(white[0]).arg(white[1]).arg(white[2]);
+    const QString typedBlack = QStringLiteral("%1,%2,%3").arg(black[0]).arg(black[1]).arg(black[2]);
+    QCOMPARE(row(*window, kAdditiveWhite), typedWhite);
+    QCOMPARE(row(*window, kAdditiveBlack), typedBlack);
+    window->click(9);
+    const Picture picked = window->form->pictures().picture(Slot::Image1);
+
+    window->click(5);
+    for (int channel = 0; channel < 3; ++channel) {
+      window->edit(kAdditiveWhite + channel)->setText(QString::number(white[channel]));
+      window->edit(kAdditiveBlack + channel)->setText(QString::number(black[channel]));
+    }
+    window->click(9);
+    QVERIFY(window->dialogs->errors.empty());
+    QVERIFY(window->form->pictures().picture(Slot::Image1) == picked);
+    QVERIFY(!(picked == window->form->pictures().picture(Slot::Image2)));
   }
 
   void altMarksClippedPixelsWhileHeld() {
