@@ -3,13 +3,17 @@
 // window, each timed from the click until the window has repainted, at
 // actual size and fitted into the window (Ctrl+0), where every change of the
 // picture is reduced for display once. Also the hold that shows the loaded
-// picture. Each figure is the best of a few runs, and the ratios compare the
+// picture, and the area picker: from the release of a right-button drag over
+// a quarter of the picture (and of a right click) until its menu has shown.
+// Each figure is the best of a few runs, and the ratios compare the
 // two modes within this one run.
 //
 //   window_benchmarks FILE.jpg
 
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QMenu>
+#include <QMouseEvent>
 #include <QTest>
 #include <algorithm>
 #include <cstdio>
@@ -55,6 +59,33 @@ double bestOf(QWidget& window, const std::function<void()>& click) {
   return best;
 }
 
+void sendMouse(QWidget* widget, QEvent::Type type, QPointF position, Qt::MouseButton button,
+               Qt::MouseButtons buttons) {
+  QMouseEvent event(type, position, widget->mapToGlobal(position), button, buttons, Qt::NoModifier);
+  QApplication::sendEvent(widget, &event);
+}
+
+// From the release of a right-button drag from `from` to `to` (view points)
+// until the area menu has shown; the menu is then closed.
+double millisecondsUntilAreaMenu(QWidget& window, QWidget* view, QPointF from, QPointF to) {
+  sendMouse(view, QEvent::MouseButtonPress, from, Qt::RightButton, Qt::RightButton);
+  if (from != to) sendMouse(view, QEvent::MouseMove, to, Qt::NoButton, Qt::RightButton);
+  QElapsedTimer timer;
+  timer.start();
+  sendMouse(view, QEvent::MouseButtonRelease, to, Qt::RightButton, Qt::NoButton);
+  auto* menu = window.findChild<QMenu*>(QStringLiteral("AreaPickMenu"));
+  while (menu == nullptr || !menu->isVisible()) {
+    QApplication::processEvents();
+    menu = window.findChild<QMenu*>(QStringLiteral("AreaPickMenu"));
+  }
+  menu->repaint();
+  const double elapsed = static_cast<double>(timer.nsecsElapsed()) / 1e6;
+  menu->close();
+  QApplication::processEvents();
+  QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  return elapsed;
+}
+
 struct Figures {
   double load;
   double press;
@@ -96,6 +127,14 @@ int main(int argc, char** argv) {
     QTest::mousePress(image1, Qt::LeftButton);
   });
   QTest::mouseRelease(image1, Qt::LeftButton);
+  const QPointF corner(image1->width() * 0.25, image1->height() * 0.25);
+  const QPointF opposite(image1->width() * 0.75, image1->height() * 0.75);
+  double dragMenu = std::numeric_limits<double>::infinity();
+  double clickMenu = std::numeric_limits<double>::infinity();
+  for (int run = 0; run < runs; ++run) {
+    dragMenu = std::min(dragMenu, millisecondsUntilAreaMenu(window, image1, corner, opposite));
+    clickMenu = std::min(clickMenu, millisecondsUntilAreaMenu(window, image1, corner, corner));
+  }
 
   const auto& picture = window.pictures().picture(unveil::Slot::Image1);
   std::printf("window, %d x %d, click to repaint, best of %d:\n", picture.width(), picture.height(),
@@ -110,5 +149,9 @@ int main(int argc, char** argv) {
               fitted.press / actual.press);
   std::printf("  fitted, hold to show the loaded picture (release, repaint, press): %.0f ms\n",
               hold);
+  std::printf(
+      "  fitted, area picker, release to menu shown: drag over a quarter of the picture %.1f ms "
+      "(%.2f of a press), right click %.1f ms\n",
+      dragMenu, dragMenu / fitted.press, clickMenu);
   return 0;
 }

@@ -2,6 +2,7 @@
 
 #include <CLI/CLI.hpp>
 #include <algorithm>
+#include <array>
 #include <cctype>
 #include <charconv>
 #include <cstdint>
@@ -75,6 +76,12 @@ const char* const kDescriptionTail =
     "                         a JPEG's points are the extremes of its 8x8 block\n"
     "                         means, past the compression's overshoot at edges,\n"
     "                         and other files' the extremes of their pixels\n"
+    "  --white-area X,Y,W,H   white point: the mean of each channel over the area\n"
+    "                         of W by H pixels whose top-left pixel is at column\n"
+    "                         X, row Y (0,0: the picture's top left), such as a\n"
+    "                         white card's; not with --white\n"
+    "  --black-area X,Y,W,H   black point: the mean over such an area, such as a\n"
+    "                         black card's; not with --black\n"
     "  --json                 one JSON object per file on standard output\n"
     "  --jobs N               files processed in parallel (default: the number\n"
     "                         of cores)\n"
@@ -120,6 +127,8 @@ struct TypedOptions {
   std::string jobs;
   std::string outDir;
   std::string clip = "0";
+  std::string whiteArea;
+  std::string blackArea;
   std::string memory;
   std::string quality = "100";
   bool json = false;
@@ -135,6 +144,8 @@ struct TypedOptions {
   CLI::Option* jobsOption = nullptr;
   CLI::Option* outDirOption = nullptr;
   CLI::Option* memoryOption = nullptr;
+  CLI::Option* whiteAreaOption = nullptr;
+  CLI::Option* blackAreaOption = nullptr;
 };
 
 std::string lowerCase(std::string_view text) {
@@ -150,6 +161,8 @@ void addCommonOptions(CLI::App& command, TypedOptions& typed) {
   command.add_flag("--json", typed.json);
   typed.jobsOption = command.add_option("--jobs", typed.jobs);
   command.add_option("--clip", typed.clip);
+  typed.whiteAreaOption = command.add_option("--white-area", typed.whiteArea);
+  typed.blackAreaOption = command.add_option("--black-area", typed.blackArea);
   typed.memoryOption = command.add_option("--memory", typed.memory);
   // Required, but checked once the names after "--" have joined them.
   command.add_option("INPUT", typed.names);
@@ -199,6 +212,45 @@ std::optional<RowTexts> rowTexts(const CLI::Option* option, const std::string& t
   texts[1] = text.substr(first + 1, second - first - 1);
   texts[2] = text.substr(second + 1);
   return texts;
+}
+
+// "X,Y,W,H" → the area of W × H pixels from column X, row Y: four whole
+// numbers written in digits alone, the width and height at least 1.
+std::optional<PictureArea> areaOption(const CLI::Option* option, const std::string& text) {
+  if (option->count() == 0) return std::nullopt;
+  const std::string name = option->get_name();
+  std::array<std::int32_t, 4> values{};
+  const char* next = text.data();
+  const char* const end = text.data() + text.size();
+  for (std::size_t index = 0; index < values.size(); ++index) {
+    // from_chars takes a minus sign, which no part may have.
+    const bool digit = next != end && *next >= '0' && *next <= '9';
+    const auto [stop, error] = std::from_chars(next, end, values[index]);
+    const bool last = index + 1 == values.size();
+    const bool followed = last ? stop == end : stop != end && *stop == ',';
+    if (!digit || error != std::errc() || !followed) {
+      throw UsageError(
+          name +
+          ": expected X,Y,W,H, four whole numbers of 0 or more (the column and row of the "
+          "area's top-left pixel, its width and its height in pixels), got '" +
+          text + "'");
+    }
+    next = last ? stop : stop + 1;
+  }
+  const PictureArea area{values[0], values[1], values[2], values[3]};
+  if (area.empty()) {
+    throw UsageError(name + ": the area '" + text +
+                     "' holds no pixel; its width W and height H must be 1 or more");
+  }
+  return area;
+}
+
+// A point is given by its area or typed, never both.
+void requireOneSource(const CLI::Option* area, const CLI::Option* typed, const char* point) {
+  if (area->count() != 0 && typed->count() != 0) {
+    throw UsageError(area->get_name() + " and " + typed->get_name() + " both give the " + point +
+                     " point; give one of them");
+  }
 }
 
 // A whole number from 1 to maximum.
@@ -375,6 +427,8 @@ Plan planOf(const Inversion* inversion, const TypedOptions& typed, unsigned defa
     plan.settings.clip = clipShare(typed.clip);
   }
   if (typed.memoryOption->count() != 0) plan.memoryLimit = memorySize(typed.memory);
+  plan.settings.whiteArea = areaOption(typed.whiteAreaOption, typed.whiteArea);
+  plan.settings.blackArea = areaOption(typed.blackAreaOption, typed.blackArea);
   if (inversion == nullptr) {
     for (const std::string& input : typed.names) plan.files.push_back({input, ""});
     requireStandardStreamsUsable(plan.files, false, nullptr);
@@ -383,6 +437,8 @@ Plan planOf(const Inversion* inversion, const TypedOptions& typed, unsigned defa
   for (const CurveName& curve : kCurveNames) {
     if (curve.name == typed.curve) plan.settings.curve = curve.curve;
   }
+  requireOneSource(typed.whiteAreaOption, typed.whiteOption, "white");
+  requireOneSource(typed.blackAreaOption, typed.blackOption, "black");
   plan.settings.white = rowTexts(typed.whiteOption, typed.white);
   plan.settings.black = rowTexts(typed.blackOption, typed.black);
   plan.settings.gamma = rowTexts(typed.gammaOption, typed.gamma);

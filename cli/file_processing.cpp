@@ -10,6 +10,7 @@
 #include "channel_tables.h"
 #include "colour_profile.h"
 #include "extended.h"
+#include "failure.h"
 #include "failure_text.h"
 #include "file_inversion.h"
 #include "format_registry.h"
@@ -47,7 +48,8 @@ std::array<ToneCurve, 3> profileCurves(const PictureMetadata& metadata) {
 
 // The press's inputs from the options, parsed in the order a press reads
 // the window's fields (the profile's curves in place of the curve fields);
-// a point not given is the one found.
+// a point not typed is the one measured (found, or its area's mean), as
+// exactly as if its integers had been typed.
 PressInputs pressInputs(const Settings& settings, const std::optional<FoundPoints>& found,
                         const PictureMetadata& metadata) {
   const CurveTexts curveTexts{settings.gamma.value_or(initialRow(kInitialGamma)),
@@ -119,6 +121,32 @@ Estimate estimateInto(const Settings& settings, const PressInputs& inputs, Panel
   return estimate;
 }
 
+// "--white-area 10,10,500,5 does not lie inside the picture (400 × 300
+// pixels)": an area reaching past the picture would average other pixels
+// than the card it was placed on, so the file fails rather than guess.
+void requireInside(const std::optional<PictureArea>& area, const std::string& option,
+                   const PictureReader& reader) {
+  if (!area || area->inside(reader.width(), reader.height())) return;
+  throw Failure(option + " " + std::to_string(area->x) + "," + std::to_string(area->y) + "," +
+                std::to_string(area->width) + "," + std::to_string(area->height) +
+                " does not lie inside the picture (" + std::to_string(reader.width()) + " × " +
+                std::to_string(reader.height()) + " pixels)");
+}
+
+// The points measured in one pass over the file: a point with an area is
+// the area's mean, one with neither an area nor a typed value is found by
+// the --clip rule.
+FoundPoints measurePoints(const Settings& settings, PictureReader& reader, PanelReading& reading) {
+  requireInside(settings.whiteArea, "--white-area", reader);
+  requireInside(settings.blackArea, "--black-area", reader);
+  std::optional<PointRule> rule;
+  if (settings.needsFinder()) {
+    rule = settings.automaticClip ? automaticPointRule(reader) : PointRule{settings.clip};
+    if (settings.automaticClip) reading.foundOn = measuredFrom(*rule);
+  }
+  return measureByBands(reader, rule, {settings.whiteArea, settings.blackArea});
+}
+
 // The output's metadata: the input's made true of the result, or none.
 PictureMetadata outputMetadata(const PictureReader& reader, const Settings& settings) {
   return settings.stripMetadata
@@ -137,20 +165,15 @@ void run(const FileTask& task, const Settings& settings, const PictureInput& inp
   PanelReading& reading = outcome.reading;
   reading.bits = layout.bits;
   std::optional<FoundPoints> found;
-  if (settings.needsFinder()) {
-    const PointRule rule =
-        settings.automaticClip ? automaticPointRule(*reader) : PointRule{settings.clip};
-    if (settings.automaticClip) reading.foundOn = measuredFrom(rule);
-    found = measureByBands(*reader, rule);
-  }
+  if (settings.measuresPoints()) found = measurePoints(settings, *reader, reading);
   if (!settings.inverting()) {
     reading.white = found->white;
     reading.black = found->black;
     return;
   }
   // The header is read before the options, as the window loads a file
-  // before its fields are read; found points took a pass of their own.
-  if (settings.needsFinder()) reader = input.openReader();
+  // before its fields are read; measured points took a pass of their own.
+  if (settings.measuresPoints()) reader = input.openReader();
   PressInputs inputs = pressInputs(settings, found, reader->metadata());
   for (ToneCurve& curve : inputs.curves) curve = curve.atChannelMaximum(layout.maximum());
   const Estimate estimate = estimateInto(settings, inputs, reading);

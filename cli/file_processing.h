@@ -1,9 +1,10 @@
 #pragma once
 
-// One file's whole run: its white and black points found (unless given),
-// the estimate computed from the options' texts exactly as the window's
-// press computes it from its fields, the presses applied, the result saved.
-// Every file has its own state, so files can run on separate threads.
+// One file's whole run: its white and black points found (unless typed),
+// or measured on reference areas in the same pass, the estimate computed
+// from the options' texts exactly as the window's press computes it from
+// its fields, the presses applied, the result saved. Every file has its own
+// state, so files can run on separate threads.
 
 #include <array>
 #include <cstdint>

@@ -11,6 +11,7 @@
 #include <string_view>
 #include <vector>
 
+#include "area_measure.h"
 #include "channel_histograms.h"
 #include "field_reading.h"
 #include "inversion.h"
@@ -35,7 +36,7 @@ inline constexpr int kMaximumPasses = 1000;
 // Everything a file's processing needs besides its names. The texts are
 // parsed as the window parses its fields. A row not given is the window's
 // initial one (gamma, maximum luminance) or is found in the picture (white
-// and black points).
+// and black points), unless a reference area gives the point.
 struct Settings {
   // Null for find.
   const Inversion* inversion = nullptr;
@@ -44,6 +45,11 @@ struct Settings {
   std::optional<RowTexts> black;
   std::optional<RowTexts> gamma;
   std::optional<RowTexts> maxLuminance;
+  // --white-area, --black-area: the point is the mean of the area's pixels
+  // (area_measure.h), never given with the typed point. An area must lie
+  // inside each picture, or that file fails.
+  std::optional<PictureArea> whiteArea;
+  std::optional<PictureArea> blackArea;
   int passes = 1;
   // Write none of the input's metadata (see picture_metadata.h).
   bool stripMetadata = false;
@@ -64,8 +70,12 @@ struct Settings {
   const PictureFormat* outputFormat = nullptr;
 
   bool inverting() const { return inversion != nullptr; }
-  // Whether the points must be found in the picture.
-  bool needsFinder() const { return !white || !black; }
+  // Whether a point must be found in the picture by the --clip rule.
+  bool needsFinder() const { return (!white && !whiteArea) || (!black && !blackArea); }
+  // Whether the picture is read for its points before it is inverted.
+  bool measuresPoints() const {
+    return needsFinder() || whiteArea.has_value() || blackArea.has_value();
+  }
 };
 
 // One input and, for the inversions, the file its result goes to.

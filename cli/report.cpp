@@ -3,6 +3,8 @@
 #include <nlohmann/json.hpp>
 #include <optional>
 
+#include "inversion.h"
+
 namespace unveil {
 namespace {
 
@@ -22,12 +24,9 @@ std::string dumped(const nlohmann::ordered_json& object) {
   return object.dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace);
 }
 
-// A transparency of 100 % or more means no layer: the additive one is
-// capped just below 100 and the multiplicative one never exceeds it, and
-// either way the press leaves the picture (almost) as it was.
 std::optional<std::string> nothingRemovedWarning(const Settings& settings,
                                                  const PanelReading& reading) {
-  if (!settings.inverting() || reading.transparency < 100) return std::nullopt;
+  if (!settings.inverting() || !removesNothing(reading.transparency)) return std::nullopt;
   return "transparency " + std::to_string(reading.transparency) +
          " %: the estimate finds no layer to remove, because the points reach the ends of the "
          "channels' range (as found points do when a few pixels are clipped); try --clip 0.1, "

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <exception>
+#include <limits>
+#include <optional>
 
 #include "block_mean_extremes.h"
 #include "pixel_allocator.h"
@@ -22,21 +24,72 @@ std::uint64_t memoryByBands(const PictureHeader& header, int outputBits) {
 
 namespace {
 
-template <typename Measure>
-FoundPoints measureEveryBand(PictureReader& reader, Measure measure) {
+// Each band of the reader's rows, up to row `end` or the file's end, to
+// include(band, first row of the band).
+template <typename Include>
+void readBands(PictureReader& reader, std::int32_t end, Include include) {
   PixelMemory band(reader.rowBytes() * kBandRows);
-  while (const std::int32_t rows = reader.readRows(band.data(), kBandRows))
-    measure.include(BandView{reader.layout(), band.data(), reader.width(), rows});
+  for (std::int32_t firstRow = 0; firstRow < end;) {
+    const std::int32_t rows = reader.readRows(band.data(), kBandRows);
+    if (rows == 0) break;
+    include(BandView{reader.layout(), band.data(), reader.width(), rows}, firstRow);
+    firstRow += rows;
+  }
+}
+
+// The areas' measures, each fed every band that the rule's measure sees.
+struct AreaMeasures {
+  std::optional<AreaMeasure> white;
+  std::optional<AreaMeasure> black;
+
+  void include(const BandView& rows, std::int32_t firstRow) {
+    if (white) white->include(rows, firstRow);
+    if (black) black->include(rows, firstRow);
+  }
+  // The row below the lowest area.
+  std::int32_t end() const {
+    std::int32_t end = 0;
+    for (const std::optional<AreaMeasure>* measure : {&white, &black}) {
+      if (*measure) end = std::max(end, (*measure)->area().y + (*measure)->area().height);
+    }
+    return end;
+  }
+};
+
+template <typename Measure>
+FoundPoints measureEveryBand(PictureReader& reader, Measure measure, AreaMeasures& areas) {
+  readBands(reader, std::numeric_limits<std::int32_t>::max(),
+            [&](const BandView& rows, std::int32_t firstRow) {
+              measure.include(rows);
+              areas.include(rows, firstRow);
+            });
   return measure.points();
 }
 
 }  // namespace
 
 FoundPoints measureByBands(PictureReader& reader, const PointRule& rule) {
+  return measureByBands(reader, std::optional<PointRule>(rule), ReferenceAreas{});
+}
+
+FoundPoints measureByBands(PictureReader& reader, const std::optional<PointRule>& rule,
+                           const ReferenceAreas& referenceAreas) {
   const std::int32_t maximum = reader.layout().maximum();
-  if (rule.meanBlockSize > 1)
-    return measureEveryBand(reader, BlockMeanExtremes(rule.meanBlockSize, maximum));
-  return measureEveryBand(reader, PointMeasure(rule.clip, maximum));
+  AreaMeasures areas;
+  if (referenceAreas.white) areas.white.emplace(*referenceAreas.white, maximum);
+  if (referenceAreas.black) areas.black.emplace(*referenceAreas.black, maximum);
+  FoundPoints points;
+  if (!rule) {
+    readBands(reader, areas.end(),
+              [&](const BandView& rows, std::int32_t firstRow) { areas.include(rows, firstRow); });
+  } else if (rule->meanBlockSize > 1) {
+    points = measureEveryBand(reader, BlockMeanExtremes(rule->meanBlockSize, maximum), areas);
+  } else {
+    points = measureEveryBand(reader, PointMeasure(rule->clip, maximum), areas);
+  }
+  if (areas.white) points.white = areas.white->mean();
+  if (areas.black) points.black = areas.black->mean();
+  return points;
 }
 
 void invertByBands(PictureReader& reader, const BandMapping& mapping, const OutputFile& output) {

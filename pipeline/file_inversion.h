@@ -10,7 +10,9 @@
 // file for the same presses.
 
 #include <cstdint>
+#include <optional>
 
+#include "area_measure.h"
 #include "band_mapping.h"
 #include "band_writing.h"
 #include "channel_tables.h"
@@ -28,6 +30,21 @@ std::uint64_t memoryByBands(const PictureHeader& header, int outputBits);
 // The points of the reader's remaining rows at its depth, measured by the
 // rule; by single pixels, as findPoints gives them for a picture held whole.
 FoundPoints measureByBands(PictureReader& reader, const PointRule& rule);
+
+// The areas of a picture whose means are its white and black points, where
+// a shot holds a white card or a black card at a known place.
+struct ReferenceAreas {
+  std::optional<PictureArea> white;
+  std::optional<PictureArea> black;
+};
+
+// In one pass over the rows of a reader at its first row: the points found
+// by the rule, each replaced by the mean of its reference area where one is
+// given (rounded, halves upward). A point with neither is 0,0,0. Without a
+// rule, the rows below the areas are not read. The areas must lie inside
+// the picture.
+FoundPoints measureByBands(PictureReader& reader, const std::optional<PointRule>& rule,
+                           const ReferenceAreas& areas);
 
 // Every remaining row of the reader through the mapping (made for the
 // reader's layout), written as the output.

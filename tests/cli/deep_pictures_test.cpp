@@ -10,7 +10,6 @@
 #include <string>
 #include <vector>
 
-#include "band_rows.h"
 #include "cli_test_support.h"
 #include "command_line.h"
 #include "file_io.h"
@@ -18,38 +17,13 @@
 #include "picture_codecs.h"
 #include "png_format.h"
 #include "report.h"
+#include "sample_files.h"
 #include "tiff_format.h"
 
 namespace unveil {
 namespace {
 
 using namespace unveil::testing;
-
-struct Samples {
-  std::int32_t width = 0;
-  std::int32_t height = 0;
-  BandLayout layout;
-  std::vector<std::uint16_t> values;
-};
-
-void writeSamples(const std::string& path, const PictureFormat& format, const Samples& samples,
-                  const PictureMetadata& metadata = {}) {
-  FileReplacement replacement(path);
-  const std::unique_ptr<PictureWriter> writer =
-      format.openWriter(replacement, samples.width, samples.height, samples.layout, metadata);
-  writer->writeRows(rowsOfSamples(samples.values, samples.layout).data(), samples.height);
-  writer->finish();
-  replacement.commit();
-}
-
-Samples readSamples(const std::string& path, const PictureFormat& format) {
-  const std::unique_ptr<PictureReader> reader = readerOfFile(format, path);
-  Samples samples{reader->width(), reader->height(), reader->layout(), {}};
-  std::vector<std::uint8_t> rows(reader->rowBytes() * static_cast<std::size_t>(samples.height));
-  reader->readRows(rows.data(), samples.height);
-  samples.values = samplesOfRows(rows, samples.layout);
-  return samples;
-}
 
 // 16 bits rounded to 8 (÷ 257, never halfway), or 8 widened to 16 (× 257).
 void changeDepth(Samples& samples, int bits) {
