@@ -145,7 +145,10 @@ void PictureTools::pickArea(const PictureArea& area, QPoint globalPosition) {
       measureArea(pictures_.picture(Slot::Image1), area).mean();
   areaMenu_ = openAreaPickMenu(view_, area, mean, globalPosition,
                                [this, area, mean](AreaPick chosen) { pick(area, mean, chosen); });
-  connect(areaMenu_, &QObject::destroyed, this, [this] { areaMenu_ = nullptr; });
+  connect(areaMenu_, &QObject::destroyed, this, [this] {
+    areaMenu_ = nullptr;
+    view_->clearPickedArea();
+  });
 }
 
 void PictureTools::pick(const PictureArea& area, const std::array<std::int32_t, 3>& mean,

@@ -127,7 +127,8 @@ void PictureView::mouseReleaseEvent(QMouseEvent* event) {
                  .cutTo(image_.width(), image_.height());
     }
     dragOrigin_.reset();
-    dragged_.reset();
+    // The rectangle stays while the menu for it is open.
+    dragged_ = area;
     update();
     emit areaPicked(area, event->globalPosition().toPoint());
     return;
@@ -141,8 +142,14 @@ void PictureView::mouseReleaseEvent(QMouseEvent* event) {
   reportPointer(event->position());
 }
 
+void PictureView::clearPickedArea() {
+  dragged_.reset();
+  update();
+}
+
 void PictureView::leaveEvent(QEvent* event) {
-  emit pointerLeftPicture();
+  // A menu opened over the picture keeps the readout of where it opened.
+  if (QApplication::activePopupWidget() == nullptr) emit pointerLeftPicture();
   QWidget::leaveEvent(event);
 }
 

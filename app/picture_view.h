@@ -47,8 +47,10 @@ class PictureView : public QWidget {
 
   // The picture pixel under a point of the view, or none beyond the picture.
   std::optional<QPoint> picturePixelAt(QPointF position) const;
-  // The rectangle of a right-button drag in progress.
+  // The rectangle of a right-button drag in progress, or of the area picked,
+  // until clearPickedArea().
   const std::optional<PictureArea>& draggedArea() const { return dragged_; }
+  void clearPickedArea();
 
   // Marks the pixels at 0 or 255 over the picture (clipping_mask.h).
   void setClippingShown(bool shown);

@@ -3,12 +3,17 @@
 # it, to check the layout and the Japanese texts on a real X server: as it
 # opens, or after a file has been opened and keys pressed and buttons clicked.
 #
-#   scripts/screenshot.sh [--open FILE] [--key KEYS | --click X,Y]... [OUTPUT.png] [PROGRAM]
+#   scripts/screenshot.sh [--open FILE] [--key KEYS | --click X,Y | --rdrag X,Y,X2,Y2]...
+#                         [OUTPUT.png] [PROGRAM]
 #
 #   --open FILE   start the program with FILE (unveil FILE) and wait for it
 #   --key KEYS    press keys, in xdotool's names (ctrl+0, Tab, space)
 #   --click X,Y   click the left mouse button at X,Y of the window's client
 #                 area, in the control table's pixels (Button9 is 117,587)
+#   --rdrag X,Y,X2,Y2
+#                 drag with the right mouse button from X,Y to X2,Y2 (the
+#                 area picker); the menu it opens stays open and is in the
+#                 picture, which is then taken from the screen
 #
 # Keys and clicks run in the order given, each followed by a wait for the
 # window to finish. OUTPUT defaults to docs/window.png, PROGRAM to
@@ -16,6 +21,7 @@
 set -euo pipefail
 
 open_file=""
+from_screen=""
 steps=()
 positional=()
 while [ $# -gt 0 ]; do
@@ -23,6 +29,7 @@ while [ $# -gt 0 ]; do
     --open) open_file=$2; shift 2 ;;
     --key) steps+=("key $2"); shift 2 ;;
     --click) steps+=("click $2"); shift 2 ;;
+    --rdrag) steps+=("rdrag $2"); from_screen=1; shift 2 ;;
     -*) echo "Unknown option $1; see the top of $0." >&2; exit 2 ;;
     *) positional+=("$1"); shift ;;
   esac
@@ -102,11 +109,38 @@ for step in "${steps[@]}"; do
     click)
       xdotool mousemove --window "$window_id" "${argument%,*}" "${argument#*,}" click 1
       ;;
+    rdrag)
+      IFS=, read -r x1 y1 x2 y2 <<<"$argument"
+      xdotool mousemove --window "$window_id" "$x1" "$y1" mousedown 3
+      xdotool mousemove --window "$window_id" "$x2" "$y2" mouseup 3
+      ;;
   esac
   settle
 done
 
 mkdir -p "$(dirname "$output")"
-# 256 colours keep the file small; the texts and controls stay exact.
-xwd -silent -id "$window_id" | xwdtopnm 2>/dev/null | pnmquant 256 2>/dev/null | pnmtopng -compression 9 >"$output"
+# 256 colours keep the file small; the texts and controls stay exact. A menu
+# is a window of its own (with an alpha channel, which the screen without a
+# compositor shows black), so each open one is taken by itself and pasted
+# over the window where it lies.
+geometry() {
+  xwininfo -id "$1" | awk '/Absolute upper-left X/ {x=$NF} /Absolute upper-left Y/ {y=$NF}
+    /^ *Width/ {w=$NF} /^ *Height/ {h=$NF} END {print x, y, w, h}'
+}
+work=$(mktemp -d)
+xwd -silent -id "$window_id" | xwdtopnm 2>/dev/null >"$work/window.ppm"
+if [ -n "$from_screen" ]; then
+  read -r window_x window_y _ _ < <(geometry "$window_id")
+  for popup in $(xwininfo -root -children | awk '/^ +0x/ {print $1}'); do
+    [ "$popup" = "$window_id" ] && continue
+    xwininfo -id "$popup" | grep -q IsViewable || continue
+    read -r x y width height < <(geometry "$popup")
+    [ "$width" -gt 1 ] && [ "$height" -gt 1 ] || continue
+    xwd -silent -id "$popup" | xwdtopnm 2>/dev/null | ppmtoppm >"$work/popup.ppm"
+    pnmpaste "$work/popup.ppm" $((x - window_x)) $((y - window_y)) "$work/window.ppm" \
+      >"$work/pasted.ppm" && mv "$work/pasted.ppm" "$work/window.ppm"
+  done
+fi
+pnmquant 256 <"$work/window.ppm" 2>/dev/null | pnmtopng -compression 9 >"$output"
+rm -rf "$work"
 echo "Saved $output"

@@ -208,15 +208,17 @@ class PictureToolsTest : public QObject {
     QCOMPARE(row(*window, kAdditiveWhite), white);
   }
 
-  void theRectangleShowsWhileDragging() {
+  // Until the menu closes, so that it shows what the menu is about.
+  void theRectangleShowsWhileDraggingAndWhileTheMenuIsOpen() {
     sendMouse(view, QEvent::MouseButtonPress, viewPoint(view, {30, 30}), Qt::RightButton,
               Qt::RightButton);
     sendMouse(view, QEvent::MouseMove, viewPoint(view, {10, 40}), Qt::NoButton, Qt::RightButton);
     QCOMPARE(view->draggedArea(), std::optional<PictureArea>(PictureArea{10, 30, 21, 11}));
     sendMouse(view, QEvent::MouseButtonRelease, viewPoint(view, {10, 40}), Qt::RightButton,
               Qt::NoButton);
-    QVERIFY(!view->draggedArea());
+    QCOMPARE(view->draggedArea(), std::optional<PictureArea>(PictureArea{10, 30, 21, 11}));
     QTest::keyClick(openMenu(*window), Qt::Key_Escape);
+    QTRY_VERIFY(!view->draggedArea());
   }
 
   // A press that removes nothing says why; every press shows the shares of
