@@ -19,11 +19,10 @@ AreaMeasure::AreaMeasure(PictureArea area, std::int32_t channelMaximum) : area_(
 }
 
 template <typename Sample>
-void AreaMeasure::includeRow(const Sample* row, const BandLayout& layout) {
+void AreaMeasure::includeRow(const Sample* row, const BandLayout& layout,
+                             const std::array<std::uint8_t, 256>& greys) {
   const std::size_t stride = layout.samplesPerPixel();
   const bool grey = layout.colourChannels == 1;
-  const std::array<std::uint8_t, 256> greys =
-      layout.palette.empty() ? std::array<std::uint8_t, 256>{} : greysOf(layout.palette);
   for (std::int32_t x = area_.x; x < area_.x + area_.width; ++x) {
     const Sample* pixel = row + static_cast<std::size_t>(x) * stride;
     for (int channel = 0; channel < 3; ++channel) {
@@ -39,12 +38,15 @@ void AreaMeasure::includeRow(const Sample* row, const BandLayout& layout) {
 void AreaMeasure::include(const BandView& rows, std::int32_t firstRow) {
   const std::int32_t from = std::max(firstRow, area_.y);
   const std::int32_t to = std::min(firstRow + rows.height, area_.y + area_.height);
+  if (from >= to) return;
+  const std::array<std::uint8_t, 256> greys =
+      rows.layout.palette.empty() ? std::array<std::uint8_t, 256>{} : greysOf(rows.layout.palette);
   for (std::int32_t y = from; y < to; ++y) {
     const std::uint8_t* row = rows.row(y - firstRow);
     if (rows.layout.bits == 16) {
-      includeRow(reinterpret_cast<const std::uint16_t*>(row), rows.layout);
+      includeRow(reinterpret_cast<const std::uint16_t*>(row), rows.layout, greys);
     } else {
-      includeRow(row, rows.layout);
+      includeRow(row, rows.layout, greys);
     }
   }
 }

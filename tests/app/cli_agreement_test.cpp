@@ -116,7 +116,9 @@ class CliAgreementTest : public QObject {
     for (const int button : {3, 8}) {
       WindowUnderTest window;
       window.form->loadPictureFile(path);
-      QContextMenuEvent request(QContextMenuEvent::Mouse, window.button(button)->rect().center());
+      const QPoint middle = window.button(button)->rect().center();
+      QContextMenuEvent request(QContextMenuEvent::Mouse, middle,
+                                window.button(button)->mapToGlobal(middle));
       QApplication::sendEvent(window.button(button), &request);
       auto* menu = window.button(button)->findChild<QMenu*>(QStringLiteral("FinderMenu"));
       QVERIFY(menu != nullptr);

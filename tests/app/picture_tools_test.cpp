@@ -126,7 +126,7 @@ class PictureToolsTest : public QObject {
     const Picture& shown = window->form->pictures().picture(Slot::Image1);
     const Picture& loaded = window->form->pictures().picture(Slot::Image2);
     const QPoint pixel(17, 11);
-    for (const QKeySequence zoom :
+    for (const QKeySequence& zoom :
          {QKeySequence(Qt::CTRL | Qt::Key_1), QKeySequence(Qt::CTRL | Qt::Key_0),
           QKeySequence(Qt::CTRL | Qt::Key_Plus)}) {
       QTest::keySequence(window->form.get(), zoom);
