@@ -4,6 +4,7 @@
 #include <QCoreApplication>
 #include <QEvent>
 #include <QFile>
+#include <QFileInfo>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -297,7 +298,7 @@ void TForm1::runPress(const Inversion& inversion, CurveKind curve) {
 }
 
 void TForm1::loadPicture() {
-  const std::optional<QString> chosen = dialogs_->chooseFileToOpen(lastOpenedName_);
+  const std::optional<QString> chosen = dialogs_->chooseFileToOpen(lastOpenedName_, loadedFolder_);
   if (!chosen) return;
   lastOpenedName_ = *chosen;
   loadPictureFrom(*chosen);
@@ -309,9 +310,13 @@ void TForm1::loadPictureFrom(const QString& path) {
   // JPEG only, whatever the content: anything else fails at its first bytes
   // with the error the decoder gives for it.
   static const PictureFormat* const kJpegOnly[] = {&jpegFormat()};
-  Picture loaded = PictureInput(fileSystemName(path), kJpegOnly).readPicture();
+  const std::unique_ptr<PictureReader> reader =
+      PictureInput(fileSystemName(path), kJpegOnly).openReader();
+  Picture loaded = readWholePicture(*reader);
   const QSize size(loaded.width(), loaded.height());
   pictures_.assign(Slot::Image1, std::move(loaded));
+  loadedMetadata_ = reader->metadata();
+  loadedFolder_ = QFileInfo(path).absolutePath();
   // Sizes Image1's control and the canvas for the zoom in force.
   zoom_->setActualSizeControl(size);
   pictures_.copy(Slot::Image2, Slot::Image1);
@@ -325,11 +330,15 @@ void TForm1::loadPictureFile(const QString& path) {
 void TForm1::savePicture() {
   // The picture saved is the one on display when the button was clicked.
   const Picture displayed = pictures_.picture(Slot::Image1);
-  const std::optional<QString> chosen = dialogs_->chooseFileToSave(lastSavedName_);
+  const std::optional<QString> chosen = dialogs_->chooseFileToSave(lastSavedName_, loadedFolder_);
   if (!chosen) return;
   lastSavedName_ = *chosen;
   setWindowTitle(*chosen);
-  replaceFile(fileSystemName(*chosen), jpegFormat().encode(displayed));
+  // The loaded photograph's metadata made true of the result, as unveil-cli
+  // keeps it; a picture loaded without any saves as it always has.
+  replaceFile(fileSystemName(*chosen),
+              jpegFormat().encode(displayed, metadataForResult(loadedMetadata_, displayed.width(),
+                                                               displayed.height())));
 }
 
 void TForm1::restorePicture() {

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "field_reading.h"
+#include "picture_metadata.h"
 #include "picture_slots.h"
 #include "user_dialogs.h"
 #include "widget_access.h"
@@ -100,6 +101,10 @@ class TForm1 : public QMainWindow {
   std::unique_ptr<SwatchWidgets> swatches_;
   QString lastOpenedName_;
   QString lastSavedName_;
+  // Of the file last loaded: its folder, where the dialogs open, and its
+  // metadata, which a save keeps (none for the sample picture).
+  QString loadedFolder_;
+  PictureMetadata loadedMetadata_;
   bool outerSizeSettled_ = false;
 };
 

@@ -17,14 +17,16 @@ class ArrowCursor {
 
 }  // namespace
 
-std::optional<QString> NormalCursorDialogs::chooseFileToOpen(const QString& previous) {
+std::optional<QString> NormalCursorDialogs::chooseFileToOpen(const QString& previous,
+                                                             const QString& folder) {
   const ArrowCursor arrow;
-  return dialogs_->chooseFileToOpen(previous);
+  return dialogs_->chooseFileToOpen(previous, folder);
 }
 
-std::optional<QString> NormalCursorDialogs::chooseFileToSave(const QString& previous) {
+std::optional<QString> NormalCursorDialogs::chooseFileToSave(const QString& previous,
+                                                             const QString& folder) {
   const ArrowCursor arrow;
-  return dialogs_->chooseFileToSave(previous);
+  return dialogs_->chooseFileToSave(previous, folder);
 }
 
 void NormalCursorDialogs::showError(const QString& title, const QString& text) {

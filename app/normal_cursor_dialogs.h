@@ -13,8 +13,8 @@ class NormalCursorDialogs : public UserDialogs {
   explicit NormalCursorDialogs(std::unique_ptr<UserDialogs> dialogs)
       : dialogs_(std::move(dialogs)) {}
 
-  std::optional<QString> chooseFileToOpen(const QString& previous) override;
-  std::optional<QString> chooseFileToSave(const QString& previous) override;
+  std::optional<QString> chooseFileToOpen(const QString& previous, const QString& folder) override;
+  std::optional<QString> chooseFileToSave(const QString& previous, const QString& folder) override;
   void showError(const QString& title, const QString& text) override;
 
  private:

@@ -12,8 +12,8 @@ class QtUserDialogs : public UserDialogs {
  public:
   explicit QtUserDialogs(QWidget* parent) : parent_(parent) {}
 
-  std::optional<QString> chooseFileToOpen(const QString& previous) override;
-  std::optional<QString> chooseFileToSave(const QString& previous) override;
+  std::optional<QString> chooseFileToOpen(const QString& previous, const QString& folder) override;
+  std::optional<QString> chooseFileToSave(const QString& previous, const QString& folder) override;
   void showError(const QString& title, const QString& text) override;
 
  private:

@@ -14,9 +14,12 @@ class UserDialogs {
   virtual ~UserDialogs() = default;
 
   // The chosen file's full path, or nothing when the user cancels. The
-  // dialog opens with `previous`, the name last chosen in it, filled in.
-  virtual std::optional<QString> chooseFileToOpen(const QString& previous) = 0;
-  virtual std::optional<QString> chooseFileToSave(const QString& previous) = 0;
+  // dialog opens with `previous`, the name last chosen in it, filled in,
+  // in `folder` (the loaded file's) when one is given, else in previous's.
+  virtual std::optional<QString> chooseFileToOpen(const QString& previous,
+                                                  const QString& folder) = 0;
+  virtual std::optional<QString> chooseFileToSave(const QString& previous,
+                                                  const QString& folder) = 0;
 
   // A modal box with an error icon and one OK button.
   virtual void showError(const QString& title, const QString& text) = 0;

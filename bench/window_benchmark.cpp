@@ -32,8 +32,10 @@ constexpr int runs = 3;
 class ScriptedDialogs : public unveil::UserDialogs {
  public:
   explicit ScriptedDialogs(QString path) : path_(std::move(path)) {}
-  std::optional<QString> chooseFileToOpen(const QString&) override { return path_; }
-  std::optional<QString> chooseFileToSave(const QString&) override { return std::nullopt; }
+  std::optional<QString> chooseFileToOpen(const QString&, const QString&) override { return path_; }
+  std::optional<QString> chooseFileToSave(const QString&, const QString&) override {
+    return std::nullopt;
+  }
   void showError(const QString&, const QString& text) override {
     std::fprintf(stderr, "error box: %s\n", text.toUtf8().constData());
   }

@@ -25,21 +25,26 @@ class FakeDialogs : public UserDialogs {
   std::deque<QString> openAnswers;
   std::deque<QString> saveAnswers;
 
-  // The name each dialog was opened with, one entry per showing.
+  // The name and the folder each dialog was opened with, one entry per
+  // showing.
   QStringList openPrefills;
   QStringList savePrefills;
+  QStringList openFolders;
+  QStringList saveFolders;
   std::vector<ShownError> errors;
   // Called as each dialog or box opens, to look at the window meanwhile.
   std::function<void()> onAsk;
 
-  std::optional<QString> chooseFileToOpen(const QString& previous) override {
+  std::optional<QString> chooseFileToOpen(const QString& previous, const QString& folder) override {
     if (onAsk) onAsk();
     openPrefills.append(previous);
+    openFolders.append(folder);
     return next(openAnswers);
   }
-  std::optional<QString> chooseFileToSave(const QString& previous) override {
+  std::optional<QString> chooseFileToSave(const QString& previous, const QString& folder) override {
     if (onAsk) onAsk();
     savePrefills.append(previous);
+    saveFolders.append(folder);
     return next(saveAnswers);
   }
   void showError(const QString& title, const QString& text) override {

@@ -51,9 +51,9 @@ DialogTexts textsOfDialog(bool save) {
   poll.start(10);
   unveil::QtUserDialogs dialogs(nullptr);
   if (save) {
-    dialogs.chooseFileToSave(QString());
+    dialogs.chooseFileToSave(QString(), QString());
   } else {
-    dialogs.chooseFileToOpen(QString());
+    dialogs.chooseFileToOpen(QString(), QString());
   }
   texts.buttons.sort();
   return texts;

@@ -68,7 +68,7 @@ class QtUserDialogsTest : public QObject {
               dialog->nameFilters() == QStringList{"All Files (*)"});
       static_cast<QDialog*>(dialog)->accept();
     });
-    QCOMPARE(dialogs.chooseFileToOpen(missing), std::optional<QString>(missing));
+    QCOMPARE(dialogs.chooseFileToOpen(missing, QString()), std::optional<QString>(missing));
     QCOMPARE(answerer.unexpected, QStringList());
   }
 
@@ -86,7 +86,7 @@ class QtUserDialogsTest : public QObject {
       QVERIFY(dialog->defaultSuffix().isEmpty());
       static_cast<QDialog*>(dialog)->accept();
     });
-    QCOMPARE(dialogs.chooseFileToSave(existing), std::optional<QString>(existing));
+    QCOMPARE(dialogs.chooseFileToSave(existing, QString()), std::optional<QString>(existing));
     // A confirmation box would have been the second modal window.
     QCOMPARE(answerer.unexpected, QStringList());
   }
@@ -94,7 +94,7 @@ class QtUserDialogsTest : public QObject {
   void cancelReturnsNothing() {
     unveil::QtUserDialogs dialogs(nullptr);
     ModalAnswerer answerer([](QWidget* modal) { static_cast<QDialog*>(modal)->reject(); });
-    QCOMPARE(dialogs.chooseFileToOpen(QString()), std::nullopt);
+    QCOMPARE(dialogs.chooseFileToOpen(QString(), QString()), std::nullopt);
   }
 
   void errorBoxHasAnErrorIconAndOneOkButton() {
