@@ -207,6 +207,12 @@ void TForm1::installGestures() {
           &TForm1::Button2Click);
   connect(new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_S), this), &QShortcut::activated, this,
           &TForm1::Button1Click);
+  connect(new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_Z), this), &QShortcut::activated, this,
+          &TForm1::undo);
+  for (const QKeySequence& keys :
+       {QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z), QKeySequence(Qt::CTRL | Qt::Key_Y)}) {
+    connect(new QShortcut(keys, this), &QShortcut::activated, this, &TForm1::redo);
+  }
   tabOntoCheckedItem(radioGroup1Items_);
 
   tools_ = new PictureTools(
@@ -279,8 +285,33 @@ void TForm1::runPictureAction(const std::function<void()>& action, const Inversi
   tools_->actionEnded(panel);
 }
 
+void TForm1::recordStep() {
+  runAction([this] { history_.record(WindowState::of(pictures_, *fields_, *swatches_)); });
+}
+
+void TForm1::showState(const WindowState& state) {
+  tools_->actionStarting();
+  state.restore(pictures_, *fields_, *swatches_);
+  tools_->actionEnded(nullptr);
+}
+
+void TForm1::undo() {
+  runAction([this] {
+    if (auto previous = history_.undo(WindowState::of(pictures_, *fields_, *swatches_)))
+      showState(*previous);
+  });
+}
+
+void TForm1::redo() {
+  runAction([this] {
+    if (auto next = history_.redo(WindowState::of(pictures_, *fields_, *swatches_)))
+      showState(*next);
+  });
+}
+
 void TForm1::runEngineAction(const std::function<void(ActionContext&)>& action,
                              const InversionPanel* panel) {
+  recordStep();
   runPictureAction(
       [&] {
         ActionContext context{*fields_, *swatches_, pictures_, currentDecimalSeparator()};
@@ -321,6 +352,7 @@ void TForm1::loadPictureFrom(const QString& path) {
   zoom_->setActualSizeControl(size);
   pictures_.copy(Slot::Image2, Slot::Image1);
   pictures_.copy(Slot::Image3, Slot::Image1);
+  history_.clear();
 }
 
 void TForm1::loadPictureFile(const QString& path) {
@@ -364,6 +396,7 @@ void TForm1::Button4Click() {
 }
 
 void TForm1::Button5Click() {
+  recordStep();
   runPictureAction([this] { restorePicture(); }, nullptr);
 }
 

@@ -10,6 +10,7 @@
 #include <memory>
 #include <vector>
 
+#include "action_history.h"
 #include "field_reading.h"
 #include "picture_metadata.h"
 #include "picture_slots.h"
@@ -69,7 +70,7 @@ class TForm1 : public QMainWindow {
   void enableInversionButtonsOfGammaMode();
 
   // Keys and gestures beyond the buttons: zoom, file drop, Ctrl+O and
-  // Ctrl+S, Tab onto the checked gamma mode, the picture tools
+  // Ctrl+S, undo and redo, Tab onto the checked gamma mode, the picture tools
   // (picture_tools.h) and the finder buttons' menus (finder_menu.h).
   void installGestures();
 
@@ -86,6 +87,12 @@ class TForm1 : public QMainWindow {
   void runEngineAction(const std::function<void(ActionContext&)>& action,
                        const InversionPanel* panel = nullptr);
   void runPress(const Inversion& inversion, CurveKind curve);
+  // The state before an action that undo can bring back.
+  void recordStep();
+  // Ctrl+Z and Ctrl+Shift+Z / Ctrl+Y.
+  void undo();
+  void redo();
+  void showState(const WindowState& state);
 
   std::unique_ptr<UserDialogs> dialogs_;
   PictureSlots pictures_;
@@ -105,6 +112,7 @@ class TForm1 : public QMainWindow {
   // metadata, which a save keeps (none for the sample picture).
   QString loadedFolder_;
   PictureMetadata loadedMetadata_;
+  ActionHistory history_{ActionHistory::defaultBudget()};
   bool outerSizeSettled_ = false;
 };
 

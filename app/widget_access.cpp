@@ -16,4 +16,9 @@ void SwatchWidgets::setFillColor(Swatch swatch, PackedColor color) {
   widget->setFillColor(QColor(channels.R, channels.G, channels.B));
 }
 
+PackedColor SwatchWidgets::fillColor(Swatch swatch) const {
+  const QColor color = (swatch == Swatch::Shape1 ? shape1_ : shape2_)->fillColor();
+  return packColor(color.red(), color.green(), color.blue());
+}
+
 }  // namespace unveil

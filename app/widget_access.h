@@ -30,6 +30,7 @@ class SwatchWidgets : public Swatches {
   SwatchWidgets(SwatchWidget* shape1, SwatchWidget* shape2) : shape1_(shape1), shape2_(shape2) {}
 
   void setFillColor(Swatch swatch, PackedColor color) override;
+  PackedColor fillColor(Swatch swatch) const override;
 
  private:
   SwatchWidget* shape1_;

@@ -27,7 +27,9 @@ class PlainSwatches : public Swatches {
   void setFillColor(Swatch swatch, PackedColor color) override {
     colors_[static_cast<std::size_t>(swatch)] = color;
   }
-  PackedColor fillColor(Swatch swatch) const { return colors_[static_cast<std::size_t>(swatch)]; }
+  PackedColor fillColor(Swatch swatch) const override {
+    return colors_[static_cast<std::size_t>(swatch)];
+  }
 
  private:
   // Both start white.

@@ -25,6 +25,7 @@ class Swatches {
  public:
   virtual ~Swatches() = default;
   virtual void setFillColor(Swatch swatch, PackedColor color) = 0;
+  virtual PackedColor fillColor(Swatch swatch) const = 0;
 };
 
 // Everything one action may touch. The decimal separator is that of the
