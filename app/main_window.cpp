@@ -241,7 +241,9 @@ QWidget* TForm1::control(const char* name) const {
 // appear exactly when the client area is smaller than that.
 void TForm1::resizeCanvasToControls() {
   QRect extent;
-  for (QWidget* widget : controls_) {
+  // The controls and, fitted or zoomed, the picture's own scroll area that
+  // holds Image1.
+  for (QWidget* widget : canvas_->findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
     if (!widget->isHidden()) extent = extent.united(widget->geometry());
   }
   canvas_->resize(extent.right() + 1, extent.bottom() + 1);

@@ -65,8 +65,13 @@ void PictureOverlays::setNote(const QString& text) {
 
 void PictureOverlays::place() {
   QWidget* viewport = scrollArea_->viewport();
-  const QRect visible =
-      QRect(view_->mapTo(viewport, QPoint(0, 0)), view_->size()).intersected(viewport->rect());
+  // The part of the view that shows: cut by every widget it lies in (the
+  // picture's own scroll area when fitted or zoomed) and by the viewport.
+  QRect visible = QRect(view_->mapTo(viewport, QPoint(0, 0)), view_->size());
+  for (QWidget* parent = view_->parentWidget(); parent != nullptr && parent != viewport;
+       parent = parent->parentWidget())
+    visible &= QRect(parent->mapTo(viewport, QPoint(0, 0)), parent->size());
+  visible &= viewport->rect();
   if (visible.isEmpty()) return;
   const QRect room = visible.adjusted(kInset, kInset, -kInset, -kInset);
   note_->setMaximumWidth(std::max(room.width() - histogram_->width() - kInset, 120));

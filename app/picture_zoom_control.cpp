@@ -3,10 +3,12 @@
 #include <QCursor>
 #include <QEvent>
 #include <QKeySequence>
+#include <QMouseEvent>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QShortcut>
 #include <QWheelEvent>
+#include <algorithm>
 
 #include "picture_view.h"
 
@@ -25,7 +27,15 @@ PictureZoomControl::PictureZoomControl(QWidget* window, QScrollArea* scrollArea,
       scrollArea_(scrollArea),
       view_(view),
       canvasChanged_(std::move(canvasChanged)),
+      origin_(view->pos()),
+      pictureArea_(new QScrollArea(view->parentWidget())),
       actualSizeControl_(view->size()) {
+  pictureArea_->setObjectName(QStringLiteral("PictureArea"));
+  pictureArea_->setFrameShape(QFrame::NoFrame);
+  pictureArea_->setWidgetResizable(false);
+  pictureArea_->setFocusPolicy(Qt::NoFocus);
+  pictureArea_->viewport()->setBackgroundRole(QPalette::Button);
+  pictureArea_->hide();
   const auto addKey = [window](QKeyCombination key, auto action) {
     auto* shortcut = new QShortcut(QKeySequence(key), window);
     QObject::connect(shortcut, &QShortcut::activated, window, action);
@@ -49,18 +59,25 @@ void PictureZoomControl::setZoom(PictureZoom zoom) {
   layOut();
 }
 
+QScrollArea* PictureZoomControl::pictureScroller() const {
+  return pictureArea_->widget() == view_ ? pictureArea_ : scrollArea_;
+}
+
 void PictureZoomControl::zoomAround(QPoint anchor, int steps) {
   if (steps == 0) return;
   const double oldScale = view_->scale();
   const QPointF picturePoint = QPointF(anchor) / oldScale;
-  const QPoint onScreen = view_->mapTo(scrollArea_->viewport(), anchor);
+  // On the screen, since the view may move into the picture's own area.
+  const QPoint onScreen = view_->mapToGlobal(anchor);
   setZoom(PictureZoom::steppedFrom(oldScale, steps));
-  // The canvas is resized by now, so the scroll ranges are those of the new
-  // scale; scrolling puts the same picture point back under `onScreen`.
-  const QPointF moved = picturePoint * view_->scale();
-  const QPoint canvasPoint = view_->pos() + moved.toPoint();
-  scrollArea_->horizontalScrollBar()->setValue(canvasPoint.x() - onScreen.x());
-  scrollArea_->verticalScrollBar()->setValue(canvasPoint.y() - onScreen.y());
+  // The scroll ranges are those of the new scale by now; scrolling puts the
+  // same picture point back under the same place on the screen.
+  QScrollArea* scroller = pictureScroller();
+  const QPoint inViewport = scroller->viewport()->mapFromGlobal(onScreen);
+  const QPoint offset = scroller == pictureArea_ ? QPoint() : view_->pos();
+  const QPoint scrolledPoint = offset + (picturePoint * view_->scale()).toPoint();
+  scroller->horizontalScrollBar()->setValue(scrolledPoint.x() - inViewport.x());
+  scroller->verticalScrollBar()->setValue(scrolledPoint.y() - inViewport.y());
 }
 
 bool PictureZoomControl::eventFilter(QObject* watched, QEvent* event) {
@@ -74,20 +91,63 @@ bool PictureZoomControl::eventFilter(QObject* watched, QEvent* event) {
     zoomAround(wheel->position().toPoint(), steps);
     return true;
   }
+  if (watched == view_) return pan(event);
   if (watched == scrollArea_ && event->type() == QEvent::Resize &&
-      zoom_.mode() == PictureZoom::Mode::Fit) {
+      zoom_.mode() != PictureZoom::Mode::ActualSize) {
     layOut();
+  }
+  return false;
+}
+
+bool PictureZoomControl::pan(QEvent* event) {
+  const QEvent::Type type = event->type();
+  if (type != QEvent::MouseButtonPress && type != QEvent::MouseMove &&
+      type != QEvent::MouseButtonRelease)
+    return false;
+  auto* mouse = static_cast<QMouseEvent*>(event);
+  if (type == QEvent::MouseButtonPress && mouse->button() == Qt::MiddleButton) {
+    panFrom_ = mouse->globalPosition();
+    return true;
+  }
+  if (!panFrom_) return false;
+  if (type == QEvent::MouseMove && (mouse->buttons() & Qt::MiddleButton)) {
+    const QPoint moved = (mouse->globalPosition() - *panFrom_).toPoint();
+    panFrom_ = mouse->globalPosition();
+    QScrollArea* scroller = pictureScroller();
+    scroller->horizontalScrollBar()->setValue(scroller->horizontalScrollBar()->value() - moved.x());
+    scroller->verticalScrollBar()->setValue(scroller->verticalScrollBar()->value() - moved.y());
+    return false;
+  }
+  if (type == QEvent::MouseButtonRelease && mouse->button() == Qt::MiddleButton) {
+    panFrom_.reset();
+    return true;
   }
   return false;
 }
 
 void PictureZoomControl::layOut() {
   const QSize picture = pictureSize();
-  const double scale = zoom_.scaleFor(picture, fitRoom());
-  view_->setScale(scale);
-  const QSize size = zoom_.mode() == PictureZoom::Mode::ActualSize ? actualSizeControl_
-                                                                   : scaledSize(picture, scale);
-  view_->resize(size);
+  if (zoom_.mode() == PictureZoom::Mode::ActualSize) {
+    if (pictureArea_->widget() == view_) {
+      pictureArea_->takeWidget();
+      view_->setParent(pictureArea_->parentWidget());
+      view_->move(origin_);
+      view_->show();
+      pictureArea_->hide();
+    }
+    view_->setScale(1.0);
+    view_->resize(actualSizeControl_);
+  } else {
+    const QSize room = fitRoom();
+    pictureArea_->setGeometry(QRect(origin_, room));
+    if (pictureArea_->widget() != view_) {
+      pictureArea_->setWidget(view_);
+      pictureArea_->show();
+    }
+    const double scale = zoom_.scaleFor(picture, room);
+    view_->setScale(scale);
+    view_->resize(scaledSize(picture, scale));
+  }
   canvasChanged_();
 }
 
@@ -100,9 +160,11 @@ QSize PictureZoomControl::pictureSize() const {
 // need anyway take their room; the fitted picture never adds any.
 QSize PictureZoomControl::fitRoom() const {
   QRect others;
-  for (QObject* child : view_->parentWidget()->children()) {
+  // The canvas's other children: the controls.
+  for (QObject* child : pictureArea_->parentWidget()->children()) {
     auto* widget = qobject_cast<QWidget*>(child);
-    if (widget && widget != view_ && !widget->isHidden()) others |= widget->geometry();
+    if (widget && widget != view_ && widget != pictureArea_ && !widget->isHidden())
+      others |= widget->geometry();
   }
   QSize viewport = scrollArea_->maximumViewportSize();
   const int barWidth = scrollArea_->verticalScrollBar()->sizeHint().width();
@@ -115,8 +177,9 @@ QSize PictureZoomControl::fitRoom() const {
     viewport =
         scrollArea_->maximumViewportSize() - QSize(down ? barWidth : 0, across ? barHeight : 0);
   }
-  const int margin = view_->y();
-  return QSize(viewport.width() - view_->x() - margin, viewport.height() - view_->y() - margin);
+  const int margin = origin_.y();
+  return QSize(std::max(viewport.width() - origin_.x() - margin, 1),
+               std::max(viewport.height() - origin_.y() - margin, 1));
 }
 
 QPoint PictureZoomControl::keyboardAnchor() const {

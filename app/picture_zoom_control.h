@@ -7,7 +7,12 @@
 //   Ctrl+1            actual size (the window's own way, where it starts)
 //   Ctrl++ / Ctrl+-   zoom in / out around the pointer (Ctrl+= as Ctrl++)
 //   Ctrl+wheel        zoom around the pointer
+//   middle-button drag  pan the picture
 //
+// At actual size the window scrolls as a whole, the picture with the
+// controls. Fitted or zoomed, the picture lies in a scroll area of its own
+// filling the room right of the controls, so that only the picture scrolls
+// (scroll bars, wheel, middle-button drag) and the controls stay in view.
 // The mode lasts until another key changes it: loads and presses keep it.
 // Only what is shown changes; the pictures in the slots never do.
 
@@ -15,6 +20,7 @@
 #include <QPoint>
 #include <QSize>
 #include <functional>
+#include <optional>
 
 #include "picture_zoom.h"
 
@@ -38,6 +44,9 @@ class PictureZoomControl : public QObject {
   // The control's size at actual size: at start the control table's, after
   // a load the loaded picture's. Lays the view out again.
   void setActualSizeControl(QSize size);
+  // The scroll area the picture scrolls in now: the window's at actual
+  // size, the picture's own otherwise.
+  QScrollArea* pictureScroller() const;
   void setZoom(PictureZoom zoom);
   const PictureZoom& zoom() const { return zoom_; }
   // Zooms by ladder steps keeping the picture point under `anchor` (in the
@@ -49,6 +58,8 @@ class PictureZoomControl : public QObject {
 
  private:
   void layOut();
+  // The middle-button drag; true where the event is the drag's alone.
+  bool pan(QEvent* event);
   QSize pictureSize() const;
   QSize fitRoom() const;
   // The view point under the mouse pointer, or the middle of the visible
@@ -58,7 +69,13 @@ class PictureZoomControl : public QObject {
   QScrollArea* scrollArea_;
   PictureView* view_;
   std::function<void()> canvasChanged_;
+  // Where the view lies on the window's canvas at actual size, and where the
+  // picture's own scroll area lies otherwise.
+  QPoint origin_;
+  QScrollArea* pictureArea_;
   QSize actualSizeControl_;
+  // The last point of a middle-button drag, on the screen.
+  std::optional<QPointF> panFrom_;
   PictureZoom zoom_ = PictureZoom::actualSize();
   int wheelRemainder_ = 0;
 };

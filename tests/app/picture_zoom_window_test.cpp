@@ -1,7 +1,9 @@
-// Fit, actual size and zoom of Image1 in the window, and holding the mouse
-// button to see the loaded picture: what is shown and the scroll range
-// change, the pictures in the slots never do.
+// Fit, actual size and zoom of Image1 in the window, panning, and holding
+// the mouse button to see the loaded picture: what is shown and the scroll
+// range change, the controls stay in place when zoomed, the pictures in the
+// slots never change.
 
+#include <QMouseEvent>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QTemporaryDir>
@@ -47,45 +49,89 @@ class PictureZoomWindowTest : public QObject {
 
   // The window's client area is 1667 × 953, so the room right of the
   // controls is 1195 × 937 (the picture at 464, 8, the same 8 pixels kept
-  // right and below).
+  // right and below). At actual size the window scrolls over the picture;
+  // fitted or zoomed, the picture lies in its own scroll area filling that
+  // room, and only it scrolls.
   void keysSizeThePictureAndTheScrollRange_data() {
     QTest::addColumn<QList<Key>>("keys");
     QTest::addColumn<QSize>("shown");
+    QTest::addColumn<bool>("actualSize");
     QTest::addColumn<bool>("scrolls");
-    QTest::newRow("fit") << QList<Key>{Key::Fit} << QSize(1195, 797) << false;
+    QTest::newRow("fit") << QList<Key>{Key::Fit} << QSize(1195, 797) << false << false;
     QTest::newRow("fit, then actual size")
-        << QList<Key>{Key::Fit, Key::Actual} << QSize(2400, 1600) << true;
+        << QList<Key>{Key::Fit, Key::Actual} << QSize(2400, 1600) << true << true;
     // From the fitted 0.498 out to the rung 2^(-5/4) = 0.420.
-    QTest::newRow("fit, then out") << QList<Key>{Key::Fit, Key::Out} << QSize(1009, 673) << false;
+    QTest::newRow("fit, then out")
+        << QList<Key>{Key::Fit, Key::Out} << QSize(1009, 673) << false << false;
     // 1:1 in by two rungs: 2^(1/2).
-    QTest::newRow("in twice") << QList<Key>{Key::In, Key::In} << QSize(3394, 2263) << true;
+    QTest::newRow("in twice") << QList<Key>{Key::In, Key::In} << QSize(3394, 2263) << false << true;
     QTest::newRow("in, then actual size")
-        << QList<Key>{Key::In, Key::Actual} << QSize(2400, 1600) << true;
+        << QList<Key>{Key::In, Key::Actual} << QSize(2400, 1600) << true << true;
   }
   void keysSizeThePictureAndTheScrollRange() {
     QFETCH(QList<Key>, keys);
     QFETCH(QSize, shown);
+    QFETCH(bool, actualSize);
     QFETCH(bool, scrolls);
     const QString path = load(unveil::testing::gradientPicture(2400, 1600));
     const Picture loaded = unveil::testing::readJpegFile(path);
     for (Key key : keys) press(window->form.get(), key);
 
-    QCOMPARE(image1()->geometry(), QRect(QPoint(464, 8), shown));
-    // The controls left of the picture reach down to 868.
-    QCOMPARE(area()->widget()->size(),
-             QSize(464 + shown.width(), std::max(868, 8 + shown.height())));
-    QTRY_COMPARE(area()->horizontalScrollBar()->isVisible(), scrolls);
-    QTRY_COMPARE(area()->verticalScrollBar()->isVisible(), scrolls);
+    QCOMPARE(image1()->size(), shown);
+    QScrollArea* scroller = actualSize ? area() : pictureArea();
+    if (actualSize) {
+      QCOMPARE(image1()->geometry(), QRect(QPoint(464, 8), shown));
+      // The controls left of the picture reach down to 868.
+      QCOMPARE(area()->widget()->size(),
+               QSize(464 + shown.width(), std::max(868, 8 + shown.height())));
+      QVERIFY(!pictureArea()->isVisible());
+    } else {
+      QCOMPARE(pictureArea()->geometry(), QRect(464, 8, 1195, 937));
+      QCOMPARE(area()->widget()->size(), QSize(464 + 1195, 8 + 937));
+      QTRY_VERIFY(!area()->horizontalScrollBar()->isVisible());
+      QTRY_VERIFY(!area()->verticalScrollBar()->isVisible());
+    }
+    QTRY_COMPARE(scroller->horizontalScrollBar()->isVisible(), scrolls);
+    QTRY_COMPARE(scroller->verticalScrollBar()->isVisible(), scrolls);
     if (scrolls) {
       // The far corner of the picture can be scrolled to, and no further.
-      QCOMPARE(area()->horizontalScrollBar()->maximum(),
-               464 + shown.width() - area()->viewport()->width());
-      QCOMPARE(area()->verticalScrollBar()->maximum(),
-               8 + shown.height() - area()->viewport()->height());
+      const QPoint corner = actualSize ? QPoint(464, 8) : QPoint();
+      QCOMPARE(scroller->horizontalScrollBar()->maximum(),
+               corner.x() + shown.width() - scroller->viewport()->width());
+      QCOMPARE(scroller->verticalScrollBar()->maximum(),
+               corner.y() + shown.height() - scroller->viewport()->height());
     }
     for (Slot slot : {Slot::Image1, Slot::Image2, Slot::Image3}) {
       QVERIFY(window->form->pictures().picture(slot) == loaded);
     }
+  }
+
+  // Zoomed with the pointer over the picture, panned with the wheel and
+  // with the middle button, the controls stay where they were.
+  void zoomAndPanLeaveTheControlsWhereTheyAre() {
+    load(unveil::testing::gradientPicture(2400, 1600));
+    QWidget* button = window->button(9);
+    const QPoint before = button->mapTo(window->form.get(), QPoint());
+    wheel(QPoint(600, 500), 120, Qt::ControlModifier);
+    wheel(QPoint(600, 500), 120, Qt::ControlModifier);
+    QCOMPARE(button->mapTo(window->form.get(), QPoint()), before);
+    QVERIFY(pictureArea()->verticalScrollBar()->value() > 0);
+
+    const int across = pictureArea()->horizontalScrollBar()->value();
+    const int down = pictureArea()->verticalScrollBar()->value();
+    const auto send = [&](QEvent::Type type, QPoint at, Qt::MouseButton button,
+                          Qt::MouseButtons buttons) {
+      QMouseEvent event(type, QPointF(at), QPointF(image1()->mapToGlobal(at)), button, buttons,
+                        Qt::NoModifier);
+      QApplication::sendEvent(image1(), &event);
+    };
+    const QPoint grab = image1()->mapFromGlobal(pictureArea()->mapToGlobal(QPoint(300, 300)));
+    send(QEvent::MouseButtonPress, grab, Qt::MiddleButton, Qt::MiddleButton);
+    send(QEvent::MouseMove, grab + QPoint(40, 30), Qt::NoButton, Qt::MiddleButton);
+    send(QEvent::MouseButtonRelease, grab + QPoint(40, 30), Qt::MiddleButton, Qt::NoButton);
+    QCOMPARE(pictureArea()->horizontalScrollBar()->value(), across - 40);
+    QCOMPARE(pictureArea()->verticalScrollBar()->value(), down - 30);
+    QCOMPARE(button->mapTo(window->form.get(), QPoint()), before);
   }
 
   // Before any load the control is the table's 1169 × 825, larger than the
@@ -93,7 +139,8 @@ class PictureZoomWindowTest : public QObject {
   // 1152 × 768 sample up.
   void actualSizeBeforeAnyLoadIsTheStartingControl() {
     press(window->form.get(), Key::Fit);
-    QCOMPARE(image1()->geometry(), QRect(464, 8, 1152, 768));
+    QCOMPARE(image1()->size(), QSize(1152, 768));
+    QCOMPARE(image1()->mapTo(area()->widget(), QPoint()), QPoint(464, 8));
     press(window->form.get(), Key::Actual);
     QCOMPARE(image1()->geometry(), QRect(464, 8, 1169, 825));
     QCOMPARE(image1()->scale(), 1.0);
@@ -106,11 +153,13 @@ class PictureZoomWindowTest : public QObject {
     press(window->form.get(), Key::Fit);
     window->form->resize(1200, 700);
     QTRY_VERIFY(area()->verticalScrollBar()->isVisible());
-    QTRY_COMPARE(image1()->x() + image1()->width() + 8, area()->viewport()->width());
+    QTRY_COMPARE(pictureArea()->x() + pictureArea()->width() + 8, area()->viewport()->width());
     QVERIFY(!area()->horizontalScrollBar()->isVisible());
+    QVERIFY(!pictureArea()->horizontalScrollBar()->isVisible());
+    QVERIFY(!pictureArea()->verticalScrollBar()->isVisible());
     // The controls below the picture (close ends at 868) set the height.
     QCOMPARE(area()->widget()->height(), 868);
-    QVERIFY(image1()->y() + image1()->height() + 8 <= area()->viewport()->height());
+    QVERIFY(8 + image1()->height() + 8 <= area()->viewport()->height());
   }
 
   void zoomLastsThroughLoadsAndPresses() {
@@ -223,7 +272,11 @@ class PictureZoomWindowTest : public QObject {
   unveil::PictureView* image1() const {
     return window->find<unveil::PictureView>(QStringLiteral("Image1"));
   }
-  QScrollArea* area() const { return window->form->findChild<QScrollArea*>(); }
+  // The window's own scroll area, and the picture's while fitted or zoomed.
+  QScrollArea* area() const { return qobject_cast<QScrollArea*>(window->form->centralWidget()); }
+  QScrollArea* pictureArea() const {
+    return window->find<QScrollArea>(QStringLiteral("PictureArea"));
+  }
 
   std::unique_ptr<WindowUnderTest> window;
   QTemporaryDir folder;
