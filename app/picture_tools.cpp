@@ -145,10 +145,12 @@ void PictureTools::pickArea(const PictureArea& area, QPoint globalPosition) {
       measureArea(pictures_.picture(Slot::Image1), area).mean();
   areaMenu_ = openAreaPickMenu(view_, area, mean, globalPosition,
                                [this, area, mean](AreaPick chosen) { pick(area, mean, chosen); });
-  connect(areaMenu_, &QObject::destroyed, this, [this] {
-    areaMenu_ = nullptr;
-    view_->clearPickedArea();
-  });
+  // Queued: the menu also goes when the view it belongs to is destroyed,
+  // which must not be called then; a queued call to tools destroyed with it
+  // is dropped.
+  connect(
+      areaMenu_, &QObject::destroyed, this, [this] { view_->clearPickedArea(); },
+      Qt::QueuedConnection);
 }
 
 void PictureTools::pick(const PictureArea& area, const std::array<std::int32_t, 3>& mean,

@@ -15,8 +15,10 @@
 //
 // The overlays show in the corners of the visible picture (picture_overlays.h).
 
+#include <QMenu>
 #include <QObject>
 #include <QPoint>
+#include <QPointer>
 #include <QString>
 #include <functional>
 #include <optional>
@@ -24,7 +26,6 @@
 #include "actions.h"
 #include "area_pick_menu.h"
 
-class QMenu;
 class QScrollArea;
 class QWidget;
 
@@ -49,7 +50,7 @@ class PictureTools : public QObject {
 
   const PictureOverlays& overlays() const { return *overlays_; }
   // The area menu last opened, while it is open.
-  QMenu* areaMenu() const { return areaMenu_; }
+  QMenu* areaMenu() const { return areaMenu_.data(); }
 
   // Before every action: the notes of the last press go.
   void actionStarting();
@@ -76,7 +77,7 @@ class PictureTools : public QObject {
   EngineActionRunner runEngineAction_;
   PictureOverlays* overlays_;
   HeldKey* clippingKey_;
-  QMenu* areaMenu_ = nullptr;
+  QPointer<QMenu> areaMenu_;
   const InversionPanel* lastPanel_ = &kAdditivePanel;
   QString pressNote_;
 };
