@@ -1,11 +1,13 @@
 #include "main_window.h"
 
 #include <QButtonGroup>
+#include <QClipboard>
 #include <QCoreApplication>
 #include <QEvent>
 #include <QFile>
 #include <QFileInfo>
 #include <QGroupBox>
+#include <QGuiApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QLocale>
@@ -158,6 +160,9 @@ void TForm1::buildControls() {
     if (entry.kind == ControlKind::TextField) {
       const int number = QString::fromUtf8(entry.name).mid(4).toInt();
       edits[static_cast<std::size_t>(number - 1)] = static_cast<QLineEdit*>(widget);
+      // Typed over, a point is no longer the one a finder or a pick wrote.
+      connect(static_cast<QLineEdit*>(widget), &QLineEdit::textEdited, this,
+              [this, number] { measured_[static_cast<std::size_t>(number - 1)] = false; });
     }
   }
 
@@ -215,18 +220,17 @@ void TForm1::installGestures() {
   }
   tabOntoCheckedItem(radioGroup1Items_);
 
-  tools_ = new PictureTools(
-      this, scrollArea_, image1_, pictures_, *fields_,
-      [this](const auto& action, const InversionPanel* panel) { runEngineAction(action, panel); });
-  for (const auto& [button, panel] :
-       {std::pair{"Button3", &kAdditivePanel}, std::pair{"Button8", &kMultiplicativePanel}}) {
+  tools_ = new PictureTools(this, scrollArea_, image1_, pictures_, *fields_,
+                            [this](const RecipeStep& step) { runStep(step); });
+  for (const auto& [button, additive] : {std::pair{"Button3", true}, std::pair{"Button8", false}}) {
     installFinderMenu(
-        static_cast<QPushButton*>(control(button)), [this, panel = panel](FinderMeasure measure) {
-          runEngineAction(
-              [&](ActionContext& context) { findWhiteAndBlackPoints(context, *panel, measure); },
-              panel);
-        });
+        static_cast<QPushButton*>(control(button)),
+        [this, additive = additive](FinderMeasure measure) { runFinder(additive, measure); });
   }
+  connect(new QShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_C), this),
+          &QShortcut::activated, this, &TForm1::copyRecipeCommandLine);
+  connect(new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_E), this), &QShortcut::activated, this,
+          &TForm1::saveRecipe);
 }
 
 QWidget* TForm1::control(const char* name) const {
@@ -287,10 +291,6 @@ void TForm1::runPictureAction(const std::function<void()>& action, const Inversi
   tools_->actionEnded(panel);
 }
 
-void TForm1::recordStep() {
-  runAction([this] { history_.record(WindowState::of(pictures_, *fields_, *swatches_)); });
-}
-
 void TForm1::showState(const WindowState& state) {
   tools_->actionStarting();
   state.restore(pictures_, *fields_, *swatches_);
@@ -299,35 +299,109 @@ void TForm1::showState(const WindowState& state) {
 
 void TForm1::undo() {
   runAction([this] {
-    if (auto previous = history_.undo(WindowState::of(pictures_, *fields_, *swatches_)))
+    if (auto previous = history_.undo(WindowState::of(pictures_, *fields_, *swatches_))) {
       showState(*previous);
+      if (!recipe_.steps.empty()) {
+        undoneSteps_.push_back(recipe_.steps.back());
+        recipe_.steps.pop_back();
+      }
+    }
   });
 }
 
 void TForm1::redo() {
   runAction([this] {
-    if (auto next = history_.redo(WindowState::of(pictures_, *fields_, *swatches_)))
+    if (auto next = history_.redo(WindowState::of(pictures_, *fields_, *swatches_))) {
       showState(*next);
+      if (!undoneSteps_.empty()) {
+        recipe_.steps.push_back(undoneSteps_.back());
+        undoneSteps_.pop_back();
+      }
+    }
   });
 }
 
-void TForm1::runEngineAction(const std::function<void(ActionContext&)>& action,
-                             const InversionPanel* panel) {
-  recordStep();
+void TForm1::runStep(const RecipeStep& step, const std::function<void(ActionContext&)>& action) {
+  runAction([this] { history_.record(WindowState::of(pictures_, *fields_, *swatches_)); });
+  recipe_.steps.push_back(step);
+  undoneSteps_.clear();
+  const InversionPanel& panel = step.additive ? kAdditivePanel : kMultiplicativePanel;
   runPictureAction(
       [&] {
         ActionContext context{*fields_, *swatches_, pictures_, currentDecimalSeparator()};
-        action(context);
+        if (action) {
+          action(context);
+        } else {
+          replayStep(step, context);
+        }
       },
-      panel);
+      step.action == RecipeAction::Restore ? nullptr : &panel);
+  // What a finder or a pick wrote is found again where the recipe is
+  // applied; a press keeps only what was typed.
+  const auto markMeasured = [this](const FieldRow& row) {
+    for (Field field : row) measured_[static_cast<std::size_t>(field) - 1] = true;
+  };
+  if (step.action == RecipeAction::Find ||
+      (step.action == RecipeAction::Pick && step.use == AreaUse::Extremes)) {
+    markMeasured(panel.white);
+    markMeasured(panel.black);
+  } else if (step.action == RecipeAction::Pick) {
+    markMeasured(step.use == AreaUse::WhiteMean ? panel.white : panel.black);
+  }
+}
+
+void TForm1::runFinder(bool additive, FinderMeasure measure) {
+  RecipeStep step;
+  step.action = RecipeAction::Find;
+  step.additive = additive;
+  step.measure = measure;
+  runStep(step);
+}
+
+std::vector<TypedRow> TForm1::typedRows(const InversionPanel& panel, CurveKind curve) const {
+  std::vector<RecipeRow> rows{RecipeRow::White, RecipeRow::Black};
+  if (curve == CurveKind::Measured)
+    rows.insert(rows.end(), {RecipeRow::Gamma, RecipeRow::MaxLuminance});
+  std::vector<TypedRow> typed;
+  for (RecipeRow row : rows) {
+    const FieldRow& fields = rowFields(row, panel);
+    if (std::all_of(fields.begin(), fields.end(),
+                    [this](Field field) { return measured_[static_cast<std::size_t>(field) - 1]; }))
+      continue;
+    TypedRow texts{row, {}};
+    for (int channel = 0; channel < 3; ++channel)
+      texts.texts[channel] = fields_->text(fields[channel]);
+    typed.push_back(texts);
+  }
+  return typed;
 }
 
 void TForm1::runPress(const Inversion& inversion, CurveKind curve) {
+  RecipeStep step;
+  step.action = RecipeAction::Press;
+  step.additive = inversion.panel == &kAdditivePanel;
+  step.curve = curve;
+  step.decimalSeparator = currentDecimalSeparator();
+  step.typed = typedRows(*inversion.panel, curve);
   std::optional<std::int64_t> transparency;
-  runEngineAction(
-      [&](ActionContext& context) { transparency = runInversion(context, inversion, curve); },
-      inversion.panel);
+  runStep(step,
+          [&](ActionContext& context) { transparency = runInversion(context, inversion, curve); });
   if (transparency) tools_->pressEnded(*transparency);
+}
+
+void TForm1::copyRecipeCommandLine() {
+  QGuiApplication::clipboard()->setText(QString::fromStdString(recipeCommandLine(recipe_)));
+}
+
+void TForm1::saveRecipe() {
+  runAction([this] {
+    const std::optional<QString> chosen =
+        dialogs_->chooseFileToSave(lastRecipeName_, loadedFolder_);
+    if (!chosen) return;
+    lastRecipeName_ = *chosen;
+    const std::string json = recipeJson(recipe_) + "\n";
+    replaceFile(fileSystemName(*chosen), std::vector<std::uint8_t>(json.begin(), json.end()));
+  });
 }
 
 void TForm1::loadPicture() {
@@ -355,6 +429,9 @@ void TForm1::loadPictureFrom(const QString& path) {
   pictures_.copy(Slot::Image2, Slot::Image1);
   pictures_.copy(Slot::Image3, Slot::Image1);
   history_.clear();
+  recipe_ = {};
+  undoneSteps_.clear();
+  measured_.fill(false);
 }
 
 void TForm1::loadPictureFile(const QString& path) {
@@ -375,11 +452,6 @@ void TForm1::savePicture() {
                                                                displayed.height())));
 }
 
-void TForm1::restorePicture() {
-  pictures_.copy(Slot::Image1, Slot::Image2);
-  pictures_.copy(Slot::Image3, Slot::Image2);
-}
-
 void TForm1::Button1Click() {
   runAction([this] { savePicture(); });
 }
@@ -389,8 +461,7 @@ void TForm1::Button2Click() {
 }
 
 void TForm1::Button3Click() {
-  runEngineAction([](ActionContext& context) { findWhiteAndBlackPoints(context, kAdditivePanel); },
-                  &kAdditivePanel);
+  runFinder(true, {});
 }
 
 void TForm1::Button4Click() {
@@ -398,8 +469,9 @@ void TForm1::Button4Click() {
 }
 
 void TForm1::Button5Click() {
-  recordStep();
-  runPictureAction([this] { restorePicture(); }, nullptr);
+  RecipeStep restore;
+  restore.action = RecipeAction::Restore;
+  runStep(restore);
 }
 
 void TForm1::Button6Click() {
@@ -411,9 +483,7 @@ void TForm1::Button7Click() {
 }
 
 void TForm1::Button8Click() {
-  runEngineAction(
-      [](ActionContext& context) { findWhiteAndBlackPoints(context, kMultiplicativePanel); },
-      &kMultiplicativePanel);
+  runFinder(false, {});
 }
 
 void TForm1::Button9Click() {

@@ -14,6 +14,7 @@
 #include "field_reading.h"
 #include "picture_metadata.h"
 #include "picture_slots.h"
+#include "recipe.h"
 #include "user_dialogs.h"
 #include "widget_access.h"
 
@@ -77,18 +78,23 @@ class TForm1 : public QMainWindow {
   void loadPicture();
   void loadPictureFrom(const QString& path);
   void savePicture();
-  void restorePicture();
 
   // The one place where a failure that ends an action is caught and shown.
   void runAction(const std::function<void()>& action);
   // An action that changes the picture or a panel's points (`panel`, or
   // null): the picture tools' notes and histogram follow it.
   void runPictureAction(const std::function<void()>& action, const InversionPanel* panel);
-  void runEngineAction(const std::function<void(ActionContext&)>& action,
-                       const InversionPanel* panel = nullptr);
+  // An action that is a step of the recipe (a finder, a press, a restore,
+  // an area pick): the state before it recorded for undo, the step in the
+  // recipe, then the action (by default the step itself).
+  void runStep(const RecipeStep& step, const std::function<void(ActionContext&)>& action = nullptr);
+  void runFinder(bool additive, FinderMeasure measure);
   void runPress(const Inversion& inversion, CurveKind curve);
-  // The state before an action that undo can bring back.
-  void recordStep();
+  // The rows a press reads that were typed rather than found or picked.
+  std::vector<TypedRow> typedRows(const InversionPanel& panel, CurveKind curve) const;
+  // Ctrl+Shift+C and Ctrl+E.
+  void copyRecipeCommandLine();
+  void saveRecipe();
   // Ctrl+Z and Ctrl+Shift+Z / Ctrl+Y.
   void undo();
   void redo();
@@ -113,6 +119,12 @@ class TForm1 : public QMainWindow {
   QString loadedFolder_;
   PictureMetadata loadedMetadata_;
   ActionHistory history_{ActionHistory::defaultBudget()};
+  // The steps since the last load, and those undone (redo brings them back).
+  Recipe recipe_;
+  std::vector<RecipeStep> undoneSteps_;
+  // Per field: written by a finder or an area pick since it was last typed.
+  std::array<bool, kFieldCount> measured_{};
+  QString lastRecipeName_;
   bool outerSizeSettled_ = false;
 };
 

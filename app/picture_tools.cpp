@@ -56,12 +56,12 @@ QString clippingSharesText(const ChannelHistograms& histograms) {
 
 PictureTools::PictureTools(QWidget* window, QScrollArea* scrollArea, PictureView* view,
                            const PictureSlots& pictures, const TextFields& fields,
-                           EngineActionRunner runEngineAction)
+                           StepRunner runStep)
     : QObject(window),
       view_(view),
       pictures_(pictures),
       fields_(fields),
-      runEngineAction_(std::move(runEngineAction)),
+      runStep_(std::move(runStep)),
       overlays_(new PictureOverlays(scrollArea, view)) {
   connect(view, &PictureView::pointerOverPixel, this, &PictureTools::showReadout);
   connect(view, &PictureView::pointerLeftPicture, overlays_, &PictureOverlays::hideReadout);
@@ -144,7 +144,7 @@ void PictureTools::pickArea(const PictureArea& area, QPoint globalPosition) {
   const std::array<std::int32_t, 3> mean =
       measureArea(pictures_.picture(Slot::Image1), area).mean();
   areaMenu_ = openAreaPickMenu(view_, area, mean, globalPosition,
-                               [this, area, mean](AreaPick chosen) { pick(area, mean, chosen); });
+                               [this, area](AreaPick chosen) { pick(area, chosen); });
   // Queued: the menu also goes when the view it belongs to is destroyed,
   // which must not be called then; a queued call to tools destroyed with it
   // is dropped.
@@ -153,29 +153,16 @@ void PictureTools::pickArea(const PictureArea& area, QPoint globalPosition) {
       Qt::QueuedConnection);
 }
 
-void PictureTools::pick(const PictureArea& area, const std::array<std::int32_t, 3>& mean,
-                        AreaPick chosen) {
-  const bool additive = chosen == AreaPick::AdditiveWhite || chosen == AreaPick::AdditiveBlack ||
-                        chosen == AreaPick::AdditiveExtremes;
-  const InversionPanel& panel = additive ? kAdditivePanel : kMultiplicativePanel;
-  runEngineAction_(
-      [&](ActionContext& context) {
-        switch (chosen) {
-          case AreaPick::AdditiveWhite:
-          case AreaPick::MultiplicativeWhite:
-            writePointRow(context, panel.white, mean);
-            break;
-          case AreaPick::AdditiveBlack:
-          case AreaPick::MultiplicativeBlack:
-            writePointRow(context, panel.black, mean);
-            break;
-          case AreaPick::AdditiveExtremes:
-          case AreaPick::MultiplicativeExtremes:
-            findWhiteAndBlackPointsInArea(context, panel, area);
-            break;
-        }
-      },
-      &panel);
+void PictureTools::pick(const PictureArea& area, AreaPick chosen) {
+  RecipeStep step;
+  step.action = RecipeAction::Pick;
+  step.area = area;
+  step.additive = chosen == AreaPick::AdditiveWhite || chosen == AreaPick::AdditiveBlack ||
+                  chosen == AreaPick::AdditiveExtremes;
+  const bool white = chosen == AreaPick::AdditiveWhite || chosen == AreaPick::MultiplicativeWhite;
+  const bool black = chosen == AreaPick::AdditiveBlack || chosen == AreaPick::MultiplicativeBlack;
+  step.use = white ? AreaUse::WhiteMean : black ? AreaUse::BlackMean : AreaUse::Extremes;
+  runStep_(step);
 }
 
 }  // namespace unveil

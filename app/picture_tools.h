@@ -25,6 +25,7 @@
 
 #include "actions.h"
 #include "area_pick_menu.h"
+#include "recipe.h"
 
 class QScrollArea;
 class QWidget;
@@ -39,14 +40,14 @@ class PictureTools : public QObject {
   Q_OBJECT
 
  public:
-  using EngineActionRunner =
-      std::function<void(const std::function<void(ActionContext&)>&, const InversionPanel* panel)>;
+  // Runs a step as the window runs its actions (recorded for undo and in
+  // the recipe).
+  using StepRunner = std::function<void(const RecipeStep& step)>;
 
-  // The tools of `window`, whose pictures and fields they read; actions run
-  // through `runEngineAction`, as the buttons' do.
+  // The tools of `window`, whose pictures and fields they read; an area
+  // pick runs through `runStep`, as the buttons' actions do.
   PictureTools(QWidget* window, QScrollArea* scrollArea, PictureView* view,
-               const PictureSlots& pictures, const TextFields& fields,
-               EngineActionRunner runEngineAction);
+               const PictureSlots& pictures, const TextFields& fields, StepRunner runStep);
 
   const PictureOverlays& overlays() const { return *overlays_; }
   // The area menu last opened, while it is open.
@@ -67,14 +68,14 @@ class PictureTools : public QObject {
  private:
   void showReadout(QPoint pixel);
   void refreshHistogram();
-  void pick(const PictureArea& area, const std::array<std::int32_t, 3>& mean, AreaPick pick);
+  void pick(const PictureArea& area, AreaPick pick);
   // The panel's point rows as numbers, when both hold three values 0 … 255.
   std::optional<FoundPoints> pointsOf(const InversionPanel& panel) const;
 
   PictureView* view_;
   const PictureSlots& pictures_;
   const TextFields& fields_;
-  EngineActionRunner runEngineAction_;
+  StepRunner runStep_;
   PictureOverlays* overlays_;
   HeldKey* clippingKey_;
   QPointer<QMenu> areaMenu_;

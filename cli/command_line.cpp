@@ -269,33 +269,14 @@ int countOption(const std::string& name, const std::string& text, int maximum) {
   return value;
 }
 
-// "0.5" → 5,000 millionths: a decimal number with at most four decimals, so
-// that it is exactly a whole number of millionths, below 50 %.
 ClipShare clipShare(const std::string& text) {
-  const auto invalid = [&] {
-    return UsageError(
-        "--clip: expected a percentage from 0 to below 50 with at most four "
-        "decimals, got '" +
+  const std::optional<ClipShare> share = parseClipShare(text);
+  if (!share) {
+    throw UsageError(
+        "--clip: expected a percentage from 0 to below 50 with at most four decimals, got '" +
         text + "'");
-  };
-  const std::size_t point = text.find('.');
-  const std::string whole = text.substr(0, point);
-  const std::string decimals = point == std::string::npos ? "" : text.substr(point + 1);
-  const auto digitsOnly = [](const std::string& part) {
-    return std::all_of(part.begin(), part.end(), [](char c) { return c >= '0' && c <= '9'; });
-  };
-  if (whole.empty() || whole.size() > 2 || decimals.size() > 4 || !digitsOnly(whole) ||
-      !digitsOnly(decimals) || (point != std::string::npos && decimals.empty())) {
-    throw invalid();
   }
-  std::int64_t perMillion = std::stoll(whole) * 10'000;
-  std::int64_t scale = 1'000;
-  for (char digit : decimals) {
-    perMillion += (digit - '0') * scale;
-    scale /= 10;
-  }
-  if (perMillion >= ClipShare::kWhole / 2) throw invalid();
-  return ClipShare{perMillion};
+  return *share;
 }
 
 // "512M" → 512 × 2²⁰: whole bytes, or K, M, G or T (powers of 1024).

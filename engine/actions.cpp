@@ -42,6 +42,11 @@ std::int64_t runInversion(ActionContext& context, const Inversion& inversion, Cu
   return estimate.transparency;
 }
 
+void restoreLoadedPicture(PictureSlots& pictures) {
+  pictures.copy(Slot::Image1, Slot::Image2);
+  pictures.copy(Slot::Image3, Slot::Image2);
+}
+
 void writePointRow(ActionContext& context, const FieldRow& row,
                    const std::array<std::int32_t, 3>& values) {
   for (int channel = 0; channel < 3; ++channel)

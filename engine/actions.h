@@ -36,6 +36,9 @@ struct FinderMeasure {
 void findWhiteAndBlackPoints(ActionContext& context, const InversionPanel& panel,
                              FinderMeasure measure = {});
 
+// 元の画像に戻す: Image1 and Image3 := copies of the loaded Image2.
+void restoreLoadedPicture(PictureSlots& pictures);
+
 // The finder over an area of Image1 only (inside the picture).
 void findWhiteAndBlackPointsInArea(ActionContext& context, const InversionPanel& panel,
                                    PictureArea area);

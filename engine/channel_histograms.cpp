@@ -4,6 +4,30 @@
 #include <stdexcept>
 
 namespace unveil {
+
+std::optional<ClipShare> parseClipShare(std::string_view text) {
+  const std::size_t point = text.find('.');
+  const std::string_view whole = text.substr(0, point);
+  const std::string_view decimals =
+      point == std::string_view::npos ? std::string_view() : text.substr(point + 1);
+  const auto digitsOnly = [](std::string_view part) {
+    return std::all_of(part.begin(), part.end(), [](char c) { return c >= '0' && c <= '9'; });
+  };
+  if (whole.empty() || whole.size() > 2 || decimals.size() > 4 || !digitsOnly(whole) ||
+      !digitsOnly(decimals) || (point != std::string_view::npos && decimals.empty())) {
+    return std::nullopt;
+  }
+  std::int64_t perMillion = 0;
+  for (char digit : whole) perMillion = perMillion * 10 + (digit - '0');
+  perMillion *= 10'000;
+  std::int64_t scale = 1'000;
+  for (char digit : decimals) {
+    perMillion += (digit - '0') * scale;
+    scale /= 10;
+  }
+  if (perMillion >= ClipShare::kWhole / 2) return std::nullopt;
+  return ClipShare{perMillion};
+}
 namespace {
 
 // Every colour sample of the rows counted, at any depth; a grey in all

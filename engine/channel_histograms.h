@@ -12,6 +12,8 @@
 
 #include <array>
 #include <cstdint>
+#include <optional>
+#include <string_view>
 #include <vector>
 
 #include "band_layout.h"
@@ -30,6 +32,11 @@ struct ClipShare {
   // floor(count × share).
   std::int64_t of(std::int64_t count) const { return count * perMillion / kWhole; }
 };
+
+// "0.5" → 5,000 millionths: a percentage written with at most two whole
+// digits and four decimals, so that it is exactly a whole number of
+// millionths, below 50 %; none for any other text.
+std::optional<ClipShare> parseClipShare(std::string_view text);
 
 class ChannelHistograms {
  public:

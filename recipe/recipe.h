@@ -1,0 +1,83 @@
+#pragma once
+
+// The window's actions since a load, as a recipe that repeats them on other
+// pictures: each finder (with how it measured), each area pick (its
+// rectangle and what it wrote), each restore, and each press with its
+// inversion, its curve and the texts of the rows it read that were typed
+// (points found or picked are found or picked again in each picture).
+// unveil-cli apply --recipe replays one; the window saves one (Ctrl+E) and
+// copies the command line that applies it (Ctrl+Shift+C).
+
+#include <array>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "actions.h"
+#include "area_measure.h"
+#include "field_reading.h"
+#include "window_panels.h"
+
+namespace unveil {
+
+enum class RecipeAction { Find, Pick, Press, Restore };
+
+// What an area pick wrote into its panel: the area's mean as the white or
+// the black point, or its maximum and minimum as both.
+enum class AreaUse { WhiteMean, BlackMean, Extremes };
+
+// The rows a press may read, by their names in a recipe file.
+enum class RecipeRow { White, Black, Gamma, MaxLuminance };
+
+struct TypedRow {
+  RecipeRow row = RecipeRow::White;
+  std::array<std::string, 3> texts;
+  bool operator==(const TypedRow&) const = default;
+};
+
+struct RecipeStep {
+  RecipeAction action = RecipeAction::Restore;
+  // Find and Pick: the panel's; Press: the inversion's.
+  bool additive = true;
+  FinderMeasure measure;  // Find
+  AreaUse use = AreaUse::WhiteMean;  // Pick
+  PictureArea area;  // Pick
+  CurveKind curve = CurveKind::Srgb;  // Press
+  // Press: the decimal separator its fields were read with.
+  std::string decimalSeparator = ".";
+  // Press: the rows it read that were typed, with their texts.
+  std::vector<TypedRow> typed;
+};
+
+struct Recipe {
+  std::vector<RecipeStep> steps;
+};
+
+inline constexpr int kRecipeVersion = 1;
+
+// A recipe file that cannot be replayed: not JSON, another version, an
+// unknown action, a value out of place. The text says which.
+struct RecipeError : std::runtime_error {
+  using std::runtime_error::runtime_error;
+};
+
+// The fields of a row a press reads: the panel's points, the curve panel's
+// rows.
+const FieldRow& rowFields(RecipeRow row, const InversionPanel& panel);
+
+// Runs the steps on the context's pictures and fields as the window's
+// buttons and picks did; throws the failure of a failing step. An area that
+// does not lie inside the picture is a RecipeError.
+void replay(const Recipe& recipe, ActionContext& context);
+void replayStep(const RecipeStep& step, ActionContext& context);
+
+// The recipe file, and the recipe of one (throws RecipeError).
+std::string recipeJson(const Recipe& recipe);
+Recipe parseRecipe(std::string_view json);
+
+// "unveil-cli apply --recipe <(printf '%s\n' '…') INPUT OUTPUT": the command
+// line that repeats the recipe, with the recipe inline (bash or zsh).
+std::string recipeCommandLine(const Recipe& recipe);
+
+}  // namespace unveil
