@@ -1,5 +1,7 @@
 #include "command_line.h"
 
+#include <fcntl.h>
+
 #include <CLI/CLI.hpp>
 #include <algorithm>
 #include <array>
@@ -12,6 +14,7 @@
 
 #include "file_io.h"
 #include "format_registry.h"
+#include "recipe.h"
 #include "unveil_version.h"
 
 namespace unveil {
@@ -22,7 +25,8 @@ const char* const kSynopsis =
     "  unveil-cli find           [options] INPUT...\n"
     "  unveil-cli additive       [options] INPUT OUTPUT\n"
     "  unveil-cli multiplicative [options] INPUT OUTPUT\n"
-    "  unveil-cli additive|multiplicative [options] --out-dir DIR INPUT...\n";
+    "  unveil-cli apply          --recipe FILE [options] INPUT OUTPUT\n"
+    "  unveil-cli additive|multiplicative|apply [options] --out-dir DIR INPUT...\n";
 
 // The options' description, up to the gamma panel's defaults, which come
 // from the window's initial texts.
@@ -55,21 +59,9 @@ const char* const kDescriptionAfterMaxLuminance =
 
 const char* const kDescriptionTail =
     ")\n"
-    "  --out-dir DIR          write each result as DIR/<the input's file name>;\n"
-    "                         DIR is created when missing\n"
-    "  --quality Q            JPEG output's quality, 1 to 100 (default 100, as\n"
-    "                         the window saves)\n"
-    "  --in-place             let an output replace its own input file (refused\n"
-    "                         otherwise, also through links)\n"
-    "  --skip-existing        leave existing outputs as they are and report the\n"
-    "                         files skipped\n"
     "  --depth 8|16           bits per channel of the output (default: the\n"
     "                         input's; JPEG holds 8)\n"
-    "  --format jpeg|png|tiff the outputs' format, whatever their names\n"
-    "                         (default: chosen by each output's name)\n"
-    "  --strip-metadata       write none of the input's metadata (EXIF, XMP,\n"
-    "                         IPTC, colour profile, comments, density)\n"
-    "Options of every command:\n"
+    "Options of find, additive and multiplicative:\n"
     "  --clip P|auto          points found in a picture ignore the P % brightest\n"
     "                         and darkest values of each channel, P from 0 to\n"
     "                         below 50 (default 0: the window's extremes); auto:\n"
@@ -82,6 +74,25 @@ const char* const kDescriptionTail =
     "                         white card's; not with --white\n"
     "  --black-area X,Y,W,H   black point: the mean over such an area, such as a\n"
     "                         black card's; not with --black\n"
+    "Options of apply:\n"
+    "  --recipe FILE          the window's actions saved as a recipe (Ctrl+E),\n"
+    "                         repeated on each input at 8 bits as the window\n"
+    "                         did them: points found or picked in an area are\n"
+    "                         found or picked again, typed ones used as typed\n"
+    "Options of additive, multiplicative and apply:\n"
+    "  --out-dir DIR          write each result as DIR/<the input's file name>;\n"
+    "                         DIR is created when missing\n"
+    "  --quality Q            JPEG output's quality, 1 to 100 (default 100, as\n"
+    "                         the window saves)\n"
+    "  --in-place             let an output replace its own input file (refused\n"
+    "                         otherwise, also through links)\n"
+    "  --skip-existing        leave existing outputs as they are and report the\n"
+    "                         files skipped\n"
+    "  --format jpeg|png|tiff the outputs' format, whatever their names\n"
+    "                         (default: chosen by each output's name)\n"
+    "  --strip-metadata       write none of the input's metadata (EXIF, XMP,\n"
+    "                         IPTC, colour profile, comments, density)\n"
+    "Options of every command:\n"
     "  --json                 one JSON object per file on standard output\n"
     "  --jobs N               files processed in parallel (default: the number\n"
     "                         of cores)\n"
@@ -146,6 +157,8 @@ struct TypedOptions {
   CLI::Option* memoryOption = nullptr;
   CLI::Option* whiteAreaOption = nullptr;
   CLI::Option* blackAreaOption = nullptr;
+  std::string recipe;
+  CLI::Option* recipeOption = nullptr;
 };
 
 std::string lowerCase(std::string_view text) {
@@ -160,12 +173,31 @@ void addCommonOptions(CLI::App& command, TypedOptions& typed) {
   command.set_version_flag("--version", versionText());
   command.add_flag("--json", typed.json);
   typed.jobsOption = command.add_option("--jobs", typed.jobs);
-  command.add_option("--clip", typed.clip);
-  typed.whiteAreaOption = command.add_option("--white-area", typed.whiteArea);
-  typed.blackAreaOption = command.add_option("--black-area", typed.blackArea);
   typed.memoryOption = command.add_option("--memory", typed.memory);
   // Required, but checked once the names after "--" have joined them.
   command.add_option("INPUT", typed.names);
+}
+
+// Of the commands that find points.
+void addPointOptions(CLI::App& command, TypedOptions& typed) {
+  command.add_option("--clip", typed.clip);
+  typed.whiteAreaOption = command.add_option("--white-area", typed.whiteArea);
+  typed.blackAreaOption = command.add_option("--black-area", typed.blackArea);
+}
+
+// Of the commands that write outputs.
+void addOutputOptions(CLI::App& command, TypedOptions& typed) {
+  std::vector<std::string> formatNames;
+  for (const PictureFormat* format : pictureFormats()) {
+    formatNames.push_back(lowerCase(format->name()));
+  }
+  typed.formatOption =
+      command.add_option("--format", typed.format)->check(CLI::IsMember(formatNames));
+  typed.outDirOption = command.add_option("--out-dir", typed.outDir);
+  command.add_option("--quality", typed.quality);
+  command.add_flag("--in-place", typed.inPlace);
+  command.add_flag("--skip-existing", typed.skipExisting);
+  command.add_flag("--strip-metadata", typed.stripMetadata);
 }
 
 void addInversionOptions(CLI::App& command, TypedOptions& typed) {
@@ -178,17 +210,14 @@ void addInversionOptions(CLI::App& command, TypedOptions& typed) {
   typed.maxLuminanceOption = command.add_option("--max-luminance", typed.maxLuminance);
   command.add_option("--passes", typed.passes);
   typed.depthOption = command.add_option("--depth", typed.depth)->check(CLI::IsMember({"8", "16"}));
-  std::vector<std::string> formatNames;
-  for (const PictureFormat* format : pictureFormats()) {
-    formatNames.push_back(lowerCase(format->name()));
-  }
-  typed.formatOption =
-      command.add_option("--format", typed.format)->check(CLI::IsMember(formatNames));
-  typed.outDirOption = command.add_option("--out-dir", typed.outDir);
-  command.add_option("--quality", typed.quality);
-  command.add_flag("--in-place", typed.inPlace);
-  command.add_flag("--skip-existing", typed.skipExisting);
-  command.add_flag("--strip-metadata", typed.stripMetadata);
+  addOutputOptions(command, typed);
+  addPointOptions(command, typed);
+  addCommonOptions(command, typed);
+}
+
+void addApplyOptions(CLI::App& command, TypedOptions& typed) {
+  typed.recipeOption = command.add_option("--recipe", typed.recipe);
+  addOutputOptions(command, typed);
   addCommonOptions(command, typed);
 }
 
@@ -392,15 +421,50 @@ std::vector<FileTask> inversionFiles(const TypedOptions& typed, const PictureFor
   return files;
 }
 
+unsigned jobsOf(const TypedOptions& typed, unsigned defaultJobs) {
+  return typed.jobsOption->count() == 0
+             ? std::max(defaultJobs, 1u)
+             : static_cast<unsigned>(
+                   countOption("--jobs", typed.jobs, std::numeric_limits<int>::max()));
+}
+
+// The outputs and how they are written, for the commands that write them.
+void setOutputs(Plan& plan, const TypedOptions& typed) {
+  plan.settings.stripMetadata = typed.stripMetadata;
+  plan.settings.quality = qualityOption(typed.quality);
+  plan.settings.inPlace = typed.inPlace;
+  plan.settings.skipExisting = typed.skipExisting;
+  if (typed.outDirOption->count() != 0) plan.outDir = typed.outDir;
+  plan.settings.outputFormat = formatOption(typed);
+  plan.files = inversionFiles(typed, plan.settings.outputFormat);
+}
+
+// The recipe of --recipe FILE; a file that cannot be read or replayed is a
+// usage error that says why.
+Recipe recipeFile(const std::string& path) {
+  // A recipe is a few hundred bytes; a megabyte is no recipe.
+  constexpr std::size_t kLargestRecipe = 1 << 20;
+  std::vector<std::uint8_t> bytes;
+  try {
+    const Descriptor file(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
+    if (file.get() < 0) throw cannotOpenFailure(path, errno);
+    bytes = readToEnd(file.get(), path, kLargestRecipe);
+  } catch (const std::exception& failure) {
+    throw UsageError("--recipe: " + std::string(failure.what()));
+  }
+  try {
+    return parseRecipe(std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
+  } catch (const RecipeError& error) {
+    throw UsageError("--recipe " + path + ": " + error.what());
+  }
+}
+
 // inversion is null for find.
 Plan planOf(const Inversion* inversion, const TypedOptions& typed, unsigned defaultJobs) {
   Plan plan;
   plan.settings.inversion = inversion;
   plan.json = typed.json;
-  plan.jobs = typed.jobsOption->count() == 0
-                  ? std::max(defaultJobs, 1u)
-                  : static_cast<unsigned>(
-                        countOption("--jobs", typed.jobs, std::numeric_limits<int>::max()));
+  plan.jobs = jobsOf(typed, defaultJobs);
   if (typed.names.empty()) throw UsageError("INPUT is required");
   if (typed.clip == "auto") {
     plan.settings.automaticClip = true;
@@ -425,14 +489,20 @@ Plan planOf(const Inversion* inversion, const TypedOptions& typed, unsigned defa
   plan.settings.gamma = rowTexts(typed.gammaOption, typed.gamma);
   plan.settings.maxLuminance = rowTexts(typed.maxLuminanceOption, typed.maxLuminance);
   plan.settings.passes = countOption("--passes", typed.passes, kMaximumPasses);
-  plan.settings.stripMetadata = typed.stripMetadata;
-  plan.settings.quality = qualityOption(typed.quality);
-  plan.settings.inPlace = typed.inPlace;
-  plan.settings.skipExisting = typed.skipExisting;
-  if (typed.outDirOption->count() != 0) plan.outDir = typed.outDir;
   if (typed.depthOption->count() != 0) plan.settings.depth = std::stoi(typed.depth);
-  plan.settings.outputFormat = formatOption(typed);
-  plan.files = inversionFiles(typed, plan.settings.outputFormat);
+  setOutputs(plan, typed);
+  return plan;
+}
+
+Plan applyPlanOf(const TypedOptions& typed, unsigned defaultJobs) {
+  Plan plan;
+  plan.json = typed.json;
+  plan.jobs = jobsOf(typed, defaultJobs);
+  if (typed.recipeOption->count() == 0) throw UsageError("apply needs --recipe FILE");
+  if (typed.names.empty()) throw UsageError("INPUT is required");
+  if (typed.memoryOption->count() != 0) plan.memoryLimit = memorySize(typed.memory);
+  plan.settings.recipe = std::make_shared<const Recipe>(recipeFile(typed.recipe));
+  setOutputs(plan, typed);
   return plan;
 }
 
@@ -459,7 +529,7 @@ SplitArguments splitAtOptionsEnd(const std::vector<std::string>& arguments) {
 
 CommandLine parseCommandLine(const std::vector<std::string>& allArguments, unsigned defaultJobs) {
   // CLI11 would only say that a subcommand is required.
-  std::string commands = "find";
+  std::string commands = "find, apply";
   for (std::size_t index = 0; index < inversions().size(); ++index) {
     commands += index + 1 < inversions().size() ? ", " : " or ";
     commands += inversions()[index]->name;
@@ -468,7 +538,7 @@ CommandLine parseCommandLine(const std::vector<std::string>& allArguments, unsig
   if (arguments.empty()) throw UsageError("no command given; expected " + commands);
   const std::string& first = arguments.front();
   const bool commandAfterOptionsEnd = allArguments.front() == "--";
-  if ((commandAfterOptionsEnd || !first.starts_with("-")) && first != "find" &&
+  if ((commandAfterOptionsEnd || !first.starts_with("-")) && first != "find" && first != "apply" &&
       inversionNamed(first) == nullptr) {
     throw UsageError("unknown command '" + first + "'; expected " + commands);
   }
@@ -480,7 +550,11 @@ CommandLine parseCommandLine(const std::vector<std::string>& allArguments, unsig
 
   TypedOptions findOptions;
   CLI::App* find = app.add_subcommand("find");
+  addPointOptions(*find, findOptions);
   addCommonOptions(*find, findOptions);
+  TypedOptions applyOptions;
+  CLI::App* apply = app.add_subcommand("apply");
+  addApplyOptions(*apply, applyOptions);
   // One subcommand per inversion; CLI11 keeps pointers into the options, so
   // the vector never grows after this.
   std::vector<TypedOptions> inversionOptions(inversions().size());
@@ -509,6 +583,12 @@ CommandLine parseCommandLine(const std::vector<std::string>& allArguments, unsig
     findOptions.names.insert(findOptions.names.end(), namesAfterOptionsEnd.begin(),
                              namesAfterOptionsEnd.end());
     commandLine.plan = planOf(nullptr, findOptions, defaultJobs);
+    return commandLine;
+  }
+  if (apply->parsed()) {
+    applyOptions.names.insert(applyOptions.names.end(), namesAfterOptionsEnd.begin(),
+                              namesAfterOptionsEnd.end());
+    commandLine.plan = applyPlanOf(applyOptions, defaultJobs);
     return commandLine;
   }
   for (std::size_t index = 0; index < inversions().size(); ++index) {

@@ -16,6 +16,7 @@
 #include "format_registry.h"
 #include "output_guard.h"
 #include "picture_input.h"
+#include "plain_window.h"
 #include "point_finder.h"
 
 namespace unveil {
@@ -196,6 +197,36 @@ void run(const FileTask& task, const Settings& settings, const PictureInput& inp
   outcome.keptMetadata = keptKinds(output.metadata, *outputFormat);
 }
 
+// apply: the picture held whole at 8 bits, as the window holds it, through
+// the recipe's steps as the window ran them, and written as the window saves
+// (at quality 100 by default, the metadata made true of the result).
+void runRecipe(const FileTask& task, const Settings& settings, const PictureInput& input,
+               FileOutcome& outcome) {
+  const std::unique_ptr<PictureReader> reader = input.openReader();
+  const PictureMetadata metadata = outputMetadata(*reader, settings);
+  PictureSlots pictures(readWholePicture(*reader));
+  PlainTextFields fields;
+  PlainSwatches swatches;
+  ActionContext context{fields, swatches, pictures};
+  replay(*settings.recipe, context);
+
+  const Picture& result = pictures.picture(Slot::Image1);
+  const std::unique_ptr<PictureFormat> format = outputFormatOf(task, settings);
+  const OutputFile output{format.get(), task.output, withoutPalette(result.layout()), metadata};
+  std::int32_t written = 0;
+  writeBands(output, result.width(), result.height(), result.layout(),
+             [&](std::uint8_t* rows, std::int32_t maximumRows) {
+               const std::int32_t count = std::min(maximumRows, result.height() - written);
+               std::copy_n(
+                   result.row(written),
+                   result.layout().rowBytes(result.width()) * static_cast<std::size_t>(count),
+                   rows);
+               written += count;
+               return count;
+             });
+  outcome.keptMetadata = keptKinds(output.metadata, *format);
+}
+
 }  // namespace
 
 std::uint64_t memoryNeeded(const PictureInput& input, const Settings& settings) {
@@ -209,11 +240,11 @@ FileOutcome processFile(const FileTask& task, const Settings& settings, MemoryBu
   establishNumericEnvironment();
   try {
     FileOutcome outcome;
-    if (settings.inverting() && settings.skipExisting && nameTaken(task.output)) {
+    if (settings.writesOutputs() && settings.skipExisting && nameTaken(task.output)) {
       outcome.succeeded = outcome.skipped = true;
       return outcome;
     }
-    if (settings.inverting() && !settings.inPlace && sameFile(task.input, task.output)) {
+    if (settings.writesOutputs() && !settings.inPlace && sameFile(task.input, task.output)) {
       outcome.failureText =
           "the output '" + task.output +
           "' is this input file, which is left as it is; give --in-place to replace it.";
@@ -222,7 +253,11 @@ FileOutcome processFile(const FileTask& task, const Settings& settings, MemoryBu
     const PictureInput input(task.input);
     std::optional<MemoryBudget::Reservation> reservation;
     if (memory != nullptr) reservation.emplace(*memory, memoryNeeded(input, settings));
-    run(task, settings, input, outcome);
+    if (settings.applying()) {
+      runRecipe(task, settings, input, outcome);
+    } else {
+      run(task, settings, input, outcome);
+    }
     outcome.succeeded = true;
     return outcome;
   } catch (...) {

@@ -6,6 +6,7 @@
 
 #include <array>
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -16,6 +17,7 @@
 #include "field_reading.h"
 #include "inversion.h"
 #include "picture_format.h"
+#include "recipe.h"
 
 namespace unveil {
 
@@ -38,8 +40,10 @@ inline constexpr int kMaximumPasses = 1000;
 // initial one (gamma, maximum luminance) or is found in the picture (white
 // and black points), unless a reference area gives the point.
 struct Settings {
-  // Null for find.
+  // Null for find and apply.
   const Inversion* inversion = nullptr;
+  // apply: the window's actions to repeat on each file.
+  std::shared_ptr<const Recipe> recipe;
   CurveKind curve = CurveKind::Srgb;
   std::optional<RowTexts> white;
   std::optional<RowTexts> black;
@@ -70,6 +74,9 @@ struct Settings {
   const PictureFormat* outputFormat = nullptr;
 
   bool inverting() const { return inversion != nullptr; }
+  bool applying() const { return recipe != nullptr; }
+  // additive, multiplicative and apply write an output for each input.
+  bool writesOutputs() const { return inverting() || applying(); }
   // Whether a point must be found in the picture by the --clip rule.
   bool needsFinder() const { return (!white && !whiteArea) || (!black && !blackArea); }
   // Whether the picture is read for its points before it is inverted.

@@ -39,6 +39,13 @@ std::string jsonLine(const FileTask& task, const Settings& settings, const FileO
   const PanelReading& reading = outcome.reading;
   nlohmann::ordered_json object;
   object["input"] = task.input;
+  if (settings.applying()) {
+    object["output"] = task.output;
+    object["op"] = "apply";
+    object["steps"] = settings.recipe->steps.size();
+    object["metadata"] = outcome.keptMetadata;
+    return dumped(object);
+  }
   if (settings.inverting()) {
     object["output"] = task.output;
     object["op"] = settings.inversion->name;
@@ -75,6 +82,10 @@ std::string readableLine(const FileTask& task, const Settings& settings,
                          const PanelReading& reading) {
   const std::string points = "white " + listed(reading.white) + ", black " + listed(reading.black) +
                              (reading.foundOn.empty() ? "" : " found on " + reading.foundOn);
+  if (settings.applying()) {
+    return task.input + " -> " + task.output + ": the recipe's " +
+           std::to_string(settings.recipe->steps.size()) + " steps applied";
+  }
   const std::string depth = reading.bits != 8 ? std::to_string(reading.bits) + " bits" : "";
   if (!settings.inverting())
     return task.input + ": " + points + (depth.empty() ? "" : " (" + depth + ")");

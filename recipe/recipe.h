@@ -40,9 +40,9 @@ struct RecipeStep {
   RecipeAction action = RecipeAction::Restore;
   // Find and Pick: the panel's; Press: the inversion's.
   bool additive = true;
-  FinderMeasure measure;  // Find
-  AreaUse use = AreaUse::WhiteMean;  // Pick
-  PictureArea area;  // Pick
+  FinderMeasure measure;              // Find
+  AreaUse use = AreaUse::WhiteMean;   // Pick
+  PictureArea area;                   // Pick
   CurveKind curve = CurveKind::Srgb;  // Press
   // Press: the decimal separator its fields were read with.
   std::string decimalSeparator = ".";

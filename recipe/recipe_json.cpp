@@ -21,10 +21,11 @@ namespace {
 
 using Json = nlohmann::ordered_json;
 
-constexpr std::pair<RecipeRow, const char*> kRowNames[] = {{RecipeRow::White, "white"},
-                                                           {RecipeRow::Black, "black"},
-                                                           {RecipeRow::Gamma, "gamma"},
-                                                           {RecipeRow::MaxLuminance, "max_luminance"}};
+constexpr std::pair<RecipeRow, const char*> kRowNames[] = {
+    {RecipeRow::White, "white"},
+    {RecipeRow::Black, "black"},
+    {RecipeRow::Gamma, "gamma"},
+    {RecipeRow::MaxLuminance, "max_luminance"}};
 constexpr std::pair<AreaUse, const char*> kUseNames[] = {
     {AreaUse::WhiteMean, "white"}, {AreaUse::BlackMean, "black"}, {AreaUse::Extremes, "extremes"}};
 
@@ -166,7 +167,8 @@ Recipe parseRecipe(std::string_view text) {
       for (const auto& [name, texts] : typed.items()) {
         const auto row = std::find_if(std::begin(kRowNames), std::end(kRowNames),
                                       [&](const auto& entry) { return name == entry.second; });
-        if (row == std::end(kRowNames)) fail(index, "\"typed\" names an unknown row \"" + name + "\"");
+        if (row == std::end(kRowNames))
+          fail(index, "\"typed\" names an unknown row \"" + name + "\"");
         if (!texts.is_array() || texts.size() != 3 ||
             !std::all_of(texts.begin(), texts.end(), [](const Json& t) { return t.is_string(); }))
           fail(index, "\"typed\" rows must be three texts");

@@ -3,8 +3,14 @@
 // without metadata and the sample picture save as they always have, and the
 // dialogs open in the loaded file's folder.
 
+#include <QApplication>
+#include <QClipboard>
+#include <QContextMenuEvent>
 #include <QDir>
 #include <QFile>
+#include <QGuiApplication>
+#include <QMenu>
+#include <QMouseEvent>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -111,6 +117,68 @@ class WindowSaveTest : public QObject {
     QVERIFY(window->dialogs->errors.empty());
     QVERIFY(bytesOf(saved) ==
             unveil::jpegFormat().encode(window->form->pictures().picture(Slot::Image1)));
+  }
+
+  // Two presses with points found with a clip, typed and picked, saved as a
+  // recipe (Ctrl+E) and applied by unveil-cli to the same file: the window's
+  // saved file, byte for byte. Ctrl+Shift+C copies the command line.
+  void aRecipeRepeatsTheWindowsWorkByteForByte() {
+    unveil::Picture picture = unveil::testing::gradientPicture(96, 64, 3);
+    for (int x = 0; x < 4; ++x) picture.writePixel(x, 0, unveil::packColor(255, 255, 255));
+    const QString input = folder.filePath(QStringLiteral("shot.jpg"));
+    writeBytes(input, unveil::testing::cameraJpeg(picture).bytes);
+    window->form->loadPictureFile(input);
+
+    QContextMenuEvent request(QContextMenuEvent::Mouse, QPoint(5, 5),
+                              window->button(3)->mapToGlobal(QPoint(5, 5)));
+    QApplication::sendEvent(window->button(3), &request);
+    auto* finderMenu = window->button(3)->findChild<QMenu*>(QStringLiteral("FinderMenu"));
+    QVERIFY(finderMenu != nullptr);
+    QTest::keyClick(finderMenu, Qt::Key_Down);
+    QTest::keyClick(finderMenu, Qt::Key_Return);
+    // The black point typed over the found one.
+    for (int number : {10, 11, 12}) {
+      window->edit(number)->selectAll();
+      QTest::keyClicks(window->edit(number), QStringLiteral("12"));
+    }
+    window->click(9);
+    auto* view = window->find<QWidget>(QStringLiteral("Image1"));
+    const auto send = [&](QEvent::Type type, QPoint at, Qt::MouseButton button,
+                          Qt::MouseButtons buttons) {
+      QMouseEvent event(type, QPointF(at), QPointF(view->mapToGlobal(at)), button, buttons,
+                        Qt::NoModifier);
+      QApplication::sendEvent(view, &event);
+    };
+    send(QEvent::MouseButtonPress, QPoint(60, 20), Qt::RightButton, Qt::RightButton);
+    send(QEvent::MouseMove, QPoint(80, 40), Qt::NoButton, Qt::RightButton);
+    send(QEvent::MouseButtonRelease, QPoint(80, 40), Qt::RightButton, Qt::NoButton);
+    QMenu* areaMenu = window->form->findChild<QMenu*>(QStringLiteral("AreaPickMenu"));
+    QVERIFY(areaMenu != nullptr);
+    QTest::keyClick(areaMenu, Qt::Key_Down);
+    QTest::keyClick(areaMenu, Qt::Key_Return);
+    window->click(9);
+    QVERIFY(window->dialogs->errors.empty());
+
+    const QString saved = folder.filePath(QStringLiteral("window.jpg"));
+    window->dialogs->saveAnswers.push_back(saved);
+    window->click(1);
+    const QString recipe = folder.filePath(QStringLiteral("shot.recipe.json"));
+    window->dialogs->saveAnswers.push_back(recipe);
+    QTest::keySequence(window->form.get(), QKeySequence(Qt::CTRL | Qt::Key_E));
+    QVERIFY(window->dialogs->errors.empty());
+    QTest::keySequence(window->form.get(), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_C));
+    QVERIFY(QGuiApplication::clipboard()->text().startsWith(
+        QStringLiteral("unveil-cli apply --recipe <(printf")));
+
+    const std::string byCli = folder.filePath(QStringLiteral("cli.jpg")).toStdString();
+    const unveil::Plan plan =
+        unveil::parseCommandLine(
+            {"apply", "--recipe", recipe.toStdString(), input.toStdString(), byCli}, 1)
+            .plan;
+    QCOMPARE(plan.settings.recipe->steps.size(), std::size_t{4});
+    const unveil::FileOutcome outcome = unveil::processFile(plan.files.at(0), plan.settings);
+    QVERIFY2(outcome.succeeded, outcome.failureText.c_str());
+    QVERIFY(bytesOf(saved) == bytesOf(QString::fromStdString(byCli)));
   }
 
   // Before a load the platform's choice; after one, its folder, also after a
