@@ -164,7 +164,9 @@ Recipe parseRecipe(std::string_view text) {
       step.decimalSeparator = textMember(object, "decimal_separator", index);
       const Json& typed = member(object, "typed", index);
       if (!typed.is_object()) fail(index, "\"typed\" must be a JSON object");
-      for (const auto& [name, texts] : typed.items()) {
+      for (const auto& item : typed.items()) {
+        const std::string name = item.key();
+        const Json& texts = item.value();
         const auto row = std::find_if(std::begin(kRowNames), std::end(kRowNames),
                                       [&](const auto& entry) { return name == entry.second; });
         if (row == std::end(kRowNames))
