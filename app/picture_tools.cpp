@@ -85,8 +85,15 @@ void PictureTools::showReadout(QPoint pixel) {
 }
 
 void PictureTools::actionStarting() {
-  pressNote_.clear();
+  shownHistograms_.reset();
   overlays_->setNote({});
+}
+
+// Counted once per action: after a press the note and the histogram both
+// read them.
+const ChannelHistograms& PictureTools::shownHistograms() {
+  if (!shownHistograms_) shownHistograms_ = histogramsOf(pictures_.picture(Slot::Image1));
+  return *shownHistograms_;
 }
 
 void PictureTools::actionEnded(const InversionPanel* panel) {
@@ -95,7 +102,7 @@ void PictureTools::actionEnded(const InversionPanel* panel) {
 }
 
 void PictureTools::pressEnded(std::int64_t transparency) {
-  QString note = clippingSharesText(histogramsOf(pictures_.picture(Slot::Image1)));
+  QString note = clippingSharesText(shownHistograms());
   if (removesNothing(transparency)) {
     note +=
         QString::fromUtf8(
@@ -120,8 +127,7 @@ void PictureTools::toggleHistogram() {
 }
 
 void PictureTools::refreshHistogram() {
-  overlays_->histogram()->setHistograms(histogramsOf(pictures_.picture(Slot::Image1)),
-                                        pointsOf(*lastPanel_));
+  overlays_->histogram()->setHistograms(shownHistograms(), pointsOf(*lastPanel_));
 }
 
 std::optional<FoundPoints> PictureTools::pointsOf(const InversionPanel& panel) const {

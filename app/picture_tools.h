@@ -68,6 +68,7 @@ class PictureTools : public QObject {
  private:
   void showReadout(QPoint pixel);
   void refreshHistogram();
+  const ChannelHistograms& shownHistograms();
   void pick(const PictureArea& area, AreaPick pick);
   // The panel's point rows as numbers, when both hold three values 0 … 255.
   std::optional<FoundPoints> pointsOf(const InversionPanel& panel) const;
@@ -80,7 +81,8 @@ class PictureTools : public QObject {
   HeldKey* clippingKey_;
   QPointer<QMenu> areaMenu_;
   const InversionPanel* lastPanel_ = &kAdditivePanel;
-  QString pressNote_;
+  // Of the displayed picture, since the last action started.
+  std::optional<ChannelHistograms> shownHistograms_;
 };
 
 // "x 12　y 34\nR 200　G 180　B 90", with a third line "変換前 R … G … B …"
