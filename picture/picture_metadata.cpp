@@ -1,8 +1,10 @@
 #include "picture_metadata.h"
 
 #include <cstdlib>
+#include <optional>
 
 #include "exif_block.h"
+#include "maker_note.h"
 
 namespace unveil {
 namespace {
@@ -52,6 +54,8 @@ std::vector<std::uint8_t> exifForResult(const std::vector<std::uint8_t>& tiff, s
 
   std::vector<std::uint8_t> saved = streamOf(data.get());
   if (saved.empty()) return tiff;
+  if (const std::optional<std::uint32_t> noteAt = makerNoteAt(tiff))
+    rebaseMakerNote(saved, *noteAt);
   *changed = true;
   return saved;
 }

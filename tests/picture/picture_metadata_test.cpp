@@ -6,6 +6,7 @@
 
 #include "file_io.h"
 #include "format_registry.h"
+#include "camera_exif.h"
 #include "jpeg_format.h"
 #include "metadata_fixtures.h"
 #include "png_format.h"
@@ -237,6 +238,29 @@ TEST(PictureMetadata, TheResultsExifLosesItsThumbnailAndGetsItsDimensions) {
     EXPECT_EQ(summary.orientation, 6) << c.name;
     EXPECT_EQ(summary.make, "Unveil Camera Works") << c.name;
     EXPECT_EQ(summary.dateTime, "2026:12:15 09:30:00") << c.name;
+  }
+}
+
+// A maker note's values lie at offsets counted from the stream's start;
+// when libexif lays the stream out anew (to drop the thumbnail) they must
+// move with the note, in either byte order, or the note reads as garbage.
+TEST(PictureMetadata, TheResultsMakerNoteKeepsItsValues) {
+  const std::vector<std::uint8_t> thumbnail =
+      testing::compressFixture(testing::rgbFixtureOf(testing::gradientPicture(8, 6)));
+  for (const testing::CameraMaker maker : {testing::CameraMaker::Canon, testing::CameraMaker::Sony}) {
+    for (const bool bigEndian : {false, true}) {
+      const bool canon = maker == testing::CameraMaker::Canon;
+      const std::uint16_t tag = canon ? testing::kCanonImageTypeTag : testing::kSonyCreativeStyleTag;
+      const std::string expected = canon ? testing::kCanonImageType : testing::kSonyCreativeStyle;
+      const std::vector<std::uint8_t> exif =
+          testing::cameraExifWithMakerNote({maker, bigEndian, 999, 30, thumbnail});
+      ASSERT_EQ(testing::makerNoteText(exif, tag), expected);
+      PictureMetadata input;
+      input.items = {{MetadataKind::Exif, exif, "", {}}};
+      const std::vector<std::uint8_t> result = metadataForResult(input, 40, 30).items[0].bytes;
+      ASSERT_NE(result, exif);
+      EXPECT_EQ(testing::makerNoteText(result, tag), expected) << canon << bigEndian;
+    }
   }
 }
 
