@@ -10,6 +10,7 @@
 #include "channel_tables.h"
 #include "colour_profile.h"
 #include "extended.h"
+#include "extended_xmp.h"
 #include "failure.h"
 #include "failure_text.h"
 #include "file_inversion.h"
@@ -148,11 +149,14 @@ FoundPoints measurePoints(const Settings& settings, PictureReader& reader, Panel
   return measureByBands(reader, rule, {settings.whiteArea, settings.blackArea});
 }
 
-// The output's metadata: the input's made true of the result, or none.
-PictureMetadata outputMetadata(const PictureReader& reader, const Settings& settings) {
-  return settings.stripMetadata
-             ? PictureMetadata{}
-             : metadataForResult(reader.metadata(), reader.width(), reader.height());
+// The output's metadata: the input's made true of the result, its XMP
+// whole where the format holds no extended part, or none.
+PictureMetadata outputMetadata(const PictureReader& reader, const Settings& settings,
+                               const PictureFormat& format) {
+  if (settings.stripMetadata) return {};
+  PictureMetadata metadata = metadataForResult(reader.metadata(), reader.width(), reader.height());
+  if (!format.writes(MetadataKind::ExtendedXmp)) metadata = withExtendedXmpJoined(metadata);
+  return metadata;
 }
 
 // One file, at its own depth: the points found (unless given), the
@@ -183,7 +187,7 @@ void run(const FileTask& task, const Settings& settings, const PictureInput& inp
   const std::unique_ptr<PictureFormat> outputFormat = outputFormatOf(task, settings);
   const OutputFile output{outputFormat.get(), task.output,
                           outputLayout(layout, settings, *outputFormat, reading.notes),
-                          outputMetadata(*reader, settings)};
+                          outputMetadata(*reader, settings, *outputFormat)};
   const ChannelTables tables = ChannelTables::build(*estimate.formulas, layout.maximum());
   BandMapping mapping(layout);
   bool everyValueMaps = true;
@@ -203,7 +207,8 @@ void run(const FileTask& task, const Settings& settings, const PictureInput& inp
 void runRecipe(const FileTask& task, const Settings& settings, const PictureInput& input,
                FileOutcome& outcome) {
   const std::unique_ptr<PictureReader> reader = input.openReader();
-  const PictureMetadata metadata = outputMetadata(*reader, settings);
+  const std::unique_ptr<PictureFormat> format = outputFormatOf(task, settings);
+  const PictureMetadata metadata = outputMetadata(*reader, settings, *format);
   PictureSlots pictures(readWholePicture(*reader));
   PlainTextFields fields;
   PlainSwatches swatches;
@@ -211,7 +216,6 @@ void runRecipe(const FileTask& task, const Settings& settings, const PictureInpu
   replay(*settings.recipe, context);
 
   const Picture& result = pictures.picture(Slot::Image1);
-  const std::unique_ptr<PictureFormat> format = outputFormatOf(task, settings);
   const OutputFile output{format.get(), task.output, withoutPalette(result.layout()), metadata};
   std::int32_t written = 0;
   writeBands(output, result.width(), result.height(), result.layout(),

@@ -15,31 +15,66 @@ std::uint32_t bigEndian(std::span<const std::uint8_t> bytes, std::size_t at, std
   return value;
 }
 
-}  // namespace
+struct ResourceBlock {
+  std::uint16_t id = 0;
+  // The whole block, padding included, and its data.
+  std::size_t begin = 0;
+  std::size_t end = 0;
+  std::size_t dataAt = 0;
+  std::size_t size = 0;
+};
 
-std::optional<std::vector<std::uint8_t>> iptcRecordOf(std::span<const std::uint8_t> resources) {
+// The blocks in order; nothing when one is damaged.
+std::optional<std::vector<ResourceBlock>> blocksOf(std::span<const std::uint8_t> resources) {
+  std::vector<ResourceBlock> blocks;
   std::size_t at = 0;
   // Signature and id, then the name's length byte.
   while (at + 7 <= resources.size()) {
     if (!std::equal(kSignature.begin(), kSignature.end(), resources.begin() + at))
       return std::nullopt;
-    const auto id = static_cast<std::uint16_t>(bigEndian(resources, at + 4, 2));
+    ResourceBlock block;
+    block.begin = at;
+    block.id = static_cast<std::uint16_t>(bigEndian(resources, at + 4, 2));
     // The length byte and the name, padded to an even size.
     std::size_t name = 1 + static_cast<std::size_t>(resources[at + 6]);
     name += name % 2;
     const std::size_t sizeAt = at + 6 + name;
     if (sizeAt + 4 > resources.size()) return std::nullopt;
-    const std::size_t size = bigEndian(resources, sizeAt, 4);
-    const std::size_t dataAt = sizeAt + 4;
-    if (size > resources.size() - dataAt) return std::nullopt;
-    if (id == kIptcRecordId) {
+    block.size = bigEndian(resources, sizeAt, 4);
+    block.dataAt = sizeAt + 4;
+    if (block.size > resources.size() - block.dataAt) return std::nullopt;
+    block.end = std::min(resources.size(), block.dataAt + block.size + block.size % 2);
+    blocks.push_back(block);
+    at = block.end;
+  }
+  return blocks;
+}
+
+}  // namespace
+
+std::optional<std::vector<std::uint8_t>> iptcRecordOf(std::span<const std::uint8_t> resources) {
+  const std::optional<std::vector<ResourceBlock>> blocks = blocksOf(resources);
+  if (!blocks) return std::nullopt;
+  for (const ResourceBlock& block : *blocks) {
+    if (block.id == kIptcRecordId)
       return std::vector<std::uint8_t>(
-          resources.begin() + static_cast<std::ptrdiff_t>(dataAt),
-          resources.begin() + static_cast<std::ptrdiff_t>(dataAt + size));
-    }
-    at = dataAt + size + size % 2;
+          resources.begin() + static_cast<std::ptrdiff_t>(block.dataAt),
+          resources.begin() + static_cast<std::ptrdiff_t>(block.dataAt + block.size));
   }
   return std::nullopt;
+}
+
+std::optional<std::vector<std::uint8_t>> resourcesWithoutIptc(
+    std::span<const std::uint8_t> resources) {
+  const std::optional<std::vector<ResourceBlock>> blocks = blocksOf(resources);
+  if (!blocks) return std::nullopt;
+  std::vector<std::uint8_t> kept;
+  for (const ResourceBlock& block : *blocks) {
+    if (block.id != kIptcRecordId)
+      kept.insert(kept.end(), resources.begin() + static_cast<std::ptrdiff_t>(block.begin),
+                  resources.begin() + static_cast<std::ptrdiff_t>(block.end));
+  }
+  return kept;
 }
 
 std::vector<std::uint8_t> resourcesOfIptcRecord(std::span<const std::uint8_t> record) {

@@ -17,6 +17,11 @@ namespace unveil {
 // blocks before it are damaged.
 std::optional<std::vector<std::uint8_t>> iptcRecordOf(std::span<const std::uint8_t> resources);
 
+// The resources without their IPTC record, for TIFF, which keeps the record
+// in a tag of its own; nothing when a block is damaged.
+std::optional<std::vector<std::uint8_t>> resourcesWithoutIptc(
+    std::span<const std::uint8_t> resources);
+
 // Resources holding only the record, as one unnamed 0x0404 block.
 std::vector<std::uint8_t> resourcesOfIptcRecord(std::span<const std::uint8_t> record);
 

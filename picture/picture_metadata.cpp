@@ -60,7 +60,40 @@ std::vector<std::uint8_t> exifForResult(const std::vector<std::uint8_t>& tiff, s
   return saved;
 }
 
+// A RATIONAL of IFD0 as its quotient; nothing when absent or not a
+// positive number.
+std::optional<double> positiveRational(ExifData* data, ExifTag tag) {
+  const ExifEntry* entry = exif_content_get_entry(data->ifd[EXIF_IFD_0], tag);
+  if (entry == nullptr || entry->format != EXIF_FORMAT_RATIONAL || entry->components != 1 ||
+      entry->size < 8)
+    return std::nullopt;
+  const ExifRational value = exif_get_rational(entry->data, exif_data_get_byte_order(data));
+  if (value.numerator == 0 || value.denominator == 0) return std::nullopt;
+  return static_cast<double>(value.numerator) / value.denominator;
+}
+
 }  // namespace
+
+void takeDensityFromExif(PictureMetadata& metadata) {
+  const MetadataItem* exif = metadata.find(MetadataKind::Exif);
+  if (metadata.density || exif == nullptr) return;
+  const ExifDataPointer data = exifDataOf(exif->bytes);
+  if (!data) return;
+  const std::optional<double> x = positiveRational(data.get(), EXIF_TAG_X_RESOLUTION);
+  const std::optional<double> y = positiveRational(data.get(), EXIF_TAG_Y_RESOLUTION);
+  if (!x || !y) return;
+  // EXIF's default unit is the inch.
+  PixelDensity::Unit unit = PixelDensity::Unit::Inch;
+  const ExifEntry* unitEntry =
+      exif_content_get_entry(data->ifd[EXIF_IFD_0], EXIF_TAG_RESOLUTION_UNIT);
+  if (unitEntry != nullptr && unitEntry->format == EXIF_FORMAT_SHORT && unitEntry->size >= 2) {
+    const ExifShort stored = exif_get_short(unitEntry->data, exif_data_get_byte_order(data.get()));
+    if (stored == 1) unit = PixelDensity::Unit::None;
+    if (stored == 3) unit = PixelDensity::Unit::Centimetre;
+  }
+  const PixelDensity density{unit, *x, *y};
+  if (density != PixelDensity{}) metadata.density = density;
+}
 
 std::string_view metadataKindName(MetadataKind kind) {
   switch (kind) {

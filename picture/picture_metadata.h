@@ -81,6 +81,13 @@ struct PictureMetadata {
   const MetadataItem* find(MetadataKind kind) const;
 };
 
+// The density when the container gives none: the EXIF's IFD0 resolution
+// (XResolution, YResolution, ResolutionUnit), which is where a camera
+// states it. A JFIF header, a pHYs chunk or a TIFF's own resolution tags
+// come first; whatever the source, every writer writes the density in its
+// own format's place.
+void takeDensityFromExif(PictureMetadata& metadata);
+
 // The metadata of a result with the same picture as the input it came from,
 // but new pixels: the EXIF thumbnail (which would show the old pixels) is
 // removed and the EXIF pixel dimensions, when present, are set to the

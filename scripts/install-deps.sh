@@ -21,7 +21,7 @@ else
     qt6-base-dev qt6-qpa-plugins
     libjpeg62-turbo-dev libjpeg-turbo-progs time parallel
     libpng-dev zlib1g-dev libtiff-dev libexif-dev liblcms2-dev
-    libgtest-dev libgmock-dev libbenchmark-dev
+    libgtest-dev libgmock-dev libbenchmark-dev libimage-exiftool-perl
     libcli11-dev nlohmann-json3-dev
     fonts-noto-cjk fonts-horai-umefont qt6-translations-l10n
     dpkg-dev file man-db desktop-file-utils appstream

@@ -107,6 +107,7 @@ PictureMetadata metadataFromMarkers(j_decompress_ptr info, const JOCTET* profile
                                static_cast<double>(info->Y_density)};
     if (density != PixelDensity{}) metadata.density = density;
   }
+  takeDensityFromExif(metadata);
   return metadata;
 }
 

@@ -83,6 +83,7 @@ PictureMetadata readPngMetadata(png_structp png, png_infop info) {
         static_cast<double>(x), static_cast<double>(y)};
     if (density != PixelDensity{}) metadata.density = density;
   }
+  takeDensityFromExif(metadata);
   return metadata;
 }
 

@@ -3,19 +3,66 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <iterator>
 #include <new>
 #include <optional>
 #include <string>
+#include <utility>
 
 #include "exif_block.h"
+#include "exif_layout.h"
+#include "maker_note.h"
 
 namespace unveil {
 namespace {
 
-// IFD0's tags that say what the picture is; they are a TIFF's own tags too.
-constexpr std::uint32_t kDescriptiveTags[] = {
-    TIFFTAG_IMAGEDESCRIPTION, TIFFTAG_MAKE,     TIFFTAG_MODEL,  TIFFTAG_ORIENTATION,
-    TIFFTAG_SOFTWARE,         TIFFTAG_DATETIME, TIFFTAG_ARTIST, TIFFTAG_COPYRIGHT};
+// IFD0's tags that say what the picture is, and Windows' rating and XP
+// texts (titles, keywords), which TIFF files hold in their own IFD0 too.
+constexpr std::uint32_t kRating = 0x4746;
+constexpr std::uint32_t kRatingPercent = 0x4749;
+constexpr std::uint32_t kPictureTagsOfExif[] = {TIFFTAG_IMAGEDESCRIPTION,
+                                                TIFFTAG_MAKE,
+                                                TIFFTAG_MODEL,
+                                                TIFFTAG_ORIENTATION,
+                                                TIFFTAG_SOFTWARE,
+                                                TIFFTAG_DATETIME,
+                                                TIFFTAG_ARTIST,
+                                                TIFFTAG_COPYRIGHT,
+                                                kRating,
+                                                kRatingPercent,
+                                                0x9C9B,
+                                                0x9C9C,
+                                                0x9C9D,
+                                                0x9C9E,
+                                                0x9C9F};
+
+constexpr std::pair<ExifIfd, ExifTag> kCompressedPictureTags[] = {
+    {EXIF_IFD_EXIF, EXIF_TAG_COMPONENTS_CONFIGURATION},
+    {EXIF_IFD_EXIF, EXIF_TAG_COMPRESSED_BITS_PER_PIXEL},
+    {EXIF_IFD_EXIF, EXIF_TAG_PIXEL_X_DIMENSION},
+    {EXIF_IFD_EXIF, EXIF_TAG_PIXEL_Y_DIMENSION},
+    {EXIF_IFD_INTEROPERABILITY, EXIF_TAG_INTEROPERABILITY_INDEX},
+};
+
+// libtiff sets only tags it knows; Windows' are not among them.
+void registerWindowsTags(TIFF* tiff) {
+  static const TIFFFieldInfo kWindowsTags[] = {
+      {kRating, 1, 1, TIFF_SHORT, FIELD_CUSTOM, 1, 0, const_cast<char*>("Rating")},
+      {kRatingPercent, 1, 1, TIFF_SHORT, FIELD_CUSTOM, 1, 0, const_cast<char*>("RatingPercent")},
+      {0x9C9B, TIFF_VARIABLE2, TIFF_VARIABLE2, TIFF_BYTE, FIELD_CUSTOM, 1, 1,
+       const_cast<char*>("XPTitle")},
+      {0x9C9C, TIFF_VARIABLE2, TIFF_VARIABLE2, TIFF_BYTE, FIELD_CUSTOM, 1, 1,
+       const_cast<char*>("XPComment")},
+      {0x9C9D, TIFF_VARIABLE2, TIFF_VARIABLE2, TIFF_BYTE, FIELD_CUSTOM, 1, 1,
+       const_cast<char*>("XPAuthor")},
+      {0x9C9E, TIFF_VARIABLE2, TIFF_VARIABLE2, TIFF_BYTE, FIELD_CUSTOM, 1, 1,
+       const_cast<char*>("XPKeywords")},
+      {0x9C9F, TIFF_VARIABLE2, TIFF_VARIABLE2, TIFF_BYTE, FIELD_CUSTOM, 1, 1,
+       const_cast<char*>("XPSubject")},
+  };
+  if (TIFFFindField(tiff, kRating, TIFF_ANY) == nullptr)
+    TIFFMergeFieldInfo(tiff, kWindowsTags, std::size(kWindowsTags));
+}
 
 // EXIF's formats are numbered as TIFF's types; these are the ones both
 // carry here (no EXIF or GPS tag libtiff knows is a FLOAT or a DOUBLE).
@@ -195,33 +242,6 @@ bool setTag(TIFF* tiff, const TagValue& value) {
   }
 }
 
-// Starts a directory of the kind `create` makes, sets every tag of
-// `content` libtiff takes and writes the directory when it holds any; its
-// offset, or 0 when nothing was written.
-bool writeDirectory(TIFF* tiff, int (*create)(TIFF*), const ExifContent& content,
-                    ExifByteOrder order, std::int32_t width, std::int32_t height,
-                    std::uint64_t* offset) {
-  *offset = 0;
-  create(tiff);
-  bool any = false;
-  for (unsigned int index = 0; index < content.count; ++index) {
-    const ExifEntry& entry = *content.entries[index];
-    std::optional<std::uint32_t> replacement;
-    if (entry.tag == EXIF_TAG_PIXEL_X_DIMENSION) replacement = static_cast<std::uint32_t>(width);
-    if (entry.tag == EXIF_TAG_PIXEL_Y_DIMENSION) replacement = static_cast<std::uint32_t>(height);
-    const std::optional<TagValue> value =
-        valueFor(TIFFFindField(tiff, entry.tag, TIFF_ANY), entry, order, replacement);
-    if (!value) continue;
-    if (!setTag(tiff, *value)) return false;
-    any = true;
-  }
-  const bool written = !any || TIFFWriteCustomDirectory(tiff, offset) != 0;
-  // libtiff leaves a written custom directory's values to the caller, and
-  // starting the next directory would lose them.
-  TIFFFreeDirectory(tiff);
-  return written;
-}
-
 // The simplest fraction, among the continued fraction's convergents of
 // `value`, that rounds to `value` at the precision libtiff held it in
 // (single or double), with numerator and denominator at most `limit`.
@@ -375,23 +395,130 @@ void addEntriesOfDirectory(TIFF* tiff, ExifContent* content, ExifByteOrder order
     addEntryOfTag(tiff, TIFFGetTagListEntry(tiff, index), content, order);
 }
 
+// Where the maker note of the EXIF directory at `directory` lies in the
+// file, read from the directory's entries as stored (libtiff gives the
+// note's bytes but not where they were); nothing for a BigTIFF or a
+// directory without a note.
+std::optional<std::uint32_t> makerNoteInFile(TIFF* tiff, std::uint64_t directory) {
+  if (TIFFIsBigTIFF(tiff)) return std::nullopt;
+  const thandle_t handle = TIFFClientdata(tiff);
+  const TIFFSeekProc seek = TIFFGetSeekProc(tiff);
+  const TIFFReadWriteProc read = TIFFGetReadProc(tiff);
+  std::vector<std::uint8_t> stored(2);
+  if (seek(handle, directory, SEEK_SET) != directory || read(handle, stored.data(), 2) != 2)
+    return std::nullopt;
+  const bool bigEndian = TIFFIsBigEndian(tiff) != 0;
+  const std::uint16_t count = StoredTiffStream::inOrder(stored, bigEndian).u16(0).value_or(0);
+  stored.resize(2 + std::size_t{12} * count);
+  const auto entryBytes = static_cast<tmsize_t>(stored.size() - 2);
+  if (read(handle, stored.data() + 2, entryBytes) != entryBytes) return std::nullopt;
+  const StoredTiffStream entries = StoredTiffStream::inOrder(stored, bigEndian);
+  for (std::uint32_t index = 0; index < count; ++index) {
+    const std::uint64_t at = 2 + 12 * std::uint64_t{index};
+    if (entries.u16(at) != kMakerNoteTag) continue;
+    const std::uint32_t bytes = entries.u32(at + 4).value_or(0);
+    if (bytes <= 4) return std::nullopt;
+    return entries.u32(at + 8);
+  }
+  return std::nullopt;
+}
+
+void addRational(ExifContent* content, ExifTag tag, double value, ExifByteOrder order) {
+  const Fraction fraction = fractionOf(value, true, 0xFFFFFFFF);
+  std::vector<unsigned char> bytes(8);
+  exif_set_rational(
+      bytes.data(), order,
+      {static_cast<ExifLong>(fraction.numerator), static_cast<ExifLong>(fraction.denominator)});
+  addEntry(content, tag, EXIF_FORMAT_RATIONAL, 1, bytes);
+}
+
+void addShort(ExifContent* content, ExifTag tag, std::uint16_t value, ExifByteOrder order) {
+  std::vector<unsigned char> bytes(2);
+  exif_set_short(bytes.data(), order, value);
+  addEntry(content, tag, EXIF_FORMAT_SHORT, 1, bytes);
+}
+
+void addLong(ExifContent* content, ExifTag tag, std::uint32_t value, ExifByteOrder order) {
+  std::vector<unsigned char> bytes(4);
+  exif_set_long(bytes.data(), order, value);
+  addEntry(content, tag, EXIF_FORMAT_LONG, 1, bytes);
+}
+
+// A TIFF's EXIF lacks what EXIF asks of a compressed (JPEG) file, where it
+// may go next: IFD0's resolution (the TIFF's own, when it has one) and
+// YCbCrPositioning, and the EXIF directory's components and pixel
+// dimensions (made true of a result by metadataForResult).
+void addWhatJpegRequires(TIFF* tiff, ExifData* data, ExifByteOrder order) {
+  ExifContent* ifd0 = data->ifd[EXIF_IFD_0];
+  float x = 0;
+  float y = 0;
+  std::uint16_t unit = RESUNIT_INCH;
+  if (TIFFGetField(tiff, TIFFTAG_XRESOLUTION, &x) && TIFFGetField(tiff, TIFFTAG_YRESOLUTION, &y) &&
+      x > 0 && y > 0) {
+    TIFFGetFieldDefaulted(tiff, TIFFTAG_RESOLUTIONUNIT, &unit);
+    addRational(ifd0, EXIF_TAG_X_RESOLUTION, x, order);
+    addRational(ifd0, EXIF_TAG_Y_RESOLUTION, y, order);
+    addShort(ifd0, EXIF_TAG_RESOLUTION_UNIT, unit >= 1 && unit <= 3 ? unit : RESUNIT_INCH, order);
+  }
+  // Centred chroma, as libjpeg samples it.
+  addShort(ifd0, EXIF_TAG_YCBCR_POSITIONING, 1, order);
+  ExifContent* exif = data->ifd[EXIF_IFD_EXIF];
+  if (exif->count == 0) return;
+  if (exif_content_get_entry(exif, EXIF_TAG_COMPONENTS_CONFIGURATION) == nullptr)
+    addEntry(exif, EXIF_TAG_COMPONENTS_CONFIGURATION, EXIF_FORMAT_UNDEFINED, 4, {1, 2, 3, 0});
+  std::uint32_t width = 0;
+  std::uint32_t height = 0;
+  TIFFGetField(tiff, TIFFTAG_IMAGEWIDTH, &width);
+  TIFFGetField(tiff, TIFFTAG_IMAGELENGTH, &height);
+  if (exif_content_get_entry(exif, EXIF_TAG_PIXEL_X_DIMENSION) == nullptr)
+    addLong(exif, EXIF_TAG_PIXEL_X_DIMENSION, width, order);
+  if (exif_content_get_entry(exif, EXIF_TAG_PIXEL_Y_DIMENSION) == nullptr)
+    addLong(exif, EXIF_TAG_PIXEL_Y_DIMENSION, height, order);
+}
+
 }  // namespace
 
-bool writeExifDirectories(TIFF* tiff, const std::vector<std::uint8_t>& exif, std::int32_t width,
-                          std::int32_t height) {
+std::optional<ExifBlock> exifBlockFor(const std::vector<std::uint8_t>& exif) {
+  const ExifDataPointer data = exifDataOf(exif);
+  if (!data) throw std::bad_alloc();
+  if (data->ifd[EXIF_IFD_0]->count == 0) return std::nullopt;
+  ExifBlock block;
+  block.bigEndian = exif_data_get_byte_order(data.get()) == EXIF_BYTE_ORDER_MOTOROLA;
+  // IFD0's tags become the picture's own; the block keeps only the
+  // directories they point to, laid out anew, so that no stale copy of
+  // IFD0 or a thumbnail stays in the file.
+  for (ExifContent* content : {data->ifd[EXIF_IFD_0], data->ifd[EXIF_IFD_1]}) {
+    while (content->count != 0) exif_content_remove_entry(content, content->entries[0]);
+  }
+  std::free(data->data);
+  data->data = nullptr;
+  data->size = 0;
+  // What describes a compressed (JPEG) picture has no place in a TIFF
+  // (EXIF 2.32, 4.6.5 and 4.6.6): the components' order, the compressed
+  // bits per pixel, the pixel dimensions (a TIFF has its own) and the
+  // interoperability index of a DCF file.
+  for (const auto& [ifd, tag] : kCompressedPictureTags) {
+    if (ExifEntry* entry = exif_content_get_entry(data->ifd[ifd], tag))
+      exif_content_remove_entry(data->ifd[ifd], entry);
+  }
+  if (data->ifd[EXIF_IFD_EXIF]->count == 0 && data->ifd[EXIF_IFD_GPS]->count == 0)
+    return std::nullopt;
+  block.stream = streamOf(data.get());
+  if (const std::optional<std::uint32_t> noteAt = makerNoteAt(exif))
+    rebaseMakerNote(block.stream, *noteAt);
+  const std::optional<StoredTiffStream> stored = StoredTiffStream::of(block.stream);
+  if (!stored) return std::nullopt;
+  block.exifDirectory = stored->directoryOf(kExifDirectoryTag).value_or(0);
+  block.gpsDirectory = stored->directoryOf(kGpsDirectoryTag).value_or(0);
+  return block;
+}
+
+bool setPictureTagsOfExif(TIFF* tiff, const std::vector<std::uint8_t>& exif) {
   const ExifDataPointer data = exifDataOf(exif);
   if (!data) throw std::bad_alloc();
   const ExifByteOrder order = exif_data_get_byte_order(data.get());
-  std::uint64_t exifOffset = 0;
-  std::uint64_t gpsOffset = 0;
-  if (!writeDirectory(tiff, TIFFCreateEXIFDirectory, *data->ifd[EXIF_IFD_EXIF], order, width,
-                      height, &exifOffset) ||
-      !writeDirectory(tiff, TIFFCreateGPSDirectory, *data->ifd[EXIF_IFD_GPS], order, width, height,
-                      &gpsOffset))
-    return false;
-  // Back to an empty directory of the picture's own tags.
-  TIFFCreateDirectory(tiff);
-  for (const std::uint32_t tag : kDescriptiveTags) {
+  registerWindowsTags(tiff);
+  for (const std::uint32_t tag : kPictureTagsOfExif) {
     const ExifEntry* entry =
         exif_content_get_entry(data->ifd[EXIF_IFD_0], static_cast<ExifTag>(tag));
     if (entry == nullptr) continue;
@@ -404,8 +531,6 @@ bool writeExifDirectories(TIFF* tiff, const std::vector<std::uint8_t>& exif, std
       continue;
     if (!setTag(tiff, *value)) return false;
   }
-  if (exifOffset != 0 && !TIFFSetField(tiff, TIFFTAG_EXIFIFD, exifOffset)) return false;
-  if (gpsOffset != 0 && !TIFFSetField(tiff, TIFFTAG_GPSIFD, gpsOffset)) return false;
   return true;
 }
 
@@ -416,12 +541,14 @@ bool readExif(TIFF* tiff, std::vector<std::uint8_t>* exif) {
   const ExifByteOrder order =
       TIFFIsBigEndian(tiff) ? EXIF_BYTE_ORDER_MOTOROLA : EXIF_BYTE_ORDER_INTEL;
   exif_data_set_byte_order(data.get(), order);
-  for (const std::uint32_t tag : kDescriptiveTags)
+  for (const std::uint32_t tag : kPictureTagsOfExif)
     addEntryOfTag(tiff, tag, data->ifd[EXIF_IFD_0], order);
   std::uint64_t exifOffset = 0;
   std::uint64_t gpsOffset = 0;
   TIFFGetField(tiff, TIFFTAG_EXIFIFD, &exifOffset);
   TIFFGetField(tiff, TIFFTAG_GPSIFD, &gpsOffset);
+  const std::optional<std::uint32_t> makerNoteAt =
+      exifOffset != 0 ? makerNoteInFile(tiff, exifOffset) : std::nullopt;
   if (exifOffset != 0 && TIFFReadEXIFDirectory(tiff, exifOffset))
     addEntriesOfDirectory(tiff, data->ifd[EXIF_IFD_EXIF], order);
   if (gpsOffset != 0 && TIFFReadGPSDirectory(tiff, gpsOffset))
@@ -430,7 +557,14 @@ bool readExif(TIFF* tiff, std::vector<std::uint8_t>* exif) {
   if (data->ifd[EXIF_IFD_0]->count == 0 && data->ifd[EXIF_IFD_EXIF]->count == 0 &&
       data->ifd[EXIF_IFD_GPS]->count == 0)
     return true;
+  // The interoperability directory is not read, and its pointer would lead
+  // into the old file.
+  if (ExifEntry* pointer =
+          exif_content_get_entry(data->ifd[EXIF_IFD_EXIF], EXIF_TAG_INTEROPERABILITY_IFD_POINTER))
+    exif_content_remove_entry(data->ifd[EXIF_IFD_EXIF], pointer);
+  addWhatJpegRequires(tiff, data.get(), order);
   *exif = streamOf(data.get());
+  if (makerNoteAt) rebaseMakerNote(*exif, *makerNoteAt);
   return true;
 }
 

@@ -36,10 +36,13 @@ PictureMetadata readTiffMetadata(TIFF* tiff) {
   stream->reason = reason;
   addItem(metadata, MetadataKind::Exif, std::move(exif));
   addItem(metadata, MetadataKind::Xmp, bytesOfTag(tiff, TIFFTAG_XMLPACKET));
+  // The record joins the other resources when they do not hold it (as
+  // unveil writes them).
   std::vector<std::uint8_t> resources = bytesOfTag(tiff, TIFFTAG_PHOTOSHOP);
-  if (resources.empty()) {
-    const std::vector<std::uint8_t> record = bytesOfTag(tiff, TIFFTAG_RICHTIFFIPTC);
-    if (!record.empty()) resources = resourcesOfIptcRecord(record);
+  const std::vector<std::uint8_t> record = bytesOfTag(tiff, TIFFTAG_RICHTIFFIPTC);
+  if (!record.empty() && !iptcRecordOf(resources)) {
+    const std::vector<std::uint8_t> block = resourcesOfIptcRecord(record);
+    resources.insert(resources.end(), block.begin(), block.end());
   }
   addItem(metadata, MetadataKind::Iptc, std::move(resources));
   addItem(metadata, MetadataKind::IccProfile, bytesOfTag(tiff, TIFFTAG_ICCPROFILE));
@@ -71,10 +74,13 @@ bool setTiffMetadata(TIFF* tiff, const PictureMetadata& metadata) {
     if (!setBytes(TIFFTAG_XMLPACKET, xmp->bytes)) return false;
   }
   if (const MetadataItem* iptc = nonEmpty(MetadataKind::Iptc)) {
-    // The resources whole, and their IPTC record where readers of TIFF look
-    // for it.
-    if (!setBytes(TIFFTAG_PHOTOSHOP, iptc->bytes)) return false;
+    // The IPTC record where TIFF keeps it, in its own tag, and the other
+    // resources in Photoshop's: a record in both would be read twice.
     const std::optional<std::vector<std::uint8_t>> record = iptcRecordOf(iptc->bytes);
+    const std::optional<std::vector<std::uint8_t>> others =
+        record ? resourcesWithoutIptc(iptc->bytes) : std::nullopt;
+    const std::vector<std::uint8_t>& resources = others ? *others : iptc->bytes;
+    if (!resources.empty() && !setBytes(TIFFTAG_PHOTOSHOP, resources)) return false;
     if (record && !record->empty() && !setBytes(TIFFTAG_RICHTIFFIPTC, *record)) return false;
   }
   if (const MetadataItem* profile = nonEmpty(MetadataKind::IccProfile)) {

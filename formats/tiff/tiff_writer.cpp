@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cstring>
 #include <exception>
+#include <optional>
+#include <span>
 #include <stdexcept>
 #include <vector>
 
@@ -13,12 +15,18 @@
 namespace unveil {
 namespace {
 
-// Strips of about this many bytes: large enough for Deflate to work well,
+// Strips of about this many bytes: large enough for LZW to work well,
 // small enough to stay a few rows of a camera picture.
 constexpr std::size_t kStripBytes = 256 * 1024;
-// zlib's fastest level: on the grain of photographs, after differencing,
-// the higher levels cost several times the time for a few per cent.
-constexpr int kDeflateLevel = 1;
+
+// LZW after horizontal differencing for 8-bit samples: on photographs as
+// small as Deflate's fastest level makes them, and faster. 16-bit samples
+// are stored as they are: their low bits are the camera's noise, which
+// LZW makes larger rather than smaller. Both are what EXIF allows a TIFF
+// (Deflate is not), so validators of camera files accept the result.
+std::uint16_t compressionFor(const BandLayout& layout) {
+  return layout.bits == 8 ? COMPRESSION_LZW : COMPRESSION_NONE;
+}
 
 class TiffWriter final : public PictureWriter {
  public:
@@ -84,14 +92,26 @@ class TiffWriter final : public PictureWriter {
   // Opens libtiff's handle and sets the header's tags.
   void openWithHeader(const PictureMetadata& metadata) {
     const BandLayout& layout = layout_;
-    tiff_ = openTiff("w", &stream_);
-    if (tiff_ == nullptr) fail();
-    // The EXIF and GPS directories go before the picture, whose directory
-    // libtiff writes when the last row is in.
+    // The EXIF's directories go right after the header, before the
+    // picture, whose directory libtiff writes when the last row is in; the
+    // file takes the EXIF's byte order, which its maker note may depend on.
     const MetadataItem* exif = metadata.find(MetadataKind::Exif);
-    if (exif != nullptr && !exif->bytes.empty() &&
-        !writeExifDirectories(tiff_, exif->bytes, width_, height_))
-      fail();
+    const bool hasExif = exif != nullptr && !exif->bytes.empty();
+    const std::optional<ExifBlock> block = hasExif ? exifBlockFor(exif->bytes) : std::nullopt;
+    tiff_ = openTiff(block && block->bigEndian ? "wb" : "wl", &stream_);
+    if (tiff_ == nullptr) fail();
+    if (block) {
+      constexpr std::size_t kHeaderBytes = 8;
+      stream_.sink->seek(kHeaderBytes);
+      stream_.sink->write(std::span(block->stream).subspan(kHeaderBytes));
+      if (block->exifDirectory != 0 &&
+          !TIFFSetField(tiff_, TIFFTAG_EXIFIFD, std::uint64_t{block->exifDirectory}))
+        fail();
+      if (block->gpsDirectory != 0 &&
+          !TIFFSetField(tiff_, TIFFTAG_GPSIFD, std::uint64_t{block->gpsDirectory}))
+        fail();
+    }
+    if (hasExif && !setPictureTagsOfExif(tiff_, exif->bytes)) fail();
     const std::size_t rowBytes = layout.rowBytes(width_);
     const auto rowsPerStrip =
         static_cast<std::uint32_t>(std::clamp<std::size_t>(kStripBytes / rowBytes, 1, height_));
@@ -104,9 +124,9 @@ class TiffWriter final : public PictureWriter {
         TIFFSetField(tiff_, TIFFTAG_PHOTOMETRIC,
                      layout.colourChannels == 1 ? PHOTOMETRIC_MINISBLACK : PHOTOMETRIC_RGB) &&
         TIFFSetField(tiff_, TIFFTAG_PLANARCONFIG, PLANARCONFIG_CONTIG) &&
-        TIFFSetField(tiff_, TIFFTAG_COMPRESSION, COMPRESSION_ADOBE_DEFLATE) &&
-        TIFFSetField(tiff_, TIFFTAG_PREDICTOR, PREDICTOR_HORIZONTAL) &&
-        TIFFSetField(tiff_, TIFFTAG_ZIPQUALITY, kDeflateLevel) &&
+        TIFFSetField(tiff_, TIFFTAG_COMPRESSION, compressionFor(layout)) &&
+        (compressionFor(layout) == COMPRESSION_NONE ||
+         TIFFSetField(tiff_, TIFFTAG_PREDICTOR, PREDICTOR_HORIZONTAL)) &&
         TIFFSetField(tiff_, TIFFTAG_ROWSPERSTRIP, rowsPerStrip);
     if (set && layout.alpha) {
       std::uint16_t alpha = EXTRASAMPLE_UNASSALPHA;

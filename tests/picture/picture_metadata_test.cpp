@@ -4,9 +4,9 @@
 
 #include <utility>
 
+#include "camera_exif.h"
 #include "file_io.h"
 #include "format_registry.h"
-#include "camera_exif.h"
 #include "jpeg_format.h"
 #include "metadata_fixtures.h"
 #include "png_format.h"
@@ -247,10 +247,12 @@ TEST(PictureMetadata, TheResultsExifLosesItsThumbnailAndGetsItsDimensions) {
 TEST(PictureMetadata, TheResultsMakerNoteKeepsItsValues) {
   const std::vector<std::uint8_t> thumbnail =
       testing::compressFixture(testing::rgbFixtureOf(testing::gradientPicture(8, 6)));
-  for (const testing::CameraMaker maker : {testing::CameraMaker::Canon, testing::CameraMaker::Sony}) {
+  for (const testing::CameraMaker maker :
+       {testing::CameraMaker::Canon, testing::CameraMaker::Sony}) {
     for (const bool bigEndian : {false, true}) {
       const bool canon = maker == testing::CameraMaker::Canon;
-      const std::uint16_t tag = canon ? testing::kCanonImageTypeTag : testing::kSonyCreativeStyleTag;
+      const std::uint16_t tag =
+          canon ? testing::kCanonImageTypeTag : testing::kSonyCreativeStyleTag;
       const std::string expected = canon ? testing::kCanonImageType : testing::kSonyCreativeStyle;
       const std::vector<std::uint8_t> exif =
           testing::cameraExifWithMakerNote({maker, bigEndian, 999, 30, thumbnail});

@@ -9,7 +9,14 @@
 namespace unveil::testing {
 namespace {
 
-enum Type : std::uint16_t { kByte = 1, kAscii = 2, kShort = 3, kLong = 4, kRational = 5, kUndefined = 7 };
+enum Type : std::uint16_t {
+  kByte = 1,
+  kAscii = 2,
+  kShort = 3,
+  kLong = 4,
+  kRational = 5,
+  kUndefined = 7
+};
 
 // Numbers in the stream's byte order.
 struct Order {
@@ -143,45 +150,32 @@ std::vector<std::uint8_t> cameraExifWithMakerNote(const CameraExifOptions& optio
   } else {
     signature = {'S', 'O', 'N', 'Y', ' ', 'D', 'S', 'C', ' ', 0, 0, 0};
     note.header = static_cast<std::uint32_t>(signature.size());
-    note.entries = {longs(0x0102, {2}), {0xB000, kByte, 4, {3, 0, 0, 0}},
+    note.entries = {longs(0x0102, {2}),
+                    {0xB000, kByte, 4, {3, 0, 0, 0}},
                     ascii(kSonyCreativeStyleTag, kSonyCreativeStyle)};
   }
 
   Directory ifd0{{ascii(0x010F, canon ? "Canon" : "SONY"),
-                  ascii(0x0110, canon ? "Canon EOS 5D Mark IV" : "ILCE-7M3"),
-                  shorts(0x0112, {6}),
-                  rationals(0x011A, {300, 1}),
-                  rationals(0x011B, {300, 1}),
-                  shorts(0x0128, {2}),
-                  ascii(0x0131, "Firmware 1.0.4"),
-                  ascii(0x0132, "2026:12:01 10:20:30"),
-                  ascii(0x013B, "A. Photographer"),
-                  shorts(0x0213, {2}),
-                  ascii(0x8298, "(c) A. Photographer"),
-                  shorts(0x4746, {4}),
-                  xp(0x9C9B, "Harbour at dawn"),
-                  xp(0x9C9E, "harbour;fog"),
-                  longs(kExifDirectoryTag, {0}),
-                  longs(kGpsDirectoryTag, {0})}};
-  Directory exif{{rationals(0x829A, {1, 250}),
-                  rationals(0x829D, {28, 10}),
-                  shorts(0x8822, {2}),
-                  shorts(0x8827, {400}),
-                  undefined(0x9000, {'0', '2', '3', '2'}),
-                  ascii(0x9003, "2026:12:01 10:20:30"),
-                  ascii(0x9004, "2026:12:01 10:20:30"),
-                  undefined(0x9101, {1, 2, 3, 0}),
-                  undefined(kMakerNoteTag, {}),
+                  ascii(0x0110, canon ? "Canon EOS 5D Mark IV" : "ILCE-7M3"), shorts(0x0112, {6}),
+                  rationals(0x011A, {300, 1}), rationals(0x011B, {300, 1}), shorts(0x0128, {2}),
+                  ascii(0x0131, "Firmware 1.0.4"), ascii(0x0132, "2026:12:01 10:20:30"),
+                  ascii(0x013B, "A. Photographer"), shorts(0x0213, {2}),
+                  ascii(0x8298, "(c) A. Photographer"), shorts(0x4746, {4}),
+                  xp(0x9C9B, "Harbour at dawn"), xp(0x9C9E, "harbour;fog"),
+                  longs(kExifDirectoryTag, {0}), longs(kGpsDirectoryTag, {0})}};
+  Directory exif{{rationals(0x829A, {1, 250}), rationals(0x829D, {28, 10}), shorts(0x8822, {2}),
+                  shorts(0x8827, {400}), undefined(0x9000, {'0', '2', '3', '2'}),
+                  ascii(0x9003, "2026:12:01 10:20:30"), ascii(0x9004, "2026:12:01 10:20:30"),
+                  undefined(0x9101, {1, 2, 3, 0}), undefined(kMakerNoteTag, {}),
                   undefined(0x9286, {'A', 'S', 'C', 'I', 'I', 0, 0, 0, 'f', 'o', 'g'}),
-                  undefined(0xA000, {'0', '1', '0', '0'}),
-                  shorts(0xA001, {1}),
-                  longs(0xA002, {options.pixelWidth}),
-                  longs(0xA003, {options.pixelHeight}),
+                  undefined(0xA000, {'0', '1', '0', '0'}), shorts(0xA001, {1}),
+                  longs(0xA002, {options.pixelWidth}), longs(0xA003, {options.pixelHeight}),
                   longs(0xA005, {0})}};
   Directory interop{{ascii(0x0001, "R98"), undefined(0x0002, {'0', '1', '0', '0'})}};
   Directory gps{{{0x0000, kByte, 4, {2, 3, 0, 0}},
                  ascii(0x0001, "N"),
-                 rationals(0x0002, {35, 1, 40, 1, 1234, 100})}};
+                 rationals(0x0002, {35, 1, 40, 1, 1234, 100}),
+                 undefined(0x001B, {'A', 'S', 'C', 'I', 'I', 0, 0, 0, 'G', 'P', 'S'})}};
   Directory ifd1{{shorts(0x0103, {6}), rationals(0x011A, {72, 1}), rationals(0x011B, {72, 1}),
                   shorts(0x0128, {2}), longs(0x0201, {0}),
                   longs(0x0202, {static_cast<std::uint32_t>(options.thumbnail.size())})}};
@@ -217,9 +211,8 @@ std::vector<std::uint8_t> cameraExifWithMakerNote(const CameraExifOptions& optio
     }
   }
 
-  std::vector<std::uint8_t> stream = options.bigEndian
-                                         ? std::vector<std::uint8_t>{'M', 'M', 0, 42}
-                                         : std::vector<std::uint8_t>{'I', 'I', 42, 0};
+  std::vector<std::uint8_t> stream = options.bigEndian ? std::vector<std::uint8_t>{'M', 'M', 0, 42}
+                                                       : std::vector<std::uint8_t>{'I', 'I', 42, 0};
   order.u32(stream, ifd0At);
   std::vector<std::uint8_t> ifd0Bytes = ifd0.bytes(order, ifd0At);
   if (thumbnail) {
@@ -251,7 +244,8 @@ std::string makerNoteText(const std::vector<std::uint8_t>& stream, std::uint16_t
       entry->valueAt + entry->valueBytes > note->valueAt + note->valueBytes)
     return {};
   const auto* at = stream.data() + entry->valueAt;
-  return std::string(reinterpret_cast<const char*>(at), entry->valueBytes > 0 ? entry->valueBytes - 1 : 0);
+  return std::string(reinterpret_cast<const char*>(at),
+                     entry->valueBytes > 0 ? entry->valueBytes - 1 : 0);
 }
 
 }  // namespace unveil::testing

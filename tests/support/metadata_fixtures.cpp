@@ -306,6 +306,55 @@ CameraJpeg cameraJpeg(const Picture& picture) {
   return camera;
 }
 
+std::vector<std::uint8_t> photographersJpeg(const Picture& picture,
+                                            const CameraExifOptions& options) {
+  const std::vector<std::uint8_t> exif = cameraExifWithMakerNote(options);
+  const std::string main =
+      "<?xpacket begin='\xEF\xBB\xBF' id='W5M0MpCehiHzreSzNTczkc9d'?>"
+      "<x:xmpmeta xmlns:x='adobe:ns:meta/'><rdf:RDF "
+      "xmlns:rdf='http://www.w3.org/1999/02/22-rdf-syntax-ns#'><rdf:Description rdf:about='' "
+      "xmlns:xmpNote='http://ns.adobe.com/xmp/note/' xmlns:xmp='http://ns.adobe.com/xap/1.0/' "
+      "xmp:Rating='4' xmpNote:HasExtendedXMP='" +
+      kExtendedXmpGuid + "'/></rdf:RDF></x:xmpmeta><?xpacket end='w'?>";
+  std::string description;
+  while (description.size() < 3000) description += kExtendedXmpDescription + ". ";
+  description.pop_back();
+  const std::string extended =
+      "<x:xmpmeta xmlns:x='adobe:ns:meta/'><rdf:RDF "
+      "xmlns:rdf='http://www.w3.org/1999/02/22-rdf-syntax-ns#'><rdf:Description rdf:about='' "
+      "xmlns:dc='http://purl.org/dc/elements/1.1/'><dc:description><rdf:Alt><rdf:li "
+      "xml:lang='x-default'>" +
+      description + "</rdf:li></rdf:Alt></dc:description></rdf:Description></rdf:RDF></x:xmpmeta>";
+  const std::vector<std::uint8_t> profile = fixtureProfile(FixtureProfile::WideGamut);
+  const FixtureImage image = rgbFixtureOf(picture);
+  return compressFixtureWith(
+      image, [](j_compress_ptr info) { info->write_JFIF_header = FALSE; },
+      [&](j_compress_ptr info) {
+        writeSegment(info, JPEG_APP0 + 1, std::string("Exif\0\0", 6), exif);
+        writeSegment(info, JPEG_APP0 + 1, std::string("http://ns.adobe.com/xap/1.0/\0", 29),
+                     std::vector<std::uint8_t>(main.begin(), main.end()));
+        // The extended part in two pieces: GUID, full length, offset, bytes.
+        const std::size_t half = extended.size() / 2;
+        for (const std::size_t offset : {std::size_t{0}, half}) {
+          std::vector<std::uint8_t> body(kExtendedXmpGuid.begin(), kExtendedXmpGuid.end());
+          for (const std::size_t number : {extended.size(), offset}) {
+            for (int shift = 24; shift >= 0; shift -= 8)
+              body.push_back(static_cast<std::uint8_t>(number >> shift));
+          }
+          const std::size_t end = offset == 0 ? half : extended.size();
+          body.insert(body.end(), extended.begin() + static_cast<std::ptrdiff_t>(offset),
+                      extended.begin() + static_cast<std::ptrdiff_t>(end));
+          writeSegment(info, JPEG_APP0 + 1, std::string("http://ns.adobe.com/xmp/extension/\0", 35),
+                       body);
+        }
+        jpeg_write_icc_profile(info, profile.data(), static_cast<unsigned int>(profile.size()));
+        writeSegment(
+            info, JPEG_APP0 + 13, std::string("Photoshop 3.0\0", 14),
+            {'8', 'B', 'I', 'M', 4, 4, 0, 0, 0, 0, 0, 8, 0x1C, 2, 0x78, 0, 3, 'H', 'i', '!'});
+        writeSegment(info, JPEG_COM, "shot through blue glass", {});
+      });
+}
+
 std::vector<std::uint8_t> jpegWithProfile(const Picture& picture,
                                           const std::vector<std::uint8_t>& profile) {
   return writeJpeg(picture, [&](j_compress_ptr info) {

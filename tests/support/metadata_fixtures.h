@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "camera_exif.h"
 #include "jpeg_fixtures.h"
 #include "picture.h"
 
@@ -85,6 +86,16 @@ struct CameraJpeg {
   std::vector<MarkerSegment> keptSegments;
 };
 CameraJpeg cameraJpeg(const Picture& picture);
+
+// What a camera and a photo editor leave in a JPEG, without a JFIF header:
+// the camera's EXIF (cameraExifWithMakerNote: maker note, 300 dots per
+// inch, thumbnail), XMP whose extended part follows in two segments
+// (xmpNote:HasExtendedXMP naming its GUID), a wide-gamut profile, IPTC and
+// a comment.
+inline const std::string kExtendedXmpGuid = "2B3E5A7C9D1F4E6A8B0C2D4E6F8A0B1C";
+inline const std::string kExtendedXmpDescription = "Fog over the harbour at dawn";
+std::vector<std::uint8_t> photographersJpeg(const Picture& picture,
+                                            const CameraExifOptions& options);
 
 // A JPEG of the picture whose only metadata is the profile.
 std::vector<std::uint8_t> jpegWithProfile(const Picture& picture,

@@ -112,11 +112,12 @@ void expectCameraFacts(const ExifSummary& exif, std::int32_t width, std::int32_t
   EXPECT_FALSE(exif.hasThumbnail) << name;
 }
 
-// The streamed writer puts the EXIF and GPS directories before the picture
-// and its own directory after the last strip; libtiff reads the whole file
-// without a complaint, libexif finds the camera's tags where EXIF puts them
-// in a TIFF, and unveil's reader gives them back exactly. Tags a TIFF has
-// no exact place for are left out.
+// The streamed writer puts the camera's EXIF and GPS directories right
+// after the header, carried whole, and the picture's own directory after the
+// last strip; libtiff reads the whole file without a complaint, libexif
+// finds the camera's tags where EXIF puts them in a TIFF, and unveil's
+// reader gives them back exactly. What describes a JPEG's compressed data
+// (the pixel dimensions) has no place in a TIFF.
 TEST(TiffExif, ACamerasExifBecomesTheTiffsOwnTagsAndDirectories) {
   const struct {
     const char* name;
@@ -129,12 +130,10 @@ TEST(TiffExif, ACamerasExifBecomesTheTiffsOwnTagsAndDirectories) {
   // Wide enough for several strips, written seven rows at a time.
   constexpr std::int32_t kWidth = 3000;
   constexpr std::int32_t kHeight = 40;
-  // Each stray tag is in the EXIF as libexif reads it.
-  ASSERT_EQ(summariseExif(cameraExifWithStrayTags(999, 30)).strayTags, 5);
   TemporaryFolder folder;
   for (const auto& road : roads) {
     PictureMetadata metadata;
-    metadata.items = {{MetadataKind::Exif, cameraExifWithStrayTags(999, 30), "", {}}};
+    metadata.items = {{MetadataKind::Exif, cameraExif(999, 30, true), "", {}}};
     const std::size_t rowSamples = static_cast<std::size_t>(kWidth) * road.layout.samplesPerPixel();
     std::vector<std::uint16_t> samples(rowSamples * kHeight);
     for (std::size_t index = 0; index < samples.size(); ++index)
@@ -157,24 +156,38 @@ TEST(TiffExif, ACamerasExifBecomesTheTiffsOwnTagsAndDirectories) {
     EXPECT_EQ(read.complaints, std::vector<std::string>{}) << road.name;
     EXPECT_TRUE(read.samples == samples) << road.name;
     EXPECT_EQ(read.exifTags,
-              (std::vector<std::uint32_t>{EXIFTAG_EXPOSURETIME, EXIFTAG_DATETIMEORIGINAL,
-                                          EXIFTAG_PIXELXDIMENSION, EXIFTAG_PIXELYDIMENSION}))
+              (std::vector<std::uint32_t>{EXIFTAG_EXPOSURETIME, EXIFTAG_DATETIMEORIGINAL}))
         << road.name;
     EXPECT_EQ(read.gpsTags, (std::vector<std::uint32_t>{GPSTAG_LATITUDEREF, GPSTAG_LATITUDE}))
         << road.name;
 
-    // A TIFF file is itself the stream an EXIF item holds.
-    const ExifSummary inFile = summariseExif(contentsOf(path));
-    expectCameraFacts(inFile, kWidth, kHeight, false, std::string(road.name) + ", in the file");
-    EXPECT_EQ(inFile.strayTags, 0) << road.name;
+    // A TIFF file is itself the stream an EXIF item holds, where libexif
+    // can read it (a stream of at most 64 KiB: the 8-bit file); EXIF's
+    // rationals are exact there.
+    const std::vector<std::uint8_t> file = contentsOf(path);
+    if (file.size() < 0xFFFE)
+      expectCameraFacts(summariseExif(file), -1, -1, true,
+                        std::string(road.name) + ", in the file");
 
+    // Read back, the EXIF has what a JPEG would need of it.
     const PictureMetadata metadataRead = readerOfFile(tiffFormat(), path)->metadata();
     const MetadataItem* item = metadataRead.find(MetadataKind::Exif);
     ASSERT_NE(item, nullptr) << road.name;
-    const ExifSummary itemRead = summariseExif(item->bytes);
-    expectCameraFacts(itemRead, kWidth, kHeight, true, std::string(road.name) + ", read");
-    EXPECT_EQ(itemRead.strayTags, 0) << road.name;
+    expectCameraFacts(summariseExif(item->bytes), kWidth, kHeight, true,
+                      std::string(road.name) + ", read");
   }
+}
+
+// The EXIF directory goes whole, as the camera wrote it: tags libtiff does
+// not know or would refuse (another type, another count) are kept for the
+// readers that know them; of IFD0 only the picture's own tags are kept.
+TEST(TiffExif, TheExifDirectoryIsCarriedAsTheCameraWroteIt) {
+  PictureMetadata metadata;
+  metadata.items = {{MetadataKind::Exif, cameraExifWithStrayTags(999, 30), "", {}}};
+  const std::vector<std::uint8_t> file = tiffFormat().encode(gradient(40, 30), metadata);
+  // Padding (0xEA1C), ExposureProgram as a LONG, a short DateTimeDigitized
+  // and a zero denominator; not IFD0's HostComputer.
+  EXPECT_EQ(summariseExif(file).strayTags, 4);
 }
 
 // A TIFF written by another program, here through libtiff in big-endian

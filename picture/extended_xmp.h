@@ -1,0 +1,22 @@
+#pragma once
+
+// XMP too long for one JPEG segment: a JPEG holds a main packet whose
+// xmpNote:HasExtendedXMP names, by a GUID, an extended packet stored in
+// further APP1 segments (each: the extension signature, the GUID, the full
+// length, its offset, its piece). PNG's iTXt and TIFF's XMLPacket have no
+// such limit and no such pieces, so for them the extended packet's
+// descriptions join the main packet, and the pointer goes (XMP
+// specification, part 3, 1.1.3.1).
+
+#include "picture_metadata.h"
+
+namespace unveil {
+
+// The metadata with its extended XMP joined to its XMP item and the
+// ExtendedXmp items gone. When the pieces do not make the packet the main
+// packet names (one missing, another GUID, no RDF to join), the main packet
+// loses its pointer and the ExtendedXmp items stay, for the writer to drop.
+// Metadata without ExtendedXmp items comes back as it was.
+PictureMetadata withExtendedXmpJoined(const PictureMetadata& metadata);
+
+}  // namespace unveil
