@@ -266,5 +266,28 @@ TEST(PictureMetadata, TheResultsMakerNoteKeepsItsValues) {
   }
 }
 
+// The density a file states in its own place (JFIF, pHYs) comes first;
+// without one, the EXIF's resolution is the picture's, so a camera's
+// 300 dpi reaches every format.
+TEST(PictureMetadata, TheDensityComesFromTheContainerThenTheExif) {
+  const Picture picture = testing::gradientPicture(8, 6);
+  const std::vector<std::uint8_t> exif = testing::cameraExifWithMakerNote({});
+  const PixelDensity stated{PixelDensity::Unit::Inch, 72, 72};
+  for (const PictureFormat* format : {&jpegFormat(), &pngFormat()}) {
+    for (const std::optional<PixelDensity>& given :
+         {std::optional<PixelDensity>{}, std::optional(stated)}) {
+      PictureMetadata metadata;
+      metadata.items = {{MetadataKind::Exif, exif, "", {}}};
+      metadata.density = given;
+      const std::optional<PixelDensity> read =
+          metadataOf(*format, format->encode(picture, metadata)).density;
+      ASSERT_TRUE(read.has_value()) << format->name();
+      // PNG states densities per metre.
+      const double perInch = read->unit == PixelDensity::Unit::Metre ? read->x * 0.0254 : read->x;
+      EXPECT_NEAR(perInch, given ? 72 : 300, 0.01) << format->name();
+    }
+  }
+}
+
 }  // namespace
 }  // namespace unveil
