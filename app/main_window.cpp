@@ -417,8 +417,12 @@ void TForm1::loadPictureFrom(const QString& path) {
   // JPEG only, whatever the content: anything else fails at its first bytes
   // with the error the decoder gives for it.
   static const PictureFormat* const kJpegOnly[] = {&jpegFormat()};
-  const std::unique_ptr<PictureReader> reader =
-      PictureInput(fileSystemName(path), kJpegOnly).openReader();
+  // A FIFO or a device must not stop the window while it waits for bytes.
+  // The reader reads the input's copy of what is not a regular file, so the
+  // input lives as long as the reader.
+  const PictureInput input(fileSystemName(path), kJpegOnly, largestReadableFile(),
+                           InputWait::Never);
+  const std::unique_ptr<PictureReader> reader = input.openReader();
   Picture loaded = readWholePicture(*reader);
   const QSize size(loaded.width(), loaded.height());
   pictures_.assign(Slot::Image1, std::move(loaded));

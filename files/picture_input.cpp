@@ -93,10 +93,12 @@ std::vector<std::uint8_t> firstBytesOfFile(int descriptor, std::int64_t start,
 }  // namespace
 
 PictureInput::PictureInput(const std::string& path, std::span<const PictureFormat* const> formats,
-                           std::size_t byteLimit)
+                           std::size_t byteLimit, InputWait wait)
     : path_(path),
-      file_(namesStandardStream(path) ? ::fcntl(STDIN_FILENO, F_DUPFD_CLOEXEC, 0)
-                                      : ::open(path.c_str(), O_RDONLY | O_CLOEXEC)) {
+      file_(namesStandardStream(path)
+                ? ::fcntl(STDIN_FILENO, F_DUPFD_CLOEXEC, 0)
+                : ::open(path.c_str(),
+                         O_RDONLY | O_CLOEXEC | (wait == InputWait::Never ? O_NONBLOCK : 0))) {
   if (file_.get() < 0) throw cannotOpenFailure(path, errno);
   struct stat status {};
   if (::fstat(file_.get(), &status) != 0) throw cannotOpenFailure(path, errno);

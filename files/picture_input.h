@@ -24,6 +24,13 @@
 
 namespace unveil {
 
+// Whether opening and reading may wait for an input that has nothing yet
+// (a FIFO without a writer, a pipe whose writer is slow): a batch may, but a
+// window must not stop answering for it. Without waiting, such an input
+// reads as what it holds at once (a FIFO without a writer as empty), and
+// one that would make a read wait fails with EAGAIN.
+enum class InputWait { UntilReady, Never };
+
 class PictureInput {
  public:
   // Throws cannotOpenFailure, with EFBIG for an input that cannot be read
@@ -32,7 +39,8 @@ class PictureInput {
   // format's reader gives for them, before anything more is read.
   explicit PictureInput(const std::string& path,
                         std::span<const PictureFormat* const> formats = pictureFormats(),
-                        std::size_t byteLimit = largestReadableFile());
+                        std::size_t byteLimit = largestReadableFile(),
+                        InputWait wait = InputWait::UntilReady);
   PictureInput(const PictureInput&) = delete;
   PictureInput& operator=(const PictureInput&) = delete;
 

@@ -12,9 +12,12 @@
 #include <string>
 #include <vector>
 
+#include "extended_xmp.h"
 #include "jpeg_fixtures.h"
 #include "jpeg_format.h"
+#include "metadata_fixtures.h"
 #include "png_format.h"
+#include "tiff_format.h"
 
 namespace {
 
@@ -136,9 +139,25 @@ int main(int argc, char** argv) {
   write(jpeg / "ycck.jpg", compressFixture(patternFixture(FixtureColour::Ycck, 8, 8), true));
   write(jpeg / "scans.jpg", scanBomb(FixtureColour::Grey, 16, 16, 40));
 
+  // A photographer's files: a camera's EXIF with its maker note (Canon's in
+  // little-endian order, Sony's in big-endian), extended XMP, a profile,
+  // IPTC; and the same metadata as unveil writes it in PNG and TIFF.
+  const Picture camera = gradientPicture(16, 12);
+  const std::vector<std::uint8_t> thumbnail = compressFixture(rgbFixtureOf(gradientPicture(8, 6)));
+  const std::vector<std::uint8_t> canon =
+      photographersJpeg(camera, {CameraMaker::Canon, false, 16, 12, thumbnail});
+  write(jpeg / "camera-canon.jpg", canon);
+  write(jpeg / "camera-sony.jpg",
+        photographersJpeg(camera, {CameraMaker::Sony, true, 16, 12, thumbnail}));
+  const PictureMetadata cameraMetadata =
+      metadataForResult(jpegFormat().openReader(canon)->metadata(), 16, 12);
+
   const std::filesystem::path png = folder / "png_reading";
   write(png / "colour.png", pngFormat().encode(gradientPicture(19, 7)));
   write(png / "grey.png", pngFormat().encode(greyPicture(12, 5)));
+  write(png / "camera.png", pngFormat().encode(camera, withExtendedXmpJoined(cameraMetadata)));
+  write(folder / "tiff_reading" / "camera.tif",
+        tiffFormat().encode(camera, withExtendedXmpJoined(cameraMetadata)));
 
   const TiffSeed tiffs[] = {
       {"rgb8.tif", 8, 3, 0, COMPRESSION_NONE, false},

@@ -10,8 +10,10 @@
 #include <span>
 #include <vector>
 
+#include "extended_xmp.h"
 #include "failure.h"
 #include "picture_format.h"
+#include "picture_metadata.h"
 
 namespace unveil::fuzzing {
 
@@ -22,6 +24,10 @@ inline constexpr std::int64_t kLargestPictureRead = std::int64_t{1} << 16;
 inline void readPicture(const PictureFormat& format, std::span<const std::uint8_t> bytes) {
   try {
     const auto reader = format.openReader(bytes);
+    // The file's metadata as a result's and as a whole-XMP format's, the
+    // roads every output takes (a rewritten EXIF, a moved maker note, a
+    // joined XMP).
+    withExtendedXmpJoined(metadataForResult(reader->metadata(), reader->width(), reader->height()));
     if (std::int64_t{reader->width()} * reader->height() > kLargestPictureRead) return;
     std::vector<std::uint8_t> band(reader->rowBytes() * 16);
     while (reader->readRows(band.data(), 16) > 0) {

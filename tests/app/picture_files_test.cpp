@@ -1,6 +1,9 @@
 // Load, save and restore through the window, with the dialogs answered by a
 // fake and JPEG files made in each test.
 
+#include <fcntl.h>
+#include <sys/stat.h>
+
 #include <QBuffer>
 #include <QDir>
 #include <QFile>
@@ -9,6 +12,7 @@
 #include <QScrollBar>
 #include <QTemporaryDir>
 #include <QTest>
+#include <optional>
 
 #include "file_io.h"
 #include "picture_codecs.h"
@@ -110,13 +114,27 @@ class PictureFilesTest : public QObject {
     QTest::newRow("endless device") << "/dev/zero" << QByteArray("(none)") << "JPEG エラー #53.";
     QTest::newRow("missing file") << "missing.jpg" << QByteArray("(none)")
                                   << "ファイル %1 は開けません。";
+    // Neither FIFO stops the window: one without a writer reads as empty,
+    // one whose writer sends nothing fails at the first read that would wait.
+    QTest::newRow("FIFO without a writer")
+        << "fifo.jpg" << QByteArray("(fifo)") << "JPEG エラー #42.";
+    QTest::newRow("FIFO whose writer waits")
+        << "waiting.jpg" << QByteArray("(fifo with writer)") << "ファイル %1 は開けません。";
   }
   void failedLoadChangesOnlyTheCaption() {
     QFETCH(QString, fileName);
     QFETCH(QByteArray, content);
     QFETCH(QString, message);
     const QString path = fileName.startsWith('/') ? fileName : folder->filePath(fileName);
-    if (content != "(none)") writeFile(path, content);
+    std::optional<unveil::Descriptor> writer;
+    if (content.startsWith("(fifo")) {
+      QCOMPARE(::mkfifo(QFile::encodeName(path).constData(), 0600), 0);
+      // Read and write, so that opening does not wait for a reader.
+      if (content == "(fifo with writer)")
+        writer.emplace(::open(QFile::encodeName(path).constData(), O_RDWR | O_NONBLOCK));
+    } else if (content != "(none)") {
+      writeFile(path, content);
+    }
     // A loaded picture first, so that "unchanged" is not just the sample.
     window->dialogs->openAnswers.push_back(writeJpeg("before.jpg", gradient(200, 100, 7)));
     window->click(2);
