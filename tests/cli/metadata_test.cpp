@@ -504,7 +504,9 @@ TEST(CliMetadata, PngOutputsDropAProfileTheyCannotHold) {
       const PictureMetadata metadata = metadataOfFile(folder / output);
       const MetadataItem* written = metadata.find(MetadataKind::IccProfile);
       EXPECT_EQ(written == nullptr, dropped) << name;
-      if (written != nullptr) EXPECT_EQ(written->bytes, c.profile) << name;
+      if (written != nullptr) {
+        EXPECT_EQ(written->bytes, c.profile) << name;
+      }
       EXPECT_EQ(std::find(outcome.keptMetadata.begin(), outcome.keptMetadata.end(), "icc") ==
                     outcome.keptMetadata.end(),
                 dropped)
