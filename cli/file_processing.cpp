@@ -8,7 +8,6 @@
 
 #include "band_mapping.h"
 #include "channel_tables.h"
-#include "colour_profile.h"
 #include "extended.h"
 #include "extended_xmp.h"
 #include "failure.h"
@@ -19,33 +18,13 @@
 #include "picture_input.h"
 #include "plain_window.h"
 #include "point_finder.h"
+#include "profile_doubts.h"
 
 namespace unveil {
 namespace {
 
-// A profile's curves are sampled 16 times per channel step, so that every
-// channel value falls on a sample and the inverse stays well within a step.
-constexpr int kProfileCurveSteps = 255 * 16;
-
-const char* const kNotSrgbWarning =
-    "the input's colour profile is not sRGB, but --curve srgb takes its values as sRGB; "
-    "--curve profile uses the profile's own tone curves";
-
 RowTexts initialRow(const RowInitialTexts& texts) {
   return {texts[0], texts[1], texts[2]};
-}
-
-const std::vector<std::uint8_t>* profileOf(const PictureMetadata& metadata) {
-  const MetadataItem* item = metadata.find(MetadataKind::IccProfile);
-  return item != nullptr && !item->bytes.empty() ? &item->bytes : nullptr;
-}
-
-std::array<ToneCurve, 3> profileCurves(const PictureMetadata& metadata) {
-  const std::vector<std::uint8_t>* profile = profileOf(metadata);
-  if (profile == nullptr) throw noColourProfileFailure();
-  std::array<std::vector<double>, 3> samples = sampleToneCurves(*profile, kProfileCurveSteps);
-  return {SampledCurve(std::move(samples[0])), SampledCurve(std::move(samples[1])),
-          SampledCurve(std::move(samples[2]))};
 }
 
 // The press's inputs from the options, parsed in the order a press reads
@@ -53,13 +32,13 @@ std::array<ToneCurve, 3> profileCurves(const PictureMetadata& metadata) {
 // a point not typed is the one measured (found, or its area's mean), as
 // exactly as if its integers had been typed.
 PressInputs pressInputs(const Settings& settings, const std::optional<FoundPoints>& found,
-                        const PictureMetadata& metadata) {
+                        const PictureMetadata& metadata, int colourChannels) {
   const CurveTexts curveTexts{settings.gamma.value_or(initialRow(kInitialGamma)),
                               settings.maxLuminance.value_or(initialRow(kInitialMaxLuminance))};
   PressInputs inputs;
   // Options are typed with "." whatever the locale.
   inputs.curves = settings.curve == CurveKind::Profile
-                      ? profileCurves(metadata)
+                      ? profileCurves(metadata, colourChannels)
                       : parseCurves(settings.curve, curveTexts, ".");
   inputs.white = settings.white ? parseIntegerRow(*settings.white) : found->white;
   inputs.black = settings.black ? parseIntegerRow(*settings.black) : found->black;
@@ -70,6 +49,8 @@ PressInputs pressInputs(const Settings& settings, const std::optional<FoundPoint
 std::vector<std::string> keptKinds(const PictureMetadata& metadata, const PictureFormat& format) {
   std::vector<std::string> kept;
   for (const MetadataItem& item : metadata.items) {
+    // A profile left unread travels only as a JPEG's segments.
+    if (item.bytes.empty() && item.jpegSegments.empty()) continue;
     const std::string name(metadataKindName(item.kind));
     if (format.writes(item.kind) && std::find(kept.begin(), kept.end(), name) == kept.end()) {
       kept.push_back(name);
@@ -79,12 +60,10 @@ std::vector<std::string> keptKinds(const PictureMetadata& metadata, const Pictur
   return kept;
 }
 
-void warnOfProfile(const Settings& settings, const PictureMetadata& metadata,
-                   FileOutcome& outcome) {
-  const std::vector<std::uint8_t>* profile = profileOf(metadata);
-  if (settings.curve == CurveKind::Srgb && profile != nullptr && !isSrgbProfile(*profile)) {
-    outcome.warning = kNotSrgbWarning;
-  }
+// The warnings, in the order they arise, as one text.
+void warn(const std::vector<std::string>& warnings, FileOutcome& outcome) {
+  for (const std::string& warning : warnings)
+    outcome.warning += (outcome.warning.empty() ? "" : "; ") + warning;
 }
 
 // The output's layout for the input's (a palette's indexes written as their
@@ -150,12 +129,16 @@ FoundPoints measurePoints(const Settings& settings, PictureReader& reader, Panel
 }
 
 // The output's metadata: the input's made true of the result, its XMP
-// whole where the format holds no extended part, or none.
-PictureMetadata outputMetadata(const PictureReader& reader, const Settings& settings,
-                               const PictureFormat& format) {
+// whole where the format holds no extended part, or none; a profile the
+// format cannot hold is dropped, with a note.
+PictureMetadata outputMetadata(const PictureReader& reader, const PictureFormat& format,
+                               const Settings& settings, std::vector<std::string>& notes) {
   if (settings.stripMetadata) return {};
   PictureMetadata metadata = metadataForResult(reader.metadata(), reader.width(), reader.height());
   if (!format.writes(MetadataKind::ExtendedXmp)) metadata = withExtendedXmpJoined(metadata);
+  const std::string dropped =
+      dropProfileNotHeld(metadata, format, withoutPalette(reader.layout()).colourChannels);
+  if (!dropped.empty()) notes.push_back(dropped);
   return metadata;
 }
 
@@ -179,15 +162,15 @@ void run(const FileTask& task, const Settings& settings, const PictureInput& inp
   // The header is read before the options, as the window loads a file
   // before its fields are read; measured points took a pass of their own.
   if (settings.measuresPoints()) reader = input.openReader();
-  PressInputs inputs = pressInputs(settings, found, reader->metadata());
+  PressInputs inputs = pressInputs(settings, found, reader->metadata(), layout.colourChannels);
   for (ToneCurve& curve : inputs.curves) curve = curve.atChannelMaximum(layout.maximum());
   const Estimate estimate = estimateInto(settings, inputs, reading);
-  warnOfProfile(settings, reader->metadata(), outcome);
+  warn(profileWarnings(settings, reader->metadata(), layout.colourChannels), outcome);
 
   const std::unique_ptr<PictureFormat> outputFormat = outputFormatOf(task, settings);
   const OutputFile output{outputFormat.get(), task.output,
                           outputLayout(layout, settings, *outputFormat, reading.notes),
-                          outputMetadata(*reader, settings, *outputFormat)};
+                          outputMetadata(*reader, *outputFormat, settings, reading.notes)};
   const ChannelTables tables = ChannelTables::build(*estimate.formulas, layout.maximum());
   BandMapping mapping(layout);
   bool everyValueMaps = true;
@@ -208,7 +191,10 @@ void runRecipe(const FileTask& task, const Settings& settings, const PictureInpu
                FileOutcome& outcome) {
   const std::unique_ptr<PictureReader> reader = input.openReader();
   const std::unique_ptr<PictureFormat> format = outputFormatOf(task, settings);
-  const PictureMetadata metadata = outputMetadata(*reader, settings, *format);
+  // apply's report has no notes; its output drops what PNG cannot hold all
+  // the same.
+  std::vector<std::string> notes;
+  const PictureMetadata metadata = outputMetadata(*reader, *format, settings, notes);
   PictureSlots pictures(readWholePicture(*reader));
   PlainTextFields fields;
   PlainSwatches swatches;

@@ -126,6 +126,10 @@ class PictureFormat {
   // alpha; every writer takes grey and R, G, B, never a palette.
   virtual int deepestBits() const { return 8; }
   virtual bool storesAlpha() const { return false; }
+  // Whether it holds a colour profile only of the picture's own colour
+  // space (an RGB profile with colour, a grey one with grey) and one that
+  // can be read; others must not be given to its writer.
+  virtual bool holdsOnlyFittingProfiles() const { return false; }
   // Whether its writer must go back in the file it writes, so that it cannot
   // write to a pipe or to standard output.
   virtual bool writesOnlyToFiles() const { return false; }

@@ -2,6 +2,7 @@
 
 #include <lcms2.h>
 
+#include <algorithm>
 #include <cmath>
 #include <memory>
 #include <string>
@@ -23,7 +24,7 @@ ProfilePointer openProfile(std::span<const std::uint8_t> bytes) {
 }
 
 // The three channels' curves, owned by the profile; null where one is
-// missing.
+// missing or unreadable.
 std::array<const cmsToneCurve*, 3> toneCurvesOf(cmsHPROFILE profile) {
   const cmsColorSpaceSignature space = cmsGetColorSpace(profile);
   if (space == cmsSigGrayData) {
@@ -34,6 +35,45 @@ std::array<const cmsToneCurve*, 3> toneCurvesOf(cmsHPROFILE profile) {
   return {static_cast<const cmsToneCurve*>(cmsReadTag(profile, cmsSigRedTRCTag)),
           static_cast<const cmsToneCurve*>(cmsReadTag(profile, cmsSigGreenTRCTag)),
           static_cast<const cmsToneCurve*>(cmsReadTag(profile, cmsSigBlueTRCTag))};
+}
+
+bool readable(cmsHPROFILE profile, cmsTagSignature tag) {
+  return cmsIsTag(profile, tag) && cmsReadTag(profile, tag) != nullptr;
+}
+
+// Whether the profile holds what turns its colours into light: its tone
+// curves (each readable), or a lookup table. A damaged profile whose tags
+// lie past its end has neither, since Little CMS leaves such tags out.
+bool describesColours(cmsHPROFILE profile) {
+  const std::array<const cmsToneCurve*, 3> curves = toneCurvesOf(profile);
+  if (curves[0] != nullptr && curves[1] != nullptr && curves[2] != nullptr) return true;
+  for (const cmsTagSignature table :
+       {cmsSigAToB0Tag, cmsSigAToB1Tag, cmsSigAToB2Tag, cmsSigDToB0Tag}) {
+    if (readable(profile, table)) return true;
+  }
+  return false;
+}
+
+std::string spaceName(cmsColorSpaceSignature space) {
+  switch (space) {
+    case cmsSigRgbData:
+      return "RGB";
+    case cmsSigGrayData:
+      return "grey";
+    case cmsSigCmykData:
+      return "CMYK";
+    case cmsSigLabData:
+      return "Lab";
+    default: {
+      // The signature's four letters, without the padding spaces.
+      std::string name;
+      for (int shift = 24; shift >= 0; shift -= 8) {
+        const auto letter = static_cast<char>((static_cast<std::uint32_t>(space) >> shift) & 0xFF);
+        if (letter != ' ' && letter != '\0') name += letter;
+      }
+      return name;
+    }
+  }
 }
 
 // The sRGB curve at channel value v, in double: the comparison's reference.
@@ -60,10 +100,50 @@ bool sameColorant(cmsHPROFILE profile, cmsHPROFILE srgb, cmsTagSignature tag) {
          std::fabs(found->Z - wanted->Z) <= 0.002;
 }
 
+// A table's own entries, which Little CMS would interpolate in 16-bit
+// steps and round to 16 bits (cmsEvalToneCurveFloat); the straight lines
+// between them are the curve, to the last digit. A formula is evaluated in
+// floating point at steps + 1 points.
+std::vector<double> samplesOf(const cmsToneCurve* curve, int steps) {
+  const cmsUInt32Number entries = cmsGetToneCurveEstimatedTableEntries(curve);
+  if (cmsGetToneCurveParametricType(curve) == 0 && entries >= 2) {
+    const cmsUInt16Number* table = cmsGetToneCurveEstimatedTable(curve);
+    std::vector<double> samples(entries);
+    for (cmsUInt32Number i = 0; i < entries; ++i) samples[i] = table[i] / 65535.0;
+    return samples;
+  }
+  std::vector<double> samples(static_cast<std::size_t>(steps) + 1);
+  for (int step = 0; step <= steps; ++step) {
+    samples[static_cast<std::size_t>(step)] = cmsEvalToneCurveFloat(
+        curve, static_cast<cmsFloat32Number>(static_cast<double>(step) / steps));
+  }
+  return samples;
+}
+
 }  // namespace
 
 ColourProfileFailure noColourProfileFailure() {
   return ColourProfileFailure(std::string("画像にカラープロファイルがありません") + kWhatToDo);
+}
+
+ProfileFit fitOfProfile(std::span<const std::uint8_t> bytes, int colourChannels) {
+  const ProfilePointer profile = openProfile(bytes);
+  if (!profile) return {ProfileFit::Verdict::Unreadable, "", ""};
+  const cmsColorSpaceSignature pictureSpace = colourChannels == 1 ? cmsSigGrayData : cmsSigRgbData;
+  const cmsColorSpaceSignature space = cmsGetColorSpace(profile.get());
+  if (space != pictureSpace) {
+    return {ProfileFit::Verdict::OtherColourSpace, spaceName(space), spaceName(pictureSpace)};
+  }
+  if (!describesColours(profile.get())) return {ProfileFit::Verdict::Unreadable, "", ""};
+  return {};
+}
+
+ColourProfileFailure unfitProfileFailure(const ProfileFit& fit) {
+  if (fit.verdict == ProfileFit::Verdict::OtherColourSpace) {
+    return ColourProfileFailure("カラープロファイルは " + fit.profileSpace + " の画像のもので、" +
+                                fit.pictureSpace + " の画像のものではありません" + kWhatToDo);
+  }
+  return ColourProfileFailure(std::string("カラープロファイルを読み取れません") + kWhatToDo);
 }
 
 bool isSrgbProfile(std::span<const std::uint8_t> bytes) {
@@ -81,11 +161,10 @@ bool isSrgbProfile(std::span<const std::uint8_t> bytes) {
 }
 
 std::array<std::vector<double>, 3> sampleToneCurves(std::span<const std::uint8_t> bytes,
-                                                    int steps) {
+                                                    int colourChannels, int steps) {
+  const ProfileFit fit = fitOfProfile(bytes, colourChannels);
+  if (!fit.describes()) throw unfitProfileFailure(fit);
   const ProfilePointer profile = openProfile(bytes);
-  if (!profile) {
-    throw ColourProfileFailure(std::string("カラープロファイルを読み取れません") + kWhatToDo);
-  }
   const std::array<const cmsToneCurve*, 3> curves = toneCurvesOf(profile.get());
   for (const cmsToneCurve* curve : curves) {
     if (curve == nullptr) {
@@ -97,16 +176,9 @@ std::array<std::vector<double>, 3> sampleToneCurves(std::span<const std::uint8_t
   }
   std::array<std::vector<double>, 3> samples;
   for (std::size_t channel = 0; channel < 3; ++channel) {
-    samples[channel].resize(static_cast<std::size_t>(steps) + 1);
-    for (int step = 0; step <= steps; ++step) {
-      samples[channel][step] = cmsEvalToneCurveFloat(
-          curves[channel], static_cast<cmsFloat32Number>(static_cast<double>(step) / steps));
-      if (step > 0 && samples[channel][step] < samples[channel][step - 1]) {
-        throw ColourProfileFailure(
-            std::string("カラープロファイルのトーンカーブが単調に増加していません") + kWhatToDo);
-      }
-    }
-    if (samples[channel].back() <= samples[channel].front()) {
+    samples[channel] = samplesOf(curves[channel], steps);
+    if (!std::is_sorted(samples[channel].begin(), samples[channel].end()) ||
+        samples[channel].back() <= samples[channel].front()) {
       throw ColourProfileFailure(
           std::string("カラープロファイルのトーンカーブが単調に増加していません") + kWhatToDo);
     }

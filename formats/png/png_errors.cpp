@@ -1,6 +1,7 @@
 #include "png_errors.h"
 
 #include <cstdio>
+#include <cstring>
 #include <string>
 
 namespace unveil {
@@ -11,7 +12,12 @@ void keepPngReasonAndJump(png_structp png, png_const_charp reason) {
   png_longjmp(png, 1);
 }
 
-void ignorePngWarning(png_structp, png_const_charp) {}
+void notePngWarning(png_structp png, png_const_charp message) {
+  // A chunk's warning starts with the chunk's name.
+  if (message != nullptr && std::strncmp(message, "iCCP", 4) == 0) {
+    static_cast<PngErrorSink*>(png_get_error_ptr(png))->profileComplaint = true;
+  }
+}
 
 PngFailure pngFailureFrom(const PngErrorSink& sink) {
   return PngFailure(std::string("PNG エラー: ") + sink.reason);

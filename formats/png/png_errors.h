@@ -22,13 +22,17 @@ class PngFailure : public Failure {
 // Where the callback keeps libpng's reason.
 struct PngErrorSink {
   char reason[256] = {};
+  // libpng complained of the iCCP chunk: while reading, it leaves out a
+  // profile it refuses (damaged, or of another colour space than the
+  // picture's) with no more than a warning.
+  bool profileComplaint = false;
 };
 
 // The error callback (error pointer: a PngErrorSink) and the warning
 // callback, which ignores warnings (an ancillary chunk's bad CRC, extra
-// data never stop a file).
+// data never stop a file) but notes those about the iCCP chunk.
 [[noreturn]] void keepPngReasonAndJump(png_structp png, png_const_charp reason);
-void ignorePngWarning(png_structp png, png_const_charp message);
+void notePngWarning(png_structp png, png_const_charp message);
 
 PngFailure pngFailureFrom(const PngErrorSink& sink);
 

@@ -23,6 +23,9 @@ class PngFormat final : public PictureFormat {
 
   int deepestBits() const override { return 16; }
   bool storesAlpha() const override { return true; }
+  // The PNG standard's rule for iCCP, which libpng enforces by refusing to
+  // write another.
+  bool holdsOnlyFittingProfiles() const override { return true; }
   std::unique_ptr<PictureWriter> openWriter(ByteSink& destination, std::int32_t width,
                                             std::int32_t height, const BandLayout& layout,
                                             const PictureMetadata& metadata) const override;

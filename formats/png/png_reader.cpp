@@ -96,8 +96,7 @@ struct ReadStructs {
   png_infop info = nullptr;
 
   ReadStructs(PngErrorSink* sink, Source* source) {
-    png =
-        png_create_read_struct(PNG_LIBPNG_VER_STRING, sink, keepPngReasonAndJump, ignorePngWarning);
+    png = png_create_read_struct(PNG_LIBPNG_VER_STRING, sink, keepPngReasonAndJump, notePngWarning);
     if (png == nullptr) throw std::bad_alloc();
     info = png_create_info_struct(png);
     if (info == nullptr) {
@@ -124,6 +123,12 @@ class PngReader final : public PictureReader {
     // Before libpng allocates anything for the rows.
     Picture::requireWithinLimit(width_, height_);
     metadata_ = readPngMetadata(structs_.png, structs_.info);
+    // A profile libpng refused is handed on as one without bytes, as the
+    // JPEG reader hands on one whose chunks do not fit together, so that it
+    // is reported as a profile that cannot be read rather than as none.
+    if (sink_.profileComplaint && metadata_.find(MetadataKind::IccProfile) == nullptr) {
+      metadata_.items.insert(metadata_.items.begin(), {MetadataKind::IccProfile, {}, "", {}});
+    }
     if (!setTransforms(structs_.png, structs_.info, layout_)) fail();
     if (png_get_channels(structs_.png, structs_.info) !=
             static_cast<int>(layout_.samplesPerPixel()) ||

@@ -58,8 +58,8 @@ struct WriteStructs {
   png_infop info = nullptr;
 
   WriteStructs(PngErrorSink* sink, Destination* destination) {
-    png = png_create_write_struct(PNG_LIBPNG_VER_STRING, sink, keepPngReasonAndJump,
-                                  ignorePngWarning);
+    png =
+        png_create_write_struct(PNG_LIBPNG_VER_STRING, sink, keepPngReasonAndJump, notePngWarning);
     if (png == nullptr) throw std::bad_alloc();
     info = png_create_info_struct(png);
     if (info == nullptr) {

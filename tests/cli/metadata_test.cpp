@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <optional>
 #include <string>
@@ -21,6 +22,7 @@
 #include "picture_codecs.h"
 #include "picture_input.h"
 #include "png_format.h"
+#include "sample_files.h"
 #include "sample_picture.h"
 #include "tiff_format.h"
 
@@ -219,7 +221,8 @@ TEST(CliMetadata, TheWholePictureRoadKeepsTheMetadataToo) {
 TEST(CliMetadata, ProfileCurvesOfAnSrgbProfileGiveTheSrgbResult) {
   TemporaryFolder folder;
   const Picture sample = samplePicture();
-  for (const FixtureProfile profile : {FixtureProfile::Srgb, FixtureProfile::LargeSrgb}) {
+  for (const FixtureProfile profile :
+       {FixtureProfile::Srgb, FixtureProfile::LargeSrgb, FixtureProfile::SrgbTable1024}) {
     writeBytes(folder / "in.jpg", jpegWithProfile(sample, fixtureProfile(profile)));
     for (const Inversion* inversion : {&kAdditiveInversion, &kMultiplicativeInversion}) {
       const std::string name =
@@ -254,6 +257,80 @@ TEST(CliMetadata, ProfileCurvesOfAnSrgbProfileGiveTheSrgbResult) {
   }
 }
 
+// How many 16-bit codes of the sRGB curve one unit of a profile's 16-bit
+// linear light (1/65535) spans at the code v: 12.92 in the linear segment,
+// 1 ÷ (dL/dx) above it.
+double codesPerLinearUnit(int value) {
+  const double x = value / 65535.0;
+  if (x <= 0.04045) return 12.92;
+  return 1.055 / (2.4 * std::pow((x + 0.055) / 1.055, 1.4));
+}
+
+// At 16 bits, a 16-bit picture whose shadows hold every value of 0 to 200
+// and whose other rows are ramps over the whole range, inverted with an
+// sRGB profile's curves, against --curve srgb. A profile stores its curves
+// in 16-bit numbers (a table's entries as linear light to 1/65535, a
+// formula's parameters to 1/65536), so its curve is the sRGB curve only to
+// half a unit of linear light, which in the darker half spans several
+// codes; the results agree within one code and 1.2 such units
+// (the curve's rounding there and back, through inversions that leave 76
+// and 85 %).
+TEST(CliMetadata, ProfileCurvesOfAnSrgbProfileGiveTheSrgbResultAtSixteenBits) {
+  TemporaryFolder folder;
+  Samples picture{201, 3, {3, false, 16, {}}, {}};
+  for (std::int32_t y = 0; y < picture.height; ++y) {
+    for (std::int32_t x = 0; x < picture.width; ++x) {
+      const auto ramp = static_cast<std::uint16_t>(x * 65535 / 200);
+      const auto shadow = static_cast<std::uint16_t>(x);
+      picture.values.push_back(y == 0 ? shadow : ramp);
+      picture.values.push_back(y == 1 ? shadow : static_cast<std::uint16_t>(65535 - ramp));
+      picture.values.push_back(y == 2 ? shadow : static_cast<std::uint16_t>(ramp / 2 + 1000));
+    }
+  }
+  const struct {
+    const char* name;
+    FixtureProfile profile;
+  } profiles[] = {
+      {"parametric", FixtureProfile::Srgb},
+      {"tables of 30000", FixtureProfile::LargeSrgb},
+      {"tables of 1024", FixtureProfile::SrgbTable1024},
+      {"tables of 4096", FixtureProfile::SrgbTable4096},
+  };
+  for (const auto& profile : profiles) {
+    writeSamples(folder / "in.tif", tiffFormat(), picture,
+                 withProfile(fixtureProfile(profile.profile)));
+    for (const Inversion* inversion : {&kAdditiveInversion, &kMultiplicativeInversion}) {
+      const std::string name = std::string(inversion->name) + ", " + profile.name;
+      Settings settings;
+      settings.inversion = inversion;
+      settings.white = RowTexts{"60000", "58000", "61000"};
+      settings.black = RowTexts{"3000", "2500", "2000"};
+      settings.curve = CurveKind::Srgb;
+      const FileOutcome srgb = processFile({folder / "in.tif", folder / "srgb.png"}, settings);
+      settings.curve = CurveKind::Profile;
+      const FileOutcome fromProfile =
+          processFile({folder / "in.tif", folder / "profile.png"}, settings);
+      ASSERT_TRUE(srgb.succeeded && fromProfile.succeeded)
+          << name << ": " << srgb.failureText << fromProfile.failureText;
+      const Samples a = readSamples(folder / "srgb.png", pngFormat());
+      const Samples b = readSamples(folder / "profile.png", pngFormat());
+      for (std::size_t index = 0; index < a.values.size(); ++index) {
+        const double bound = 1 + 1.2 * codesPerLinearUnit(a.values[index]);
+        ASSERT_LE(std::abs(a.values[index] - b.values[index]), bound)
+            << name << ", sample " << index << " (" << picture.values[index]
+            << "): " << a.values[index] << " against " << b.values[index];
+      }
+    }
+  }
+}
+
+// A profile cut short: Little CMS opens it, but its tags lie past its end.
+std::vector<std::uint8_t> damagedProfile() {
+  std::vector<std::uint8_t> profile = fixtureProfile(FixtureProfile::LargeSrgb);
+  profile.resize(profile.size() / 2);
+  return profile;
+}
+
 // What each profile gives with each curve, on either road: a result, a
 // warning with it, or a failure that says why.
 TEST(CliMetadata, ProfilesWarnOrFailAsTheCurveNeedsThem) {
@@ -261,24 +338,47 @@ TEST(CliMetadata, ProfilesWarnOrFailAsTheCurveNeedsThem) {
   const std::string warning =
       "the input's colour profile is not sRGB, but --curve srgb takes its values as sRGB; "
       "--curve profile uses the profile's own tone curves";
+  const std::string takenAsSrgb = ", so --curve srgb takes its values as sRGB";
   const struct {
     const char* name;
-    std::optional<FixtureProfile> profile;
+    std::vector<std::uint8_t> profile;
     CurveKind curve;
     std::string failure;
     std::string warning;
   } cases[] = {
-      {"wide gamut, sRGB curve", FixtureProfile::WideGamut, CurveKind::Srgb, "", warning},
-      {"wide gamut, its curves", FixtureProfile::WideGamut, CurveKind::Profile, "", ""},
-      {"wide gamut, measured", FixtureProfile::WideGamut, CurveKind::Measured, "", ""},
-      {"sRGB, sRGB curve", FixtureProfile::Srgb, CurveKind::Srgb, "", ""},
-      {"lookup tables, their curves", FixtureProfile::LookupTable, CurveKind::Profile,
+      {"wide gamut, sRGB curve", fixtureProfile(FixtureProfile::WideGamut), CurveKind::Srgb, "",
+       warning},
+      {"wide gamut, its curves", fixtureProfile(FixtureProfile::WideGamut), CurveKind::Profile, "",
+       ""},
+      {"wide gamut, measured", fixtureProfile(FixtureProfile::WideGamut), CurveKind::Measured, "",
+       ""},
+      {"sRGB, sRGB curve", fixtureProfile(FixtureProfile::Srgb), CurveKind::Srgb, "", ""},
+      {"lookup tables, their curves", fixtureProfile(FixtureProfile::LookupTable),
+       CurveKind::Profile,
        "カラープロファイルにトーンカーブ (rTRC, gTRC, bTRC または kTRC) がありません "
        "(ルックアップテーブルのプロファイルです)" +
            advice,
        ""},
-      {"no profile, its curves", std::nullopt, CurveKind::Profile,
-       "画像にカラープロファイルがありません" + advice, ""},
+      {"no profile, its curves",
+       {},
+       CurveKind::Profile,
+       "画像にカラープロファイルがありません" + advice,
+       ""},
+      {"CMYK, sRGB curve", fixtureProfile(FixtureProfile::Cmyk), CurveKind::Srgb, "",
+       "the input's colour profile is for CMYK pictures, not RGB" + takenAsSrgb},
+      {"CMYK, its curves", fixtureProfile(FixtureProfile::Cmyk), CurveKind::Profile,
+       "カラープロファイルは CMYK の画像のもので、RGB の画像のものではありません" + advice, ""},
+      {"Lab, its curves", fixtureProfile(FixtureProfile::Lab), CurveKind::Profile,
+       "カラープロファイルは Lab の画像のもので、RGB の画像のものではありません" + advice, ""},
+      // A grey sRGB profile is sRGB, but not of these pictures.
+      {"grey, sRGB curve", fixtureProfile(FixtureProfile::GreySrgb), CurveKind::Srgb, "",
+       "the input's colour profile is for grey pictures, not RGB" + takenAsSrgb},
+      {"grey, its curves", fixtureProfile(FixtureProfile::GreySrgb), CurveKind::Profile,
+       "カラープロファイルは grey の画像のもので、RGB の画像のものではありません" + advice, ""},
+      {"damaged, sRGB curve", damagedProfile(), CurveKind::Srgb, "",
+       "the input's colour profile cannot be read" + takenAsSrgb},
+      {"damaged, its curves", damagedProfile(), CurveKind::Profile,
+       "カラープロファイルを読み取れません" + advice, ""},
   };
   TemporaryFolder folder;
   const Picture picture = gradient(16, 16);
@@ -286,14 +386,11 @@ TEST(CliMetadata, ProfilesWarnOrFailAsTheCurveNeedsThem) {
   for (const char* input : {"in.jpg", "in.tif"}) {
     for (const auto& c : cases) {
       const std::string name = std::string(input) + ", " + c.name;
-      // Made once: a profile records the time it was made.
-      const std::vector<std::uint8_t> profile =
-          c.profile ? fixtureProfile(*c.profile) : std::vector<std::uint8_t>{};
       if (input == std::string("in.jpg")) {
-        writeBytes(folder / input,
-                   c.profile ? jpegWithProfile(picture, profile) : jpegFormat().encode(picture));
+        writeBytes(folder / input, !c.profile.empty() ? jpegWithProfile(picture, c.profile)
+                                                      : jpegFormat().encode(picture));
       } else {
-        writeDeepPicture(folder / input, tiffFormat(), withProfile(profile));
+        writeDeepPicture(folder / input, tiffFormat(), withProfile(c.profile));
       }
       const FileOutcome outcome =
           processFile({folder / input, folder / "out.jpg"}, additive(c.curve));
@@ -301,12 +398,144 @@ TEST(CliMetadata, ProfilesWarnOrFailAsTheCurveNeedsThem) {
       EXPECT_EQ(outcome.failureText, c.failure) << name;
       EXPECT_EQ(outcome.warning, c.warning) << name;
       // The profile is kept whatever the curve.
-      if (outcome.succeeded && c.profile) {
-        EXPECT_EQ(metadataOfFile(folder / "out.jpg").find(MetadataKind::IccProfile)->bytes, profile)
+      if (outcome.succeeded && !c.profile.empty()) {
+        EXPECT_EQ(metadataOfFile(folder / "out.jpg").find(MetadataKind::IccProfile)->bytes,
+                  c.profile)
             << name;
       }
     }
   }
+}
+
+// A grey picture takes a grey profile's curve and refuses an RGB
+// profile's.
+TEST(CliMetadata, GreyPicturesTakeOnlyGreyProfiles) {
+  TemporaryFolder folder;
+  Samples grey{16, 4, {1, false, 16, {}}, {}};
+  for (int index = 0; index < 16 * 4; ++index)
+    grey.values.push_back(static_cast<std::uint16_t>(5000 + index * 800));
+  writeSamples(folder / "grey.tif", tiffFormat(), grey,
+               withProfile(fixtureProfile(FixtureProfile::GreySrgb)));
+  writeSamples(folder / "rgb.tif", tiffFormat(), grey,
+               withProfile(fixtureProfile(FixtureProfile::Srgb)));
+  const FileOutcome fitting =
+      processFile({folder / "grey.tif", folder / "out.tif"}, additive(CurveKind::Profile));
+  EXPECT_TRUE(fitting.succeeded) << fitting.failureText;
+  const FileOutcome other =
+      processFile({folder / "rgb.tif", folder / "out.tif"}, additive(CurveKind::Profile));
+  EXPECT_EQ(other.failureText,
+            "カラープロファイルは RGB の画像のもので、grey の画像のものではありません。--curve "
+            "srgb か --curve measured を使ってください.");
+  EXPECT_EQ(processFile({folder / "rgb.tif", folder / "out.tif"}, additive()).warning,
+            "the input's colour profile is for RGB pictures, not grey, so --curve srgb takes its "
+            "values as sRGB");
+}
+
+// --strip-metadata warns where dropping the profile changes how the
+// result's colours are read: a profile that describes the picture and is
+// not sRGB. The result is written all the same, without it.
+TEST(CliMetadata, StrippingAProfileThatIsNotSrgbWarns) {
+  const std::string dropped =
+      "--strip-metadata drops the input's colour profile, which is not sRGB, so the result's "
+      "colours will be read as sRGB";
+  const std::string notSrgb =
+      "the input's colour profile is not sRGB, but --curve srgb takes its values as sRGB; "
+      "--curve profile uses the profile's own tone curves";
+  const struct {
+    const char* name;
+    std::vector<std::uint8_t> profile;
+    CurveKind curve;
+    std::string warning;
+  } cases[] = {
+      {"wide gamut, measured", fixtureProfile(FixtureProfile::WideGamut), CurveKind::Measured,
+       dropped},
+      {"wide gamut, its curves", fixtureProfile(FixtureProfile::WideGamut), CurveKind::Profile,
+       dropped},
+      {"wide gamut, sRGB curve", fixtureProfile(FixtureProfile::WideGamut), CurveKind::Srgb,
+       notSrgb + "; " + dropped},
+      {"sRGB", fixtureProfile(FixtureProfile::LargeSrgb), CurveKind::Measured, ""},
+      {"none", {}, CurveKind::Measured, ""},
+      // Read by no one as this picture's, so dropping it changes nothing.
+      {"CMYK", fixtureProfile(FixtureProfile::Cmyk), CurveKind::Measured, ""},
+  };
+  TemporaryFolder folder;
+  const Picture picture = gradient(16, 16);
+  for (const auto& c : cases) {
+    writeBytes(folder / "in.jpg", !c.profile.empty() ? jpegWithProfile(picture, c.profile)
+                                                     : jpegFormat().encode(picture));
+    Settings settings = additive(c.curve);
+    settings.stripMetadata = true;
+    const FileOutcome outcome = processFile({folder / "in.jpg", folder / "out.png"}, settings);
+    ASSERT_TRUE(outcome.succeeded) << c.name << ": " << outcome.failureText;
+    EXPECT_EQ(outcome.warning, c.warning) << c.name;
+    EXPECT_TRUE(metadataOfFile(folder / "out.png").empty()) << c.name;
+  }
+}
+
+// A PNG holds only a profile of its own colour space that can be read
+// (libpng refuses to write another): such a profile is dropped from a PNG
+// output with a note, and kept in the other formats.
+TEST(CliMetadata, PngOutputsDropAProfileTheyCannotHold) {
+  const struct {
+    const char* name;
+    std::vector<std::uint8_t> profile;
+    std::string note;
+  } cases[] = {
+      {"grey", fixtureProfile(FixtureProfile::GreySrgb),
+       "colour profile for grey pictures dropped for PNG"},
+      {"CMYK", fixtureProfile(FixtureProfile::Cmyk),
+       "colour profile for CMYK pictures dropped for PNG"},
+      {"damaged", damagedProfile(), "colour profile that cannot be read dropped for PNG"},
+      {"wide gamut", fixtureProfile(FixtureProfile::WideGamut), ""},
+  };
+  TemporaryFolder folder;
+  const Picture picture = gradient(16, 16);
+  for (const auto& c : cases) {
+    writeBytes(folder / "in.jpg", jpegWithProfile(picture, c.profile));
+    for (const char* output : {"out.png", "out.tif"}) {
+      const std::string name = std::string(c.name) + ", " + output;
+      const FileOutcome outcome =
+          processFile({folder / "in.jpg", folder / output}, additive(CurveKind::Measured));
+      ASSERT_TRUE(outcome.succeeded) << name << ": " << outcome.failureText;
+      const bool dropped = output == std::string("out.png") && !c.note.empty();
+      EXPECT_EQ(outcome.reading.notes,
+                dropped ? std::vector<std::string>{c.note} : std::vector<std::string>{})
+          << name;
+      const PictureMetadata metadata = metadataOfFile(folder / output);
+      const MetadataItem* written = metadata.find(MetadataKind::IccProfile);
+      EXPECT_EQ(written == nullptr, dropped) << name;
+      if (written != nullptr) {
+        EXPECT_EQ(written->bytes, c.profile) << name;
+      }
+      EXPECT_EQ(std::find(outcome.keptMetadata.begin(), outcome.keptMetadata.end(), "icc") ==
+                    outcome.keptMetadata.end(),
+                dropped)
+          << name;
+    }
+  }
+}
+
+// A PNG whose iCCP libpng refuses to read (here one of its bytes changed,
+// so that its CRC fails) is reported as a profile that cannot be read, not
+// as none.
+TEST(CliMetadata, AProfileLibpngRefusesIsOneThatCannotBeRead) {
+  TemporaryFolder folder;
+  writeSamples(folder / "whole.png", pngFormat(),
+               Samples{2, 1, {3, false, 8, {}}, {1, 2, 3, 4, 5, 6}},
+               withProfile(fixtureProfile(FixtureProfile::Srgb)));
+  std::vector<std::uint8_t> bytes = bytesOf(folder / "whole.png");
+  const std::string name = "iCCP";
+  const auto chunk = std::search(bytes.begin(), bytes.end(), name.begin(), name.end());
+  ASSERT_NE(chunk, bytes.end());
+  chunk[20] ^= 0xFF;
+  writeBytes(folder / "in.png", bytes);
+  const FileOutcome outcome =
+      processFile({folder / "in.png", folder / "out.png"}, additive(CurveKind::Profile));
+  EXPECT_EQ(outcome.failureText,
+            "カラープロファイルを読み取れません。--curve srgb か --curve measured "
+            "を使ってください.");
+  EXPECT_EQ(processFile({folder / "in.png", folder / "out.png"}, additive()).warning,
+            "the input's colour profile cannot be read, so --curve srgb takes its values as sRGB");
 }
 
 }  // namespace

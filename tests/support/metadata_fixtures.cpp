@@ -5,11 +5,13 @@
 #include <libexif/exif-data.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
 #include <functional>
 #include <stdexcept>
+#include <tuple>
 
 namespace unveil::testing {
 namespace {
@@ -92,6 +94,24 @@ std::vector<std::uint8_t> savedProfile(cmsHPROFILE profile) {
 
 double srgbCurve(double x) {
   return x <= 0.04045 ? x / 12.92 : std::pow((x + 0.055) / 1.055, 2.4);
+}
+
+// The sRGB curve as a table of 16-bit entries, as a profile stores it.
+cmsToneCurve* srgbTable(std::size_t entries) {
+  std::vector<cmsUInt16Number> table(entries);
+  for (std::size_t i = 0; i < entries; ++i) {
+    table[i] = static_cast<cmsUInt16Number>(
+        std::lround(65535 * srgbCurve(static_cast<double>(i) / (entries - 1))));
+  }
+  return cmsBuildTabulatedToneCurve16(nullptr, static_cast<cmsUInt32Number>(entries), table.data());
+}
+
+// sRGB's primaries with each channel's curve a table of that many entries.
+std::vector<std::uint8_t> srgbTableProfile(const std::array<std::size_t, 3>& entries) {
+  cmsToneCurve* curves[3] = {srgbTable(entries[0]), srgbTable(entries[1]), srgbTable(entries[2])};
+  cmsHPROFILE profile = cmsCreateRGBProfile(&kD65, &kSrgbPrimaries, curves);
+  for (cmsToneCurve* curve : curves) cmsFreeToneCurve(curve);
+  return savedProfile(profile);
 }
 
 // The picture as a baseline JFIF at 300 dots per inch, with what `markers`
@@ -236,21 +256,43 @@ std::vector<std::uint8_t> fixtureProfile(FixtureProfile kind) {
   switch (kind) {
     case FixtureProfile::Srgb:
       return savedProfile(cmsCreate_sRGBProfile());
-    case FixtureProfile::LargeSrgb: {
+    case FixtureProfile::LargeSrgb:
       // Three tables of different lengths, so that none is shared; Little
       // CMS reads tables of up to about 30000 entries.
-      cmsToneCurve* curves[3] = {};
-      for (int channel = 0; channel < 3; ++channel) {
-        std::vector<cmsUInt16Number> table(30000 - channel);
-        for (std::size_t i = 0; i < table.size(); ++i) {
-          table[i] = static_cast<cmsUInt16Number>(
-              std::lround(65535 * srgbCurve(static_cast<double>(i) / (table.size() - 1))));
-        }
-        curves[channel] = cmsBuildTabulatedToneCurve16(
-            nullptr, static_cast<cmsUInt32Number>(table.size()), table.data());
+      return srgbTableProfile({30000, 29999, 29998});
+    case FixtureProfile::SrgbTable1024:
+      return srgbTableProfile({1024, 1024, 1024});
+    case FixtureProfile::SrgbTable4096:
+      return srgbTableProfile({4096, 4096, 4096});
+    case FixtureProfile::GreySrgb: {
+      cmsToneCurve* curve = srgbTable(4096);
+      cmsHPROFILE profile = cmsCreateGrayProfile(cmsD50_xyY(), curve);
+      cmsFreeToneCurve(curve);
+      return savedProfile(profile);
+    }
+    case FixtureProfile::Lab:
+      return savedProfile(cmsCreateLab4Profile(nullptr));
+    case FixtureProfile::Cmyk: {
+      // An output profile of lookup tables: CMYK to Lab and back.
+      cmsHPROFILE profile = cmsCreateProfilePlaceholder(nullptr);
+      cmsSetProfileVersion(profile, 4.3);
+      cmsSetDeviceClass(profile, cmsSigOutputClass);
+      cmsSetColorSpace(profile, cmsSigCmykData);
+      cmsSetPCS(profile, cmsSigLabData);
+      for (const auto& [tag, inputs, outputs] :
+           {std::tuple{cmsSigAToB0Tag, 4, 3}, std::tuple{cmsSigBToA0Tag, 3, 4}}) {
+        // Curves, a table and curves: the stages a lutAtoB or lutBtoA holds.
+        cmsPipeline* pipeline = cmsPipelineAlloc(nullptr, inputs, outputs);
+        cmsPipelineInsertStage(pipeline, cmsAT_END,
+                               cmsStageAllocToneCurves(nullptr, inputs, nullptr));
+        cmsPipelineInsertStage(pipeline, cmsAT_END,
+                               cmsStageAllocCLut16bit(nullptr, 2, inputs, outputs, nullptr));
+        cmsPipelineInsertStage(pipeline, cmsAT_END,
+                               cmsStageAllocToneCurves(nullptr, outputs, nullptr));
+        cmsWriteTag(profile, tag, pipeline);
+        cmsPipelineFree(pipeline);
       }
-      cmsHPROFILE profile = cmsCreateRGBProfile(&kD65, &kSrgbPrimaries, curves);
-      for (cmsToneCurve* curve : curves) cmsFreeToneCurve(curve);
+      cmsWriteTag(profile, cmsSigMediaWhitePointTag, cmsD50_XYZ());
       return savedProfile(profile);
     }
     case FixtureProfile::WideGamut: {

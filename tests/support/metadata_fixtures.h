@@ -65,6 +65,16 @@ enum class FixtureProfile {
   WideGamut,
   // RGB from lookup tables only: no rTRC, gTRC, bTRC.
   LookupTable,
+  // sRGB with its curves as tables of 1024 or 4096 entries, as cameras
+  // embed them.
+  SrgbTable1024,
+  SrgbTable4096,
+  // Grey, D50, whose kTRC is the sRGB curve as a table of 4096 entries.
+  GreySrgb,
+  // Little CMS's Lab identity (version 4): a profile of Lab pictures.
+  Lab,
+  // A CMYK output profile of lookup tables (AToB0, BToA0).
+  Cmyk,
 };
 std::vector<std::uint8_t> fixtureProfile(FixtureProfile profile);
 
