@@ -128,7 +128,8 @@ void writeTiff(const std::filesystem::path& path, const TiffSeed& seed) {
 std::vector<std::uint8_t> transparentPalettePng() {
   const std::uint8_t colourMap[] = {200, 180, 160, 255, 90, 120, 150, 0, 30, 60, 90, 128};
   std::vector<std::uint8_t> indexes;
-  for (int pixel = 0; pixel < 7 * 5; ++pixel) indexes.push_back(static_cast<std::uint8_t>(pixel % 3));
+  for (int pixel = 0; pixel < 7 * 5; ++pixel)
+    indexes.push_back(static_cast<std::uint8_t>(pixel % 3));
   png_image image{};
   image.version = PNG_IMAGE_VERSION;
   image.width = 7;

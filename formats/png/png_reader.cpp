@@ -53,8 +53,8 @@ bool readHeader(png_structp png, png_infop info, BandLayout* layout, bool* inter
   const int colourType = png_get_color_type(png, info);
   layout->colourChannels = (colourType & PNG_COLOR_MASK_COLOR) != 0 ? 3 : 1;
   // libpng drops a tRNS chunk from a file with alpha of its own.
-  layout->alpha = (colourType & PNG_COLOR_MASK_ALPHA) != 0 ||
-                  png_get_valid(png, info, PNG_INFO_tRNS) != 0;
+  layout->alpha =
+      (colourType & PNG_COLOR_MASK_ALPHA) != 0 || png_get_valid(png, info, PNG_INFO_tRNS) != 0;
   layout->bits = png_get_bit_depth(png, info) == 16 ? 16 : 8;
   *interlaced = png_get_interlace_type(png, info) != PNG_INTERLACE_NONE;
   return true;

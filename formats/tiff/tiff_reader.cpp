@@ -246,7 +246,8 @@ class TiffReader final : public PictureReader {
   // of the result. Counting reads each directory once; libtiff stops a
   // chain that loops, and past kMostDirectories none is read.
   void requireOnePage() {
-    // libtiff complains of a chain's damaged end, which the count leaves out.
+    // libtiff complains of a chain's damaged end, which the count leaves
+    // out, and of a preview's tags: neither is why the page may fail later.
     const std::string reason = stream_.reason;
     const tdir_t directories = TIFFNumberOfDirectories(tiff_);
     stream_.reason = reason;
@@ -256,6 +257,7 @@ class TiffReader final : public PictureReader {
       refusePages(std::to_string(directories) + " directories (pages or their previews)");
     std::int32_t pages = 1;
     for (tdir_t directory = 1; directory < directories; ++directory) {
+      stream_.reason.clear();
       if (!TIFFReadDirectory(tiff_)) {
         if (stream_.readError != 0) fail();
         throw TiffFailure("TIFF エラー: the file's directory " + std::to_string(directory + 1) +
@@ -268,6 +270,7 @@ class TiffReader final : public PictureReader {
       if ((subfileType & FILETYPE_REDUCEDIMAGE) == 0) ++pages;
     }
     if (pages > 1) refusePages(std::to_string(pages) + " pages");
+    stream_.reason = reason;
     if (!TIFFSetDirectory(tiff_, 0)) fail();
   }
 

@@ -192,8 +192,8 @@ TEST(DeepPictures, AlphaIsCarriedAndGreyIsTheMeanOfItsColourResults) {
 TEST(DeepPictures, TransparencyGivenByTrnsStaysThroughAnInversion) {
   TemporaryFolder folder;
   // R, G, B, A per entry: opaque, transparent, half transparent.
-  const std::vector<std::uint8_t> colourMap = {200, 180, 160, 255, 90, 120, 150, 0,
-                                               30,  60,  90,  128};
+  const std::vector<std::uint8_t> colourMap = {200, 180, 160, 255, 90, 120,
+                                               150, 0,   30,  60,  90, 128};
   std::vector<std::uint8_t> indexes;
   for (std::uint8_t pixel = 0; pixel < 30; ++pixel) indexes.push_back(pixel % 3);
   png_image image{};
@@ -203,8 +203,7 @@ TEST(DeepPictures, TransparencyGivenByTrnsStaysThroughAnInversion) {
   image.format = PNG_FORMAT_RGBA_COLORMAP;
   image.colormap_entries = 3;
   png_alloc_size_t size = 0;
-  ASSERT_TRUE(
-      png_image_write_get_memory_size(image, size, 0, indexes.data(), 0, colourMap.data()));
+  ASSERT_TRUE(png_image_write_get_memory_size(image, size, 0, indexes.data(), 0, colourMap.data()));
   std::vector<std::uint8_t> file(size);
   ASSERT_TRUE(png_image_write_to_memory(&image, file.data(), &size, 0, indexes.data(), 0,
                                         colourMap.data()));

@@ -116,7 +116,8 @@ TiffPage rampPage(std::uint32_t width, std::uint32_t height, const BandLayout& l
   for (std::uint32_t y = 0; y < height; ++y) {
     for (std::uint32_t x = 0; x < width; ++x) {
       for (std::size_t channel = 0; channel < samplesPerPixel; ++channel) {
-        const std::uint32_t value = x * 1031 + y * 7937 + static_cast<std::uint32_t>(channel) * 20011;
+        const std::uint32_t value =
+            x * 1031 + y * 7937 + static_cast<std::uint32_t>(channel) * 20011;
         page.samples.push_back(static_cast<std::uint16_t>(value % (layout.maximum() + 1u)));
       }
     }

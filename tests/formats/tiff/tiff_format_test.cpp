@@ -253,8 +253,7 @@ TEST(TiffReader, RefusesWhatItCannotReadNamingWhatItFound) {
 // strips of 5 rows and the rows of tiles of 16.
 std::vector<std::uint16_t> samplesReadFrom(const std::string& path) {
   const std::unique_ptr<PictureReader> reader = readerOfFile(tiffFormat(), path);
-  std::vector<std::uint8_t> bytes(reader->rowBytes() *
-                                  static_cast<std::size_t>(reader->height()));
+  std::vector<std::uint8_t> bytes(reader->rowBytes() * static_cast<std::size_t>(reader->height()));
   std::size_t rows = 0;
   while (const std::int32_t read = reader->readRows(bytes.data() + rows * reader->rowBytes(), 7))
     rows += static_cast<std::size_t>(read);
@@ -306,9 +305,9 @@ TEST(TiffReader, JpegCompressedYcbcrReadsAsRgbWithinJpegsError) {
   page.layout = {3, false, 8, {}};
   for (std::uint32_t y = 0; y < kHeight; ++y) {
     for (std::uint32_t x = 0; x < kWidth; ++x) {
-      page.samples.insert(page.samples.end(),
-                          {static_cast<std::uint16_t>(40 + x * 4), static_cast<std::uint16_t>(200 - y * 6),
-                           static_cast<std::uint16_t>(90 + x + y * 3)});
+      page.samples.insert(page.samples.end(), {static_cast<std::uint16_t>(40 + x * 4),
+                                               static_cast<std::uint16_t>(200 - y * 6),
+                                               static_cast<std::uint16_t>(90 + x + y * 3)});
     }
   }
   page.ycbcrJpeg = true;
@@ -366,9 +365,9 @@ TEST(TiffReader, AFileOfSeveralPagesIsRefusedAndLaterPreviewsAreLeftOut) {
       readerOfFile(tiffFormat(), path);
       ADD_FAILURE() << c.name << ": accepted";
     } catch (const TiffFailure& failure) {
-      EXPECT_EQ(std::string(failure.what()),
-                "TIFF エラー: the file holds " + std::string(c.refusal) +
-                    "; unveil-cli inverts single-page TIFF files only")
+      EXPECT_EQ(std::string(failure.what()), "TIFF エラー: the file holds " +
+                                                 std::string(c.refusal) +
+                                                 "; unveil-cli inverts single-page TIFF files only")
           << c.name;
     }
     EXPECT_FALSE(tiffFormat().peekHeader(file)) << c.name;
@@ -376,8 +375,9 @@ TEST(TiffReader, AFileOfSeveralPagesIsRefusedAndLaterPreviewsAreLeftOut) {
 }
 
 // A chain of directories that comes back to one already read ends there:
-// the count of pages finishes, and the file reads as its page.
-TEST(TiffReader, ADirectoryChainThatLoopsEnds) {
+// the count of pages finishes, and the file reads as its page. A later
+// directory libtiff cannot read might be a page: the file is refused.
+TEST(TiffReader, ADirectoryChainThatLoopsEndsAndOneUnreadableIsRefused) {
   TiffPage page = rampPage(kWidth, kHeight, {1, false, 8, {}});
   TiffPage preview = rampPage(4, 3, {1, false, 8, {}});
   preview.subfileType = FILETYPE_REDUCEDIMAGE;
@@ -403,6 +403,23 @@ TEST(TiffReader, ADirectoryChainThatLoopsEnds) {
     std::memcpy(file.data() + second + 2 + 12u * secondEntries, &target, 4);
     writeFile(path, file);
     EXPECT_EQ(samplesReadFrom(path), page.samples) << target;
+  }
+
+  // The second directory's ImageLength (its entries are sorted: NewSubfileType,
+  // ImageWidth, ImageLength) renamed to a tag no reader knows: libtiff
+  // refuses a directory without it.
+  const std::size_t lengthEntry = second + 2 + 12 * 2;
+  ASSERT_EQ(file[lengthEntry] | file[lengthEntry + 1] << 8, TIFFTAG_IMAGELENGTH);
+  file[lengthEntry] = 0xE8;
+  file[lengthEntry + 1] = 0xFD;
+  writeFile(path, file);
+  try {
+    readerOfFile(tiffFormat(), path);
+    ADD_FAILURE() << "an unreadable second directory: accepted";
+  } catch (const TiffFailure& failure) {
+    const std::string message = failure.what();
+    EXPECT_EQ(message.rfind("TIFF エラー: the file's directory 2 cannot be read (", 0), 0u)
+        << message;
   }
 }
 
