@@ -5,6 +5,7 @@
 //
 //   make_fuzz_seeds OUTPUT_FOLDER
 
+#include <png.h>
 #include <tiffio.h>
 
 #include <filesystem>
@@ -18,6 +19,7 @@
 #include "metadata_fixtures.h"
 #include "png_format.h"
 #include "tiff_format.h"
+#include "tiff_fixtures.h"
 
 namespace {
 
@@ -124,6 +126,62 @@ void writeTiff(const std::filesystem::path& path, const TiffSeed& seed) {
   TIFFClose(tiff);
 }
 
+// A palette PNG whose tRNS makes entries transparent, which the reader
+// gives as alpha.
+std::vector<std::uint8_t> transparentPalettePng() {
+  const std::uint8_t colourMap[] = {200, 180, 160, 255, 90, 120, 150, 0, 30, 60, 90, 128};
+  std::vector<std::uint8_t> indexes;
+  for (int pixel = 0; pixel < 7 * 5; ++pixel)
+    indexes.push_back(static_cast<std::uint8_t>(pixel % 3));
+  png_image image{};
+  image.version = PNG_IMAGE_VERSION;
+  image.width = 7;
+  image.height = 5;
+  image.format = PNG_FORMAT_RGBA_COLORMAP;
+  image.colormap_entries = 3;
+  png_alloc_size_t size = 0;
+  if (!png_image_write_get_memory_size(image, size, 0, indexes.data(), 0, colourMap)) return {};
+  std::vector<std::uint8_t> bytes(size);
+  if (!png_image_write_to_memory(&image, bytes.data(), &size, 0, indexes.data(), 0, colourMap))
+    return {};
+  bytes.resize(size);
+  return bytes;
+}
+
+// TIFF files of the kinds libtiff writes only through its own calls:
+// separate planes, JPEG-compressed YCbCr, pages and previews, an extra
+// sample of unspecified meaning.
+void writeTiffKinds(const std::filesystem::path& folder) {
+  std::filesystem::create_directories(folder);
+  const auto write = [&](const char* name, const std::vector<TiffPage>& pages) {
+    try {
+      writeTiffPages(folder / name, pages);
+    } catch (const std::exception&) {
+      // A seed less; the others still go.
+    }
+  };
+  TiffPage planes = rampPage(19, 11, {3, true, 8, {}});
+  planes.planar = PLANARCONFIG_SEPARATE;
+  planes.compression = COMPRESSION_LZW;
+  write("rgba8-planes-lzw.tif", {planes});
+  TiffPage greyPlanes = rampPage(19, 11, {1, true, 16, {}});
+  greyPlanes.planar = PLANARCONFIG_SEPARATE;
+  greyPlanes.tileSide = 16;
+  write("grey16-alpha-planes-tiles.tif", {greyPlanes});
+  TiffPage jpeg = rampPage(19, 11, {3, false, 8, {}});
+  jpeg.ycbcrJpeg = true;
+  jpeg.rowsPerStrip = 16;
+  write("ycbcr-jpeg.tif", {jpeg});
+  const TiffPage page = rampPage(9, 5, {3, false, 8, {}});
+  TiffPage preview = rampPage(3, 2, {3, false, 8, {}});
+  preview.subfileType = FILETYPE_REDUCEDIMAGE;
+  write("three-pages.tif", {page, page, page});
+  write("page-and-preview.tif", {page, preview});
+  TiffPage unspecified = rampPage(9, 5, {3, true, 16, {}});
+  unspecified.extraSample = EXTRASAMPLE_UNSPECIFIED;
+  write("rgb16-unspecified-extra.tif", {unspecified});
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -158,6 +216,7 @@ int main(int argc, char** argv) {
   write(png / "camera.png", pngFormat().encode(camera, withExtendedXmpJoined(cameraMetadata)));
   write(folder / "tiff_reading" / "camera.tif",
         tiffFormat().encode(camera, withExtendedXmpJoined(cameraMetadata)));
+  write(png / "palette-trns.png", transparentPalettePng());
 
   const TiffSeed tiffs[] = {
       {"rgb8.tif", 8, 3, 0, COMPRESSION_NONE, false},
@@ -167,6 +226,7 @@ int main(int argc, char** argv) {
       {"rgb8-exif.tif", 8, 3, 0, COMPRESSION_NONE, false, true},
   };
   for (const TiffSeed& seed : tiffs) writeTiff(folder / "tiff_reading" / seed.name, seed);
+  writeTiffKinds(folder / "tiff_reading");
 
   const std::filesystem::path text = folder / "number_text";
   const char* const texts[] = {"255",     "  -007", "$FF",  "0x1F",    "x10",  "$FFFFFFFF",

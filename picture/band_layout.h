@@ -34,6 +34,12 @@ struct BandLayout {
   // For 8-bit grey only: the grey of each index; empty when the samples
   // are the greys themselves.
   std::vector<PackedColor> palette;
+  // What the last sample means when there is alpha. A TIFF may hold an
+  // extra sample without saying what it is: it is carried as alpha (copied,
+  // never changed by an inversion) and a TIFF writer says again that its
+  // meaning is unspecified rather than claim it is transparency.
+  enum class ExtraSample { Alpha, Unspecified };
+  ExtraSample extraSample = ExtraSample::Alpha;
 
   std::size_t samplesPerPixel() const {
     return static_cast<std::size_t>(colourChannels) + (alpha ? 1 : 0);

@@ -43,27 +43,31 @@ void readFromSource(png_structp png, png_bytep destination, png_size_t length) {
   png_error(png, "the file ends too early");
 }
 
-// Reads the header: the layout of the samples as stored and whether the
-// file is interlaced.
+// Reads the header (every chunk before the image data): the layout of the
+// samples as read and whether the file is interlaced. Transparency given by
+// tRNS (a palette's alphas, or the one grey or colour that is transparent)
+// is an alpha sample, as a file's own alpha is.
 bool readHeader(png_structp png, png_infop info, BandLayout* layout, bool* interlaced) {
   if (setjmp(png_jmpbuf(png))) return false;
   png_read_info(png, info);
   const int colourType = png_get_color_type(png, info);
   layout->colourChannels = (colourType & PNG_COLOR_MASK_COLOR) != 0 ? 3 : 1;
-  layout->alpha = (colourType & PNG_COLOR_MASK_ALPHA) != 0;
+  // libpng drops a tRNS chunk from a file with alpha of its own.
+  layout->alpha =
+      (colourType & PNG_COLOR_MASK_ALPHA) != 0 || png_get_valid(png, info, PNG_INFO_tRNS) != 0;
   layout->bits = png_get_bit_depth(png, info) == 16 ? 16 : 8;
   *interlaced = png_get_interlace_type(png, info) != PNG_INTERLACE_NONE;
   return true;
 }
 
-// Asks for the samples as stored: palette as R, G, B, grey below 8 bits as
-// 8, 16-bit samples in the machine's byte order, and no alpha but the
-// file's own (tRNS is expanded with the palette, so it is stripped again).
+// Asks for the samples as the layout says: palette as R, G, B, grey below 8
+// bits as 8, tRNS as an alpha sample of the samples' depth (a palette's at
+// 8 bits), 16-bit samples in the machine's byte order.
 bool setTransforms(png_structp png, png_infop info, const BandLayout& layout) {
   if (setjmp(png_jmpbuf(png))) return false;
   png_set_palette_to_rgb(png);
   png_set_expand_gray_1_2_4_to_8(png);
-  if (!layout.alpha) png_set_strip_alpha(png);
+  if (png_get_valid(png, info, PNG_INFO_tRNS) != 0) png_set_tRNS_to_alpha(png);
   if (layout.bits == 16) png_set_swap(png);
   png_set_interlace_handling(png);
   png_read_update_info(png, info);
@@ -112,7 +116,8 @@ struct ReadStructs {
 
 class PngReader final : public PictureReader {
  public:
-  explicit PngReader(ByteSource source)
+  // Reads the header; with headerOnly, nothing more.
+  PngReader(ByteSource source, bool headerOnly)
       : path_(std::move(source.path)),
         file_(std::move(source.file)),
         source_{source.memory, 0, file_.get(), 0},
@@ -122,6 +127,7 @@ class PngReader final : public PictureReader {
     height_ = png_get_image_height(structs_.png, structs_.info);
     // Before libpng allocates anything for the rows.
     Picture::requireWithinLimit(width_, height_);
+    if (headerOnly) return;
     metadata_ = readPngMetadata(structs_.png, structs_.info);
     // A profile libpng refused is handed on as one without bytes, as the
     // JPEG reader hands on one whose chunks do not fit together, so that it
@@ -144,6 +150,11 @@ class PngReader final : public PictureReader {
   std::int32_t height() const override { return static_cast<std::int32_t>(height_); }
   const BandLayout& layout() const override { return layout_; }
   const PictureMetadata& metadata() const override { return metadata_; }
+  // What the reader holds besides the rows asked of it: an interlaced
+  // picture whole, else libpng's buffers of a few rows.
+  std::uint64_t heldBytes() const {
+    return interlaced_ ? rowBytes() * std::uint64_t{height_} : std::uint64_t{width_} * 8;
+  }
 
   std::int32_t readRows(std::uint8_t* destination, std::int32_t maximumRows) override {
     if (maximumRows < 1) throw std::invalid_argument("readRows needs room for at least one row");
@@ -211,7 +222,16 @@ class PngReader final : public PictureReader {
 }  // namespace
 
 std::unique_ptr<PictureReader> openPngReader(ByteSource source) {
-  return std::make_unique<PngReader>(std::move(source));
+  return std::make_unique<PngReader>(std::move(source), false);
+}
+
+std::optional<PictureHeader> peekPngHeader(ByteSource source) {
+  try {
+    const PngReader reader(std::move(source), true);
+    return PictureHeader{reader.width(), reader.height(), reader.layout(), reader.heldBytes()};
+  } catch (const std::exception&) {
+    return std::nullopt;
+  }
 }
 
 }  // namespace unveil

@@ -1,16 +1,20 @@
 #pragma once
 
-// Reading TIFF through libtiff: the first picture of a file, grey
-// (min-is-black) or R, G, B, 8 or 16 bits per unsigned integer sample, with
-// or without one unassociated alpha sample (an extra sample of unspecified
-// meaning counts as one), interleaved samples, in strips or tiles, in any
-// compression libtiff decodes (none, LZW, Deflate, PackBits among them).
-// Everything else is refused with TiffFailure naming what the file holds:
-// palette, CMYK, YCbCr, Lab or min-is-white pictures, floating-point,
+// Reading TIFF through libtiff: a file of one page, grey (min-is-black) or
+// R, G, B, 8 or 16 bits per unsigned integer sample, with or without one
+// unassociated alpha sample (an extra sample of unspecified meaning counts
+// as one, and its layout says so), interleaved or in separate planes, in
+// strips or tiles, in any compression libtiff decodes (none, LZW, Deflate,
+// PackBits among them); and JPEG-compressed YCbCr, which libtiff's JPEG
+// codec gives as 8-bit R, G, B. Later directories holding reduced-resolution
+// previews are left out; a file of several pages is refused. Everything
+// else is refused with TiffFailure naming what the file holds: palette,
+// CMYK, Lab or min-is-white pictures, YCbCr without JPEG, floating-point,
 // signed or other depths of samples, associated (premultiplied) alpha,
-// several extra samples, separate planes. Rows come as stored; strips are
-// read a row at a time and tiles a row of tiles at a time, never the whole
-// picture.
+// several extra samples. Rows come as stored; interleaved strips are read a
+// row at a time, tiles a row of tiles at a time, and separate planes a row
+// of strips of every plane at a time, never the whole picture unless a
+// strip holds it.
 //
 // Failures: a file libtiff refuses throws TiffFailure with libtiff's
 // reason; a header past Picture's limit throws PictureTooLargeFailure; a

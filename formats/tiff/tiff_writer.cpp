@@ -129,8 +129,10 @@ class TiffWriter final : public PictureWriter {
          TIFFSetField(tiff_, TIFFTAG_PREDICTOR, PREDICTOR_HORIZONTAL)) &&
         TIFFSetField(tiff_, TIFFTAG_ROWSPERSTRIP, rowsPerStrip);
     if (set && layout.alpha) {
-      std::uint16_t alpha = EXTRASAMPLE_UNASSALPHA;
-      set = TIFFSetField(tiff_, TIFFTAG_EXTRASAMPLES, 1, &alpha);
+      std::uint16_t extra = layout.extraSample == BandLayout::ExtraSample::Unspecified
+                                ? EXTRASAMPLE_UNSPECIFIED
+                                : EXTRASAMPLE_UNASSALPHA;
+      set = TIFFSetField(tiff_, TIFFTAG_EXTRASAMPLES, 1, &extra);
     }
     if (!set || !setTiffMetadata(tiff_, metadata)) fail();
     scanline_.resize(rowBytes);

@@ -14,6 +14,7 @@
 #include "cli_test_support.h"
 #include "picture_codecs.h"
 #include "png_format.h"
+#include "tiff_fixtures.h"
 
 namespace unveil {
 namespace {
@@ -88,6 +89,32 @@ TEST(CliProgram, AFailingFileInABatchLeavesTheOthersDone) {
   EXPECT_TRUE(std::filesystem::exists(folder / "out/写真 \"1\".png"));
   EXPECT_TRUE(std::filesystem::exists(folder / "out/last.jpg"));
   EXPECT_FALSE(std::filesystem::exists(folder / "out/bad.jpg"));
+}
+
+// A TIFF of several pages fails by name, also in place: its first page
+// alone would replace the file. The file is left as it was and nothing is
+// written.
+TEST(CliProgram, AMultiPageTiffFailsAndStaysAsItWas) {
+  TemporaryFolder folder;
+  const std::string input = folder / "scan.tif";
+  const TiffPage page = rampPage(20, 10, {3, false, 8, {}});
+  writeTiffPages(input, {page, page, page});
+  const std::vector<std::uint8_t> before = bytesOf(input);
+  for (const std::vector<std::string>& arguments :
+       {std::vector<std::string>{"additive", input, folder / "out.tif"},
+        std::vector<std::string>{"additive", "--in-place", input, input}}) {
+    const ProgramRun run = runCli(folder, arguments);
+    EXPECT_EQ(run.status, 1) << arguments[1];
+    EXPECT_EQ(run.err, "unveil-cli: " + input +
+                           ": TIFF エラー: the file holds 3 pages; unveil-cli inverts "
+                           "single-page TIFF files only.\n")
+        << arguments[1];
+    EXPECT_EQ(bytesOf(input), before) << arguments[1];
+  }
+  EXPECT_FALSE(std::filesystem::exists(folder / "out.tif"));
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder.path()),
+                          std::filesystem::directory_iterator()),
+            3);  // the input and the program's two streams
 }
 
 TEST(CliProgram, FindPrintsOneReadableLinePerFile) {

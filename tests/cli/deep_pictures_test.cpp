@@ -1,9 +1,11 @@
 // unveil-cli on 16-bit pictures, alpha and --depth: a scene recovered at 16
 // bits through PNG and TIFF, alpha carried through, grey as the mean of its
-// colour results, output depths, the notes of what an output cannot keep,
-// and failures found as the pixel loop finds them.
+// colour results, transparency given by a PNG's tRNS, a TIFF's extra
+// sample of unspecified meaning, output depths, the notes of what an output
+// cannot keep, and failures found as the pixel loop finds them.
 
 #include <gtest/gtest.h>
+#include <png.h>
 
 #include <cmath>
 #include <set>
@@ -18,6 +20,7 @@
 #include "png_format.h"
 #include "report.h"
 #include "sample_files.h"
+#include "tiff_fixtures.h"
 #include "tiff_format.h"
 
 namespace unveil {
@@ -181,6 +184,80 @@ TEST(DeepPictures, AlphaIsCarriedAndGreyIsTheMeanOfItsColourResults) {
       EXPECT_EQ(rgba.values[4 * x + channel], result[channel]) << x;
     EXPECT_EQ(rgba.values[4 * x + 3], colourAlpha.values[4 * x + 3]) << "alpha, " << x;
   }
+}
+
+// A palette PNG whose tRNS makes some entries transparent or half so: its
+// pixels come out of an inversion as transparent as they went in, in a PNG
+// and in a TIFF, the colour inverted as in any picture with alpha.
+TEST(DeepPictures, TransparencyGivenByTrnsStaysThroughAnInversion) {
+  TemporaryFolder folder;
+  // R, G, B, A per entry: opaque, transparent, half transparent.
+  const std::vector<std::uint8_t> colourMap = {200, 180, 160, 255, 90, 120,
+                                               150, 0,   30,  60,  90, 128};
+  std::vector<std::uint8_t> indexes;
+  for (std::uint8_t pixel = 0; pixel < 30; ++pixel) indexes.push_back(pixel % 3);
+  png_image image{};
+  image.version = PNG_IMAGE_VERSION;
+  image.width = 10;
+  image.height = 3;
+  image.format = PNG_FORMAT_RGBA_COLORMAP;
+  image.colormap_entries = 3;
+  png_alloc_size_t size = 0;
+  ASSERT_TRUE(png_image_write_get_memory_size(image, size, 0, indexes.data(), 0, colourMap.data()));
+  std::vector<std::uint8_t> file(size);
+  ASSERT_TRUE(png_image_write_to_memory(&image, file.data(), &size, 0, indexes.data(), 0,
+                                        colourMap.data()));
+  file.resize(size);
+  writeBytes(folder / "palette.png", file);
+
+  for (const char* output : {"out.png", "out.tif"}) {
+    const FileOutcome outcome =
+        runCli({"multiplicative", "--curve", "measured", "--white", "230,220,210", "--black",
+                "0,0,0", folder / "palette.png", folder / output});
+    ASSERT_TRUE(outcome.succeeded) << output << ": " << outcome.failureText;
+  }
+  const Samples png = readSamples(folder / "out.png", pngFormat());
+  const Samples tiff = readSamples(folder / "out.tif", tiffFormat());
+  ASSERT_EQ(png.layout, (BandLayout{3, true, 8, {}}));
+  EXPECT_EQ(tiff.layout, png.layout);
+  EXPECT_EQ(tiff.values, png.values);
+  for (std::size_t pixel = 0; pixel < 30; ++pixel) {
+    const std::uint8_t* entry = &colourMap[4 * (pixel % 3)];
+    EXPECT_EQ(png.values[4 * pixel + 3], entry[3]) << pixel;
+    // The colour inverted: 200 under a white of 230 brightens.
+    if (pixel % 3 == 0) {
+      EXPECT_GT(png.values[4 * pixel], entry[0]) << pixel;
+    }
+  }
+}
+
+// A TIFF's extra sample of unspecified meaning (ExtraSamples 0) stays
+// unspecified in a TIFF result and is carried as alpha into a PNG.
+TEST(DeepPictures, AnUnspecifiedExtraSampleStaysUnspecifiedInATiff) {
+  TemporaryFolder folder;
+  TiffPage page = rampPage(40, 6, {3, true, 16, {}});
+  page.extraSample = EXTRASAMPLE_UNSPECIFIED;
+  writeTiffPages(folder / "in.tif", {page});
+  for (const char* output : {"out.tif", "out.png"}) {
+    const FileOutcome outcome =
+        runCli({"additive", "--curve", "measured", "--white", "60000,61000,62000", "--black",
+                "3000,2000,1000", folder / "in.tif", folder / output});
+    ASSERT_TRUE(outcome.succeeded) << output << ": " << outcome.failureText;
+  }
+  TIFF* tiff = TIFFOpen((folder / "out.tif").c_str(), "r");
+  ASSERT_NE(tiff, nullptr);
+  std::uint16_t count = 0;
+  std::uint16_t* types = nullptr;
+  ASSERT_TRUE(TIFFGetField(tiff, TIFFTAG_EXTRASAMPLES, &count, &types));
+  ASSERT_EQ(count, 1);
+  EXPECT_EQ(types[0], EXTRASAMPLE_UNSPECIFIED);
+  TIFFClose(tiff);
+  const Samples tiffResult = readSamples(folder / "out.tif", tiffFormat());
+  const Samples pngResult = readSamples(folder / "out.png", pngFormat());
+  EXPECT_EQ(pngResult.layout, (BandLayout{3, true, 16, {}}));
+  EXPECT_EQ(tiffResult.values, pngResult.values);
+  for (std::size_t pixel = 0; pixel < 40 * 6; ++pixel)
+    EXPECT_EQ(pngResult.values[4 * pixel + 3], page.samples[4 * pixel + 3]) << pixel;
 }
 
 // --depth 8 rounds the 16-bit result; --depth 16 widens the 8-bit result

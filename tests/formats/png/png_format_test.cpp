@@ -7,6 +7,7 @@
 #include <csetjmp>
 #include <cstring>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -34,6 +35,8 @@ struct PngContent {
   // Only the header and an empty first data chunk, for sizes too large to
   // write.
   bool headerOnly = false;
+  // The grey or colour tRNS makes transparent, in the file's depth.
+  std::optional<png_color_16> transparentColour = {};
 };
 
 void appendTo(png_structp png, png_bytep data, png_size_t length) {
@@ -61,6 +64,7 @@ bool writePng(const PngContent& content, std::vector<std::uint8_t>* bytes,
     png_set_tRNS(png, info, content.transparency.data(),
                  static_cast<int>(content.transparency.size()), nullptr);
   }
+  if (content.transparentColour) png_set_tRNS(png, info, nullptr, 0, &*content.transparentColour);
   png_write_info(png, info);
   if (content.headerOnly) {
     png_write_chunk(png, reinterpret_cast<png_const_bytep>("IDAT"), nullptr, 0);
@@ -170,9 +174,19 @@ TEST(PngDecoder, ReadsInterlacedFilesWholeOrInBands) {
   EXPECT_TRUE(samePixels(banded, expected));
 }
 
+// A grey or colour made transparent by tRNS, given at the file's depth.
+png_color_16 transparentGrey(png_uint_16 grey) {
+  return {0, 0, 0, 0, grey};
+}
+png_color_16 transparentColour(png_uint_16 red, png_uint_16 green, png_uint_16 blue) {
+  return {0, red, green, blue, 0};
+}
+
 // Rows come with the samples as stored: 16 bits kept (big-endian in the
 // file), alpha kept, low-bit grey and palette widened to 8 bits, also from
-// an interlaced file.
+// an interlaced file; tRNS gives alpha, 0 where it says transparent and the
+// maximum elsewhere (a palette's own alphas at 8 bits). The header peeked
+// says the same layout, tRNS's alpha included.
 TEST(PngReader, SamplesComeAsStored) {
   struct Case {
     const char* name;
@@ -205,11 +219,100 @@ TEST(PngReader, SamplesComeAsStored) {
        interlaced,
        {1, false, 16, {}},
        {0x0001, 0x0203, 0x0405, 0xFFFE, 0x0908, 0x0706}},
+      {"4-bit palette with tRNS",
+       {3,
+        1,
+        PNG_COLOR_TYPE_PALETTE,
+        4,
+        {0x10, 0x20},
+        {{1, 2, 3}, {250, 251, 252}, {9, 8, 7}},
+        {0, 128}},
+       {3, true, 8, {}},
+       {250, 251, 252, 128, 1, 2, 3, 0, 9, 8, 7, 255}},
+      {"interlaced palette with tRNS",
+       {2,
+        2,
+        PNG_COLOR_TYPE_PALETTE,
+        8,
+        {0, 1, 1, 0},
+        {{1, 2, 3}, {7, 8, 9}},
+        {0},
+        PNG_INTERLACE_ADAM7},
+       {3, true, 8, {}},
+       {1, 2, 3, 0, 7, 8, 9, 255, 7, 8, 9, 255, 1, 2, 3, 0}},
+      {"2-bit grey with tRNS",
+       {3,
+        1,
+        PNG_COLOR_TYPE_GRAY,
+        2,
+        {0b11010000},
+        {},
+        {},
+        PNG_INTERLACE_NONE,
+        false,
+        transparentGrey(1)},
+       {1, true, 8, {}},
+       {255, 255, 85, 0, 0, 255}},
+      {"8-bit grey with tRNS",
+       {2,
+        1,
+        PNG_COLOR_TYPE_GRAY,
+        8,
+        {77, 78},
+        {},
+        {},
+        PNG_INTERLACE_NONE,
+        false,
+        transparentGrey(77)},
+       {1, true, 8, {}},
+       {77, 0, 78, 255}},
+      {"16-bit grey with tRNS",
+       {2,
+        1,
+        PNG_COLOR_TYPE_GRAY,
+        16,
+        {0x12, 0x35, 0x12, 0x34},
+        {},
+        {},
+        PNG_INTERLACE_NONE,
+        false,
+        transparentGrey(0x1234)},
+       {1, true, 16, {}},
+       {0x1235, 0xFFFF, 0x1234, 0}},
+      {"8-bit RGB with tRNS",
+       {2,
+        1,
+        PNG_COLOR_TYPE_RGB,
+        8,
+        {10, 20, 30, 10, 20, 31},
+        {},
+        {},
+        PNG_INTERLACE_NONE,
+        false,
+        transparentColour(10, 20, 30)},
+       {3, true, 8, {}},
+       {10, 20, 30, 0, 10, 20, 31, 255}},
+      {"16-bit RGB with tRNS",
+       {2,
+        1,
+        PNG_COLOR_TYPE_RGB,
+        16,
+        {0, 10, 0, 20, 0, 30, 1, 10, 0, 20, 0, 30},
+        {},
+        {},
+        PNG_INTERLACE_NONE,
+        false,
+        transparentColour(10, 20, 30)},
+       {3, true, 16, {}},
+       {10, 20, 30, 0, 0x010A, 20, 30, 0xFFFF}},
   };
   for (const Case& c : cases) {
     const std::vector<std::uint8_t> file = pngFile(c.content);
     const std::unique_ptr<PictureReader> reader = pngFormat().openReader(file);
     EXPECT_EQ(reader->layout(), c.layout) << c.name;
+    const std::optional<PictureHeader> header = pngFormat().peekHeader(file);
+    ASSERT_TRUE(header) << c.name;
+    EXPECT_EQ(header->layout, c.layout) << c.name;
     std::vector<std::uint8_t> rows(reader->rowBytes() * c.content.height);
     // A row at a time.
     std::size_t at = 0;

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <tiffio.h>
 
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -11,6 +12,7 @@
 #include "photoshop_resources.h"
 #include "picture_codecs.h"
 #include "test_files.h"
+#include "tiff_fixtures.h"
 
 namespace unveil {
 namespace {
@@ -157,7 +159,7 @@ TEST(TiffReader, ReadsEveryKindInStripsAndTilesInEveryCompression) {
         PLANARCONFIG_CONTIG,
         COMPRESSION_LZW,
         {EXTRASAMPLE_UNSPECIFIED}},
-       {3, true, 16, {}}},
+       {3, true, 16, {}, BandLayout::ExtraSample::Unspecified}},
   };
   for (const Case& c : cases) {
     TemporaryFolder folder;
@@ -202,8 +204,7 @@ TEST(TiffReader, RefusesWhatItCannotReadNamingWhatItFound) {
       {{PHOTOMETRIC_RGB, 32, 3, SAMPLEFORMAT_IEEEFP}, "floating-point samples"},
       {{PHOTOMETRIC_RGB, 32, 3}, "32-bit samples"},
       {{PHOTOMETRIC_MINISBLACK, 4, 1}, "4-bit samples"},
-      {{PHOTOMETRIC_RGB, 8, 3, SAMPLEFORMAT_UINT, PLANARCONFIG_SEPARATE},
-       "its samples in separate planes (planar configuration 2)"},
+      {{PHOTOMETRIC_YCBCR, 8, 3}, "a YCbCr picture that is not JPEG-compressed"},
       {{PHOTOMETRIC_RGB,
         16,
         4,
@@ -245,6 +246,212 @@ TEST(TiffReader, RefusesWhatItCannotReadNamingWhatItFound) {
           << message;
       EXPECT_NE(message.find("grey and RGB"), std::string::npos) << message;
     }
+  }
+}
+
+// The samples a reader gives, read in bands of 7 rows, which straddle the
+// strips of 5 rows and the rows of tiles of 16.
+std::vector<std::uint16_t> samplesReadFrom(const std::string& path) {
+  const std::unique_ptr<PictureReader> reader = readerOfFile(tiffFormat(), path);
+  std::vector<std::uint8_t> bytes(reader->rowBytes() * static_cast<std::size_t>(reader->height()));
+  std::size_t rows = 0;
+  while (const std::int32_t read = reader->readRows(bytes.data() + rows * reader->rowBytes(), 7))
+    rows += static_cast<std::size_t>(read);
+  EXPECT_EQ(rows, static_cast<std::size_t>(reader->height()));
+  return samplesOfRows(bytes, reader->layout());
+}
+
+// Each sample plane of a planar-separate file goes to its place among the
+// pixel's other samples: the file reads as the same picture stored
+// interleaved, whatever the depth, strips or tiles, compression.
+TEST(TiffReader, SeparatePlanesReadAsTheSamePictureInterleaved) {
+  struct Case {
+    const char* name;
+    BandLayout layout;
+    std::uint32_t tileSide;
+    std::uint16_t compression;
+  };
+  const Case cases[] = {
+      {"8-bit grey and alpha, strips", {1, true, 8, {}}, 0, COMPRESSION_NONE},
+      {"16-bit grey and alpha, tiles, Deflate", {1, true, 16, {}}, 16, COMPRESSION_ADOBE_DEFLATE},
+      {"8-bit RGB, tiles", {3, false, 8, {}}, 16, COMPRESSION_NONE},
+      {"16-bit RGB, strips, LZW", {3, false, 16, {}}, 0, COMPRESSION_LZW},
+      {"8-bit RGBA, strips, PackBits", {3, true, 8, {}}, 0, COMPRESSION_PACKBITS},
+      {"16-bit RGBA, tiles", {3, true, 16, {}}, 16, COMPRESSION_NONE},
+  };
+  for (const Case& c : cases) {
+    TemporaryFolder folder;
+    TiffPage page = rampPage(kWidth, kHeight, c.layout);
+    page.tileSide = c.tileSide;
+    page.compression = c.compression;
+    writeTiffPages(folder / "interleaved.tif", {page});
+    page.planar = PLANARCONFIG_SEPARATE;
+    writeTiffPages(folder / "planes.tif", {page});
+    EXPECT_EQ(readerOfFile(tiffFormat(), folder / "planes.tif")->layout(), c.layout) << c.name;
+    EXPECT_EQ(samplesReadFrom(folder / "planes.tif"), page.samples) << c.name;
+    EXPECT_EQ(samplesReadFrom(folder / "interleaved.tif"), page.samples) << c.name;
+  }
+}
+
+// A JPEG-compressed YCbCr file (subsampled 2 × 2) reads as 8-bit R, G, B
+// through libtiff's JPEG codec, its size kept, its samples within JPEG's
+// error of the picture compressed, in strips and in tiles.
+TEST(TiffReader, JpegCompressedYcbcrReadsAsRgbWithinJpegsError) {
+  // Smooth, as photographs are where the veil lies: JPEG's error stays
+  // small there.
+  TiffPage page;
+  page.width = kWidth;
+  page.height = kHeight;
+  page.layout = {3, false, 8, {}};
+  for (std::uint32_t y = 0; y < kHeight; ++y) {
+    for (std::uint32_t x = 0; x < kWidth; ++x) {
+      page.samples.insert(page.samples.end(), {static_cast<std::uint16_t>(40 + x * 4),
+                                               static_cast<std::uint16_t>(200 - y * 6),
+                                               static_cast<std::uint16_t>(90 + x + y * 3)});
+    }
+  }
+  page.ycbcrJpeg = true;
+  page.rowsPerStrip = 16;
+  for (const std::uint32_t tileSide : {0u, 16u}) {
+    TemporaryFolder folder;
+    page.tileSide = tileSide;
+    writeTiffPages(folder / "jpeg.tif", {page});
+    const std::unique_ptr<PictureReader> reader = readerOfFile(tiffFormat(), folder / "jpeg.tif");
+    EXPECT_EQ(reader->layout(), (BandLayout{3, false, 8, {}})) << tileSide;
+    EXPECT_EQ(reader->width(), static_cast<std::int32_t>(kWidth)) << tileSide;
+    EXPECT_EQ(reader->height(), static_cast<std::int32_t>(kHeight)) << tileSide;
+    const std::vector<std::uint16_t> samples = samplesReadFrom(folder / "jpeg.tif");
+    ASSERT_EQ(samples.size(), page.samples.size()) << tileSide;
+    int largest = 0;
+    for (std::size_t index = 0; index < samples.size(); ++index)
+      largest = std::max(largest, std::abs(samples[index] - page.samples[index]));
+    // Quality 90 and chroma shared by 2 × 2 pixels: a few steps at most;
+    // YCbCr taken as R, G, B, or a tile out of place, is off by tens.
+    EXPECT_LE(largest, 8) << tileSide;
+  }
+}
+
+// A file of several pages is refused, naming how many: its first page alone
+// would be written, and an in-place result would lose the others. A later
+// reduced-resolution preview is not a page; a first directory that is one
+// does not make the page after it the one read.
+TEST(TiffReader, AFileOfSeveralPagesIsRefusedAndLaterPreviewsAreLeftOut) {
+  TiffPage page = rampPage(kWidth, kHeight, {3, false, 8, {}});
+  TiffPage preview = rampPage(9, 5, {3, false, 8, {}});
+  preview.subfileType = FILETYPE_REDUCEDIMAGE;
+  TiffPage greyPage = rampPage(kHeight, kWidth, {1, false, 16, {}});
+  const struct {
+    const char* name;
+    std::vector<TiffPage> pages;
+    const char* refusal;
+  } cases[] = {
+      {"three pages", {page, greyPage, page}, "3 pages"},
+      {"a page and its preview", {page, preview}, nullptr},
+      {"a page and two previews", {page, preview, preview}, nullptr},
+      {"a preview, then the page", {preview, page}, "2 pages"},
+      {"two pages and a preview", {page, preview, greyPage}, "2 pages"},
+  };
+  for (const auto& c : cases) {
+    TemporaryFolder folder;
+    const std::string path = folder / "in.tif";
+    writeTiffPages(path, c.pages);
+    const std::vector<std::uint8_t> file = contentsOf(path);
+    if (c.refusal == nullptr) {
+      EXPECT_EQ(samplesReadFrom(path), page.samples) << c.name;
+      EXPECT_TRUE(tiffFormat().peekHeader(file)) << c.name;
+      continue;
+    }
+    try {
+      readerOfFile(tiffFormat(), path);
+      ADD_FAILURE() << c.name << ": accepted";
+    } catch (const TiffFailure& failure) {
+      EXPECT_EQ(std::string(failure.what()), "TIFF エラー: the file holds " +
+                                                 std::string(c.refusal) +
+                                                 "; unveil-cli inverts single-page TIFF files only")
+          << c.name;
+    }
+    EXPECT_FALSE(tiffFormat().peekHeader(file)) << c.name;
+  }
+}
+
+// A chain of directories that comes back to one already read ends there:
+// the count of pages finishes, and the file reads as its page. A later
+// directory libtiff cannot read might be a page: the file is refused.
+TEST(TiffReader, ADirectoryChainThatLoopsEndsAndOneUnreadableIsRefused) {
+  TiffPage page = rampPage(kWidth, kHeight, {1, false, 8, {}});
+  TiffPage preview = rampPage(4, 3, {1, false, 8, {}});
+  preview.subfileType = FILETYPE_REDUCEDIMAGE;
+  TemporaryFolder folder;
+  const std::string path = folder / "in.tif";
+  writeTiffPages(path, {page, preview});
+  std::vector<std::uint8_t> file = contentsOf(path);
+  // Little-endian, as libtiff writes on this machine: the header's first
+  // directory, the second's entry count, and its link after the entries.
+  ASSERT_EQ(file[0], 'I');
+  const auto at32 = [&](std::size_t offset) {
+    std::uint32_t value = 0;
+    std::memcpy(&value, file.data() + offset, 4);
+    return value;
+  };
+  const std::uint32_t first = at32(4);
+  const std::uint16_t firstEntries = static_cast<std::uint16_t>(file[first] | file[first + 1] << 8);
+  const std::uint32_t second = at32(first + 2 + 12u * firstEntries);
+  ASSERT_NE(second, 0u);
+  const std::uint16_t secondEntries =
+      static_cast<std::uint16_t>(file[second] | file[second + 1] << 8);
+  for (const std::uint32_t target : {first, second}) {
+    std::memcpy(file.data() + second + 2 + 12u * secondEntries, &target, 4);
+    writeFile(path, file);
+    EXPECT_EQ(samplesReadFrom(path), page.samples) << target;
+  }
+
+  // The second directory's ImageLength (its entries are sorted: NewSubfileType,
+  // ImageWidth, ImageLength) renamed to a tag no reader knows: libtiff
+  // refuses a directory without it.
+  const std::size_t lengthEntry = second + 2 + 12 * 2;
+  ASSERT_EQ(file[lengthEntry] | file[lengthEntry + 1] << 8, TIFFTAG_IMAGELENGTH);
+  file[lengthEntry] = 0xE8;
+  file[lengthEntry + 1] = 0xFD;
+  writeFile(path, file);
+  try {
+    readerOfFile(tiffFormat(), path);
+    ADD_FAILURE() << "an unreadable second directory: accepted";
+  } catch (const TiffFailure& failure) {
+    const std::string message = failure.what();
+    EXPECT_EQ(message.rfind("TIFF エラー: the file's directory 2 cannot be read (", 0), 0u)
+        << message;
+  }
+}
+
+// An extra sample of unspecified meaning (ExtraSamples 0) is written back
+// as such, not as the transparency the file never claimed; unassociated
+// alpha stays alpha.
+TEST(TiffFormat, TheExtraSamplesMeaningIsKept) {
+  for (const std::uint16_t extra : {EXTRASAMPLE_UNSPECIFIED, EXTRASAMPLE_UNASSALPHA}) {
+    TemporaryFolder folder;
+    TiffPage page = rampPage(kWidth, kHeight, {3, true, 16, {}});
+    page.extraSample = extra;
+    writeTiffPages(folder / "in.tif", {page});
+    const std::unique_ptr<PictureReader> reader = readerOfFile(tiffFormat(), folder / "in.tif");
+    std::vector<std::uint8_t> rows(reader->rowBytes() * kHeight);
+    reader->readRows(rows.data(), kHeight);
+    {
+      FileReplacement replacement(folder / "out.tif");
+      const std::unique_ptr<PictureWriter> writer = tiffFormat().openWriter(
+          replacement, reader->width(), reader->height(), reader->layout(), reader->metadata());
+      writer->writeRows(rows.data(), kHeight);
+      writer->finish();
+      replacement.commit();
+    }
+    TIFF* tiff = TIFFOpen((folder / "out.tif").c_str(), "r");
+    ASSERT_NE(tiff, nullptr);
+    std::uint16_t count = 0;
+    std::uint16_t* types = nullptr;
+    ASSERT_TRUE(TIFFGetField(tiff, TIFFTAG_EXTRASAMPLES, &count, &types));
+    ASSERT_EQ(count, 1) << extra;
+    EXPECT_EQ(types[0], extra);
+    TIFFClose(tiff);
+    EXPECT_EQ(samplesReadFrom(folder / "out.tif"), page.samples) << extra;
   }
 }
 
