@@ -47,7 +47,9 @@ const char* const kDescriptionHead =
     "                         the tone curves of the input's colour profile\n"
     "                         (default srgb)\n"
     "  --white R,G,B          white point (default: found in the input picture)\n"
-    "  --black R,G,B          black point (default: found in the input picture)\n"
+    "  --black R,G,B          black point (default: found in the input picture);\n"
+    "                         typed points are at most 255, or 65535 in a\n"
+    "                         16-bit picture\n"
     "  --gamma R,G,B          measured gammas (default ";
 
 const char* const kDescriptionAfterGamma =
@@ -83,16 +85,18 @@ const char* const kDescriptionTail =
     "                         did them: points found or picked in an area are\n"
     "                         found or picked again, typed ones used as typed\n"
     "Options of additive, multiplicative and apply:\n"
-    "  --out-dir DIR          write each result as DIR/<the input's file name>;\n"
-    "                         DIR is created when missing\n"
+    "  --out-dir DIR          write each result as DIR/<the input's file name>,\n"
+    "                         with --format's extension when it is given\n"
+    "                         (a.jpg -> a.png); DIR is created when missing\n"
     "  --quality Q            JPEG output's quality, 1 to 100 (default 100, as\n"
-    "                         the window saves)\n"
+    "                         the window saves); PNG and TIFF are lossless\n"
     "  --in-place             let an output replace its own input file (refused\n"
     "                         otherwise, also through links)\n"
     "  --skip-existing        leave existing outputs as they are and report the\n"
     "                         files skipped\n"
-    "  --format jpeg|png|tiff the outputs' format, whatever their names\n"
-    "                         (default: chosen by each output's name)\n"
+    "  --format jpeg|png|tiff the outputs' format (upper or lower case; default:\n"
+    "                         chosen by each output's name); an OUTPUT named\n"
+    "                         for another format is refused\n"
     "  --strip-metadata       write none of the input's metadata (EXIF, XMP,\n"
     "                         IPTC, colour profile, comments, density)\n"
     "Options of every command:\n"
@@ -115,16 +119,16 @@ const char* const kDescriptionTail =
     "TIFF of 16 bits are inverted at 16 bits (points and colours 0..65535),\n"
     "and alpha is carried through unchanged. The output's name decides its\n"
     "kind: .jpg or .jpeg (JPEG, by default at quality 100 as the window\n"
-    "saves), .png or .tif/.tiff (lossless, at the input's depth). An existing\n"
-    "output file is replaced, unless it is the input file itself or\n"
-    "--skip-existing is given.\n"
+    "saves), .png or .tif/.tiff (lossless, at the input's depth), unless\n"
+    "--format is given. An existing output file is replaced, unless it is the\n"
+    "input file itself or --skip-existing is given.\n"
     "The input's metadata is kept unless --strip-metadata is given; the EXIF\n"
     "thumbnail is removed. A TIFF keeps EXIF (as its own tags and its EXIF\n"
     "and GPS directories), XMP, IPTC, the ICC profile and the density.\n"
     "\n"
     "Exit status: 0 when every file succeeded; 1 when a file failed (the other\n"
-    "files are still processed) or standard output could not be written; 2 for\n"
-    "a usage error.\n";
+    "files are still processed) or standard output could not be written (also\n"
+    "when its reader closed it early); 2 for a usage error.\n";
 
 // One subcommand's options as typed, checked after CLI11 has parsed them.
 struct TypedOptions {
