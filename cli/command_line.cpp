@@ -10,10 +10,13 @@
 #include <cstdint>
 #include <filesystem>
 #include <limits>
-#include <set>
+#include <map>
 
 #include "file_io.h"
 #include "format_registry.h"
+#include "number_text.h"
+#include "numeric_failure.h"
+#include "output_names.h"
 #include "recipe.h"
 #include "unveil_version.h"
 
@@ -44,7 +47,9 @@ const char* const kDescriptionHead =
     "                         the tone curves of the input's colour profile\n"
     "                         (default srgb)\n"
     "  --white R,G,B          white point (default: found in the input picture)\n"
-    "  --black R,G,B          black point (default: found in the input picture)\n"
+    "  --black R,G,B          black point (default: found in the input picture);\n"
+    "                         typed points are at most 255, or 65535 in a\n"
+    "                         16-bit picture\n"
     "  --gamma R,G,B          measured gammas (default ";
 
 const char* const kDescriptionAfterGamma =
@@ -80,16 +85,18 @@ const char* const kDescriptionTail =
     "                         did them: points found or picked in an area are\n"
     "                         found or picked again, typed ones used as typed\n"
     "Options of additive, multiplicative and apply:\n"
-    "  --out-dir DIR          write each result as DIR/<the input's file name>;\n"
-    "                         DIR is created when missing\n"
+    "  --out-dir DIR          write each result as DIR/<the input's file name>,\n"
+    "                         with --format's extension when it is given\n"
+    "                         (a.jpg -> a.png); DIR is created when missing\n"
     "  --quality Q            JPEG output's quality, 1 to 100 (default 100, as\n"
-    "                         the window saves)\n"
+    "                         the window saves); PNG and TIFF are lossless\n"
     "  --in-place             let an output replace its own input file (refused\n"
     "                         otherwise, also through links)\n"
     "  --skip-existing        leave existing outputs as they are and report the\n"
     "                         files skipped\n"
-    "  --format jpeg|png|tiff the outputs' format, whatever their names\n"
-    "                         (default: chosen by each output's name)\n"
+    "  --format jpeg|png|tiff the outputs' format (upper or lower case; default:\n"
+    "                         chosen by each output's name); an OUTPUT named\n"
+    "                         for another format is refused\n"
     "  --strip-metadata       write none of the input's metadata (EXIF, XMP,\n"
     "                         IPTC, colour profile, comments, density)\n"
     "Options of every command:\n"
@@ -112,16 +119,16 @@ const char* const kDescriptionTail =
     "TIFF of 16 bits are inverted at 16 bits (points and colours 0..65535),\n"
     "and alpha is carried through unchanged. The output's name decides its\n"
     "kind: .jpg or .jpeg (JPEG, by default at quality 100 as the window\n"
-    "saves), .png or .tif/.tiff (lossless, at the input's depth). An existing\n"
-    "output file is replaced, unless it is the input file itself or\n"
-    "--skip-existing is given.\n"
+    "saves), .png or .tif/.tiff (lossless, at the input's depth), unless\n"
+    "--format is given. An existing output file is replaced, unless it is the\n"
+    "input file itself or --skip-existing is given.\n"
     "The input's metadata is kept unless --strip-metadata is given; the EXIF\n"
     "thumbnail is removed. A TIFF keeps EXIF (as its own tags and its EXIF\n"
     "and GPS directories), XMP, IPTC, the ICC profile and the density.\n"
     "\n"
     "Exit status: 0 when every file succeeded; 1 when a file failed (the other\n"
-    "files are still processed) or standard output could not be written; 2 for\n"
-    "a usage error.\n";
+    "files are still processed) or standard output could not be written (also\n"
+    "when its reader closed it early); 2 for a usage error.\n";
 
 // One subcommand's options as typed, checked after CLI11 has parsed them.
 struct TypedOptions {
@@ -142,6 +149,7 @@ struct TypedOptions {
   std::string blackArea;
   std::string memory;
   std::string quality = "100";
+  CLI::Option* qualityOption = nullptr;
   bool json = false;
   bool stripMetadata = false;
   bool inPlace = false;
@@ -191,10 +199,11 @@ void addOutputOptions(CLI::App& command, TypedOptions& typed) {
   for (const PictureFormat* format : pictureFormats()) {
     formatNames.push_back(lowerCase(format->name()));
   }
-  typed.formatOption =
-      command.add_option("--format", typed.format)->check(CLI::IsMember(formatNames));
+  // In any case (PNG, Jpeg); the value becomes the lower-case name.
+  typed.formatOption = command.add_option("--format", typed.format)
+                           ->transform(CLI::IsMember(formatNames, CLI::ignore_case));
   typed.outDirOption = command.add_option("--out-dir", typed.outDir);
-  command.add_option("--quality", typed.quality);
+  typed.qualityOption = command.add_option("--quality", typed.quality);
   command.add_flag("--in-place", typed.inPlace);
   command.add_flag("--skip-existing", typed.skipExisting);
   command.add_flag("--strip-metadata", typed.stripMetadata);
@@ -241,6 +250,30 @@ std::optional<RowTexts> rowTexts(const CLI::Option* option, const std::string& t
   texts[1] = text.substr(first + 1, second - first - 1);
   texts[2] = text.substr(second + 1);
   return texts;
+}
+
+// The largest sample of the deepest pictures read (16 bits per channel).
+constexpr std::int32_t kDeepestMaximum = 65535;
+
+// A typed point above every picture's largest sample fits no file. A text
+// that is no integer is left to the press, which fails the file with the
+// window's message, as the window's press does.
+void requireFitsSomeDepth(const CLI::Option* option, const std::optional<RowTexts>& texts) {
+  if (!texts) return;
+  for (const std::string& text : *texts) {
+    std::int32_t value = 0;
+    try {
+      value = StrToInt(text);
+    } catch (const EConvertError&) {
+      continue;
+    }
+    if (value > kDeepestMaximum) {
+      throw UsageError(option->get_name() + " " + (*texts)[0] + "," + (*texts)[1] + "," +
+                       (*texts)[2] + ": " + std::to_string(value) + " is above " +
+                       std::to_string(kDeepestMaximum) +
+                       ", the largest value of the deepest pictures (16 bits per channel)");
+    }
+  }
 }
 
 // "X,Y,W,H" → the area of W × H pixels from column X, row Y: four whole
@@ -355,7 +388,7 @@ void requireKnownOutputKind(const std::string& output) {
 const PictureFormat* formatOption(const TypedOptions& typed) {
   if (typed.formatOption->count() == 0) return nullptr;
   for (const PictureFormat* format : pictureFormats()) {
-    if (lowerCase(format->name()) == typed.format) return format;
+    if (lowerCase(format->name()) == lowerCase(typed.format)) return format;
   }
   return nullptr;
 }
@@ -387,9 +420,23 @@ void requireStandardStreamsUsable(const std::vector<FileTask>& files, bool outDi
   }
 }
 
+// A name that says one kind while --format writes another would hold what
+// its name denies: an out.jpg of PNG bytes, or a photograph replaced in
+// place by another format.
+void requireNameAgreesWithFormat(const std::string& output, const PictureFormat& format,
+                                 const std::string& formatText) {
+  if (const PictureFormat* named = disagreeingFormat(output, format)) {
+    throw UsageError("the output '" + output + "' is named as a " + std::string(named->name()) +
+                     " file, but --format " + formatText + " writes " + std::string(format.name()) +
+                     "; name it for " + std::string(format.name()) + " (" +
+                     std::string(format.extensions().front()) + ") or leave --format out");
+  }
+}
+
 std::vector<FileTask> inversionFiles(const TypedOptions& typed, const PictureFormat* format) {
   std::vector<FileTask> files;
-  if (typed.outDirOption->count() == 0) {
+  const bool outDir = typed.outDirOption->count() != 0;
+  if (!outDir) {
     if (typed.names.size() != 2) {
       throw UsageError("expected INPUT OUTPUT (or --out-dir DIR INPUT...), got " +
                        std::to_string(typed.names.size()) + " names");
@@ -397,25 +444,27 @@ std::vector<FileTask> inversionFiles(const TypedOptions& typed, const PictureFor
     files.push_back({typed.names[0], typed.names[1]});
   } else {
     for (const std::string& input : typed.names) {
-      const std::filesystem::path output =
-          std::filesystem::path(typed.outDir) / std::filesystem::path(input).filename();
-      files.push_back({input, output.string()});
+      files.push_back({input, outDirOutput(typed.outDir, input, format)});
     }
   }
-  requireStandardStreamsUsable(files, typed.outDirOption->count() != 0, format);
-  std::set<std::string> outputs;
+  requireStandardStreamsUsable(files, outDir, format);
+  // The first input of each output, so that no result is written over another's.
+  std::map<std::string, const std::string*> inputOfOutput;
   for (const FileTask& file : files) {
     if (format != nullptr) {
-      // Any name will do.
-    } else if (typed.outDirOption->count() != 0 && formatForOutputName(file.output) == nullptr) {
+      requireNameAgreesWithFormat(file.output, *format, typed.format);
+    } else if (outDir && formatForOutputName(file.output) == nullptr) {
       throw UsageError("'" + file.input +
                        "': with --out-dir the input's name is the output's, and an output's name "
-                       "must end in .jpg, .jpeg, .png, .tif or .tiff");
+                       "must end in .jpg, .jpeg, .png, .tif or .tiff (or give --format)");
     } else {
       requireKnownOutputKind(file.output);
     }
-    if (!outputs.insert(file.output).second) {
-      throw UsageError("two inputs would be written to the same output '" + file.output + "'");
+    const auto [taken, added] = inputOfOutput.emplace(file.output, &file.input);
+    if (!added) {
+      throw UsageError("two inputs, '" + *taken->second + "' and '" + file.input +
+                       "', would be written to the same output '" + file.output +
+                       "'; process them in separate runs or to separate folders");
     }
   }
   return files;
@@ -437,6 +486,12 @@ void setOutputs(Plan& plan, const TypedOptions& typed) {
   if (typed.outDirOption->count() != 0) plan.outDir = typed.outDir;
   plan.settings.outputFormat = formatOption(typed);
   plan.files = inversionFiles(typed, plan.settings.outputFormat);
+  if (typed.qualityOption->count() != 0) {
+    if (auto warning =
+            qualityWarning(plan.files, plan.settings.outputFormat, plan.settings.quality)) {
+      plan.warnings.push_back(std::move(*warning));
+    }
+  }
 }
 
 // The recipe of --recipe FILE; a file that cannot be read or replayed is a
@@ -486,6 +541,8 @@ Plan planOf(const Inversion* inversion, const TypedOptions& typed, unsigned defa
   requireOneSource(typed.blackAreaOption, typed.blackOption, "black");
   plan.settings.white = rowTexts(typed.whiteOption, typed.white);
   plan.settings.black = rowTexts(typed.blackOption, typed.black);
+  requireFitsSomeDepth(typed.whiteOption, plan.settings.white);
+  requireFitsSomeDepth(typed.blackOption, plan.settings.black);
   plan.settings.gamma = rowTexts(typed.gammaOption, typed.gamma);
   plan.settings.maxLuminance = rowTexts(typed.maxLuminanceOption, typed.maxLuminance);
   plan.settings.passes = countOption("--passes", typed.passes, kMaximumPasses);

@@ -13,8 +13,8 @@
 #include "failure.h"
 #include "failure_text.h"
 #include "file_inversion.h"
-#include "format_registry.h"
 #include "output_guard.h"
+#include "output_names.h"
 #include "picture_input.h"
 #include "plain_window.h"
 #include "point_finder.h"
@@ -85,9 +85,7 @@ BandLayout outputLayout(const BandLayout& input, const Settings& settings,
 }
 
 std::unique_ptr<PictureFormat> outputFormatOf(const FileTask& task, const Settings& settings) {
-  const PictureFormat* format =
-      settings.outputFormat != nullptr ? settings.outputFormat : formatForOutputName(task.output);
-  return format->atQuality(settings.quality);
+  return formatOfOutput(task.output, settings.outputFormat)->atQuality(settings.quality);
 }
 
 // The press's estimate, with the points it used and what it shows recorded in
@@ -112,6 +110,22 @@ void requireInside(const std::optional<PictureArea>& area, const std::string& op
                 std::to_string(area->width) + "," + std::to_string(area->height) +
                 " does not lie inside the picture (" + std::to_string(reader.width()) + " × " +
                 std::to_string(reader.height()) + " pixels)");
+}
+
+// "--white 300,0,0 does not fit the picture: 300 is above 255, the largest
+// value at its 8 bits per channel": a typed point beyond the picture's
+// samples would estimate a layer no pixel could show.
+void requireWithinDepth(const std::optional<RowTexts>& texts,
+                        const std::array<std::int32_t, 3>& values, const std::string& option,
+                        const BandLayout& layout) {
+  if (!texts) return;
+  for (const std::int32_t value : values) {
+    if (value <= layout.maximum()) continue;
+    throw Failure(option + " " + (*texts)[0] + "," + (*texts)[1] + "," + (*texts)[2] +
+                  " does not fit the picture: " + std::to_string(value) + " is above " +
+                  std::to_string(layout.maximum()) + ", the largest value at its " +
+                  std::to_string(layout.bits) + " bits per channel");
+  }
 }
 
 // The points measured in one pass over the file: a point with an area is
@@ -163,6 +177,8 @@ void run(const FileTask& task, const Settings& settings, const PictureInput& inp
   // before its fields are read; measured points took a pass of their own.
   if (settings.measuresPoints()) reader = input.openReader();
   PressInputs inputs = pressInputs(settings, found, reader->metadata(), layout.colourChannels);
+  requireWithinDepth(settings.white, inputs.white, "--white", layout);
+  requireWithinDepth(settings.black, inputs.black, "--black", layout);
   for (ToneCurve& curve : inputs.curves) curve = curve.atChannelMaximum(layout.maximum());
   const Estimate estimate = estimateInto(settings, inputs, reading);
   warn(profileWarnings(settings, reader->metadata(), layout.colourChannels), outcome);

@@ -4,6 +4,7 @@
 
 #include <unistd.h>
 
+#include <csignal>
 #include <cstring>
 #include <iostream>
 #include <string>
@@ -34,6 +35,11 @@ int run(const unveil::CommandLine& commandLine, std::ostream& out) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  // A reader that closes its end early (unveil-cli find *.jpg | head -1)
+  // makes a write fail with EPIPE instead of ending the program by a signal,
+  // so the failure is said and the status is 1, as for any output that
+  // cannot be written.
+  std::signal(SIGPIPE, SIG_IGN);
   const std::vector<std::string> arguments(argv + 1, argv + argc);
   unveil::CommandLine commandLine;
   try {

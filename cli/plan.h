@@ -101,6 +101,9 @@ struct Plan {
   // What the files in progress may take together, in bytes; 0 for the
   // usable memory.
   std::uint64_t memoryLimit = 0;
+  // Doubts about the command line that stop nothing (a --quality that
+  // lossless outputs cannot take), said once before the files run.
+  std::vector<std::string> warnings;
 };
 
 }  // namespace unveil

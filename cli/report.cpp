@@ -57,8 +57,9 @@ std::string jsonLine(const FileTask& task, const Settings& settings, const FileO
   object["black"] = reading.black;
   if (!reading.foundOn.empty()) object["found_on"] = reading.foundOn;
   if (settings.inverting()) {
-    // A text, as the window's field shows it.
-    object["transparency"] = std::to_string(reading.transparency);
+    // The whole number the window's field shows; never non-finite, since an
+    // estimate whose arithmetic fails fails the file.
+    object["transparency"] = reading.transparency;
     object["colour"] = reading.colour;
     object["passes"] = settings.passes;
     if (!reading.notes.empty()) object["notes"] = reading.notes;
@@ -74,6 +75,7 @@ std::string jsonLine(const FileTask& task, const Settings& settings, const FileO
 std::string jsonFailureLine(const FileTask& task, const std::string& failureText) {
   nlohmann::ordered_json object;
   object["input"] = task.input;
+  if (!task.output.empty()) object["output"] = task.output;
   object["error"] = failureText;
   return dumped(object);
 }

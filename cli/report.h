@@ -13,14 +13,16 @@ namespace unveil {
 
 // find: {"input", "white", "black"}; the inversions: {"input", "output", "op",
 // "curve", "white", "black", "transparency", "colour", "passes", "metadata"
-// (the kinds kept)}, keys in that order, with "found_on" after "black" when
+// (the kinds kept)}, keys in that order, "transparency" a whole number (it
+// may exceed 100), with "found_on" after "black" when
 // --clip auto found the points, and "warning" last when the
 // estimate removes nothing or the outcome has a warning (both joined by
 // "; "). Names that are not valid UTF-8 have their bad bytes replaced by
 // U+FFFD instead of failing.
 std::string jsonLine(const FileTask& task, const Settings& settings, const FileOutcome& outcome);
 
-// A file that failed: {"input", "error"}, the error being the failure text.
+// A file that failed: {"input", "output", "error"}, the error being the
+// failure text; "output" for the commands that write one.
 std::string jsonFailureLine(const FileTask& task, const std::string& failureText);
 
 // A file that --skip-existing left alone: {"input", "output", "skipped":

@@ -49,6 +49,9 @@ class ProgressLine {
 }  // namespace
 
 int runPlan(const Plan& plan, std::ostream& out, std::ostream& err, bool showProgress) {
+  for (const std::string& warning : plan.warnings) {
+    err << "unveil-cli: warning: " << warning << std::endl;
+  }
   if (!plan.outDir.empty()) {
     std::error_code error;
     std::filesystem::create_directories(plan.outDir, error);

@@ -1,11 +1,14 @@
 // The built unveil-cli run as a user runs it: arguments, standard output,
 // standard error and exit status.
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <spawn.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 
 #include <cerrno>
+#include <csignal>
 #include <cstring>
 #include <filesystem>
 #include <nlohmann/json.hpp>
@@ -75,12 +78,13 @@ TEST(CliProgram, AFailingFileInABatchLeavesTheOthersDone) {
   EXPECT_EQ(run.status, 1);
   EXPECT_EQ(run.err, "unveil-cli: " + bad + ": JPEG エラー #53.\n");
   // Every file has its object, in the order given; the failed one says why,
-  // as standard error does.
+  // as standard error does, and names the output it would have written.
   const std::vector<std::string> lines = linesOf(run.out);
   ASSERT_EQ(lines.size(), 3u) << run.out;
   const nlohmann::json firstReport = nlohmann::json::parse(lines[0]);
-  EXPECT_EQ(nlohmann::json::parse(lines[1]),
-            nlohmann::json({{"input", bad}, {"error", "JPEG エラー #53."}}));
+  EXPECT_EQ(nlohmann::json::parse(lines[1]), nlohmann::json({{"input", bad},
+                                                             {"output", folder / "out/bad.jpg"},
+                                                             {"error", "JPEG エラー #53."}}));
   const nlohmann::json lastReport = nlohmann::json::parse(lines[2]);
   EXPECT_EQ(firstReport["input"], first);
   EXPECT_EQ(firstReport["output"], folder / "out/写真 \"1\".png");
@@ -167,6 +171,99 @@ TEST(CliProgram, AnOutputThatCannotBeWrittenIsStatusOneWithTheReason) {
                            std::strerror(ENOSPC) + "\n")
         << arguments[0];
   }
+}
+
+// The program run with standard output into a pipe whose reader has already
+// closed its end, and SIGPIPE at its default (which would end the program):
+// the exit status as the shell reports it, 128 + the signal for a signal.
+ProgramRun runIntoClosedPipe(const TemporaryFolder& folder,
+                             const std::vector<std::string>& arguments) {
+  int ends[2];
+  EXPECT_EQ(::pipe(ends), 0);
+  ::close(ends[0]);
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_adddup2(&actions, ends[1], STDOUT_FILENO);
+  const std::string errorPath = folder / "stderr.txt";
+  posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, errorPath.c_str(),
+                                   O_WRONLY | O_CREAT | O_TRUNC, 0600);
+  posix_spawnattr_t attributes;
+  posix_spawnattr_init(&attributes);
+  sigset_t defaults;
+  sigemptyset(&defaults);
+  sigaddset(&defaults, SIGPIPE);
+  posix_spawnattr_setsigdefault(&attributes, &defaults);
+  posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGDEF);
+  std::vector<std::string> words{UNVEIL_CLI_PATH};
+  words.insert(words.end(), arguments.begin(), arguments.end());
+  std::vector<char*> argv;
+  for (std::string& word : words) argv.push_back(word.data());
+  argv.push_back(nullptr);
+  pid_t child = 0;
+  EXPECT_EQ(posix_spawn(&child, UNVEIL_CLI_PATH, &actions, &attributes, argv.data(), environ), 0);
+  ::close(ends[1]);
+  posix_spawn_file_actions_destroy(&actions);
+  posix_spawnattr_destroy(&attributes);
+  int status = 0;
+  ::waitpid(child, &status, 0);
+  return {WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status), "", textOf(errorPath)};
+}
+
+TEST(CliProgram, AReaderThatClosedItsEndIsStatusOneAndAMessage) {
+  TemporaryFolder folder;
+  const std::string input = folder / "in.jpg";
+  writeBytes(input, encodeJpeg(gradient(16, 8)));
+  const std::string closed =
+      std::string("unveil-cli: cannot write to standard output: ") + std::strerror(EPIPE) + "\n";
+  const struct {
+    const char* name;
+    std::vector<std::string> arguments;
+    std::string err;
+  } cases[] = {
+      {"find's report", {"find", input}, closed},
+      {"the help", {"--help"}, closed},
+      {"a picture to standard output",
+       {"additive", "--format", "png", input, "-"},
+       "unveil-cli: " + input + ": ファイル \"-\" を作成できません。" + std::strerror(EPIPE) +
+           ".\n"},
+  };
+  for (const auto& c : cases) {
+    const ProgramRun run = runIntoClosedPipe(folder, c.arguments);
+    EXPECT_EQ(run.status, 1) << c.name;
+    EXPECT_EQ(run.err, c.err) << c.name;
+  }
+}
+
+// --format names each --out-dir output for its kind, whatever the input's
+// name; a --quality that those outputs cannot take is said once, on
+// standard error only, and the reports stay one JSON object per file.
+TEST(CliProgram, FormatNamesTheOutDirOutputsAndAnUnusedQualityIsSaidOnce) {
+  TemporaryFolder folder;
+  writeBytes(folder / "a.jpg", encodeJpeg(gradient(20, 10)));
+  writeBytes(folder / "B.JPG", encodeJpeg(gradient(10, 20)));
+  const ProgramRun run =
+      runCli(folder, {"additive", "--format", "PNG", "--quality", "90", "--json", "--white",
+                      "200,200,200", "--black", "10,10,10", "--out-dir", folder / "od",
+                      folder / "a.jpg", folder / "B.JPG"});
+  EXPECT_EQ(run.status, 0) << run.err;
+  EXPECT_EQ(run.err,
+            "unveil-cli: warning: --quality 90 sets the quality of JPEG outputs only; the 2 "
+            "outputs (the first '" +
+                folder / "od/a.png" + "') are written as PNG, which is lossless\n");
+  const std::vector<std::string> lines = linesOf(run.out);
+  ASSERT_EQ(lines.size(), 2u) << run.out;
+  const char* const outputs[] = {"od/a.png", "od/B.png"};
+  for (std::size_t index = 0; index < 2; ++index) {
+    const nlohmann::json report = nlohmann::json::parse(lines[index]);
+    EXPECT_EQ(report["output"], folder / outputs[index]);
+    EXPECT_TRUE(report["transparency"].is_number_integer()) << lines[index];
+    EXPECT_FALSE(report.contains("warning")) << lines[index];
+    const std::vector<std::uint8_t> bytes = bytesOf(folder / outputs[index]);
+    ASSERT_GE(bytes.size(), 8u) << outputs[index];
+    EXPECT_TRUE(pngFormat().recognises(bytes)) << outputs[index];
+  }
+  EXPECT_FALSE(std::filesystem::exists(folder / "od/a.jpg"));
+  EXPECT_FALSE(std::filesystem::exists(folder / "od/B.JPG"));
 }
 
 TEST(CliProgram, PipesAndStandardStreamsAreReadOnceAsFilesAre) {

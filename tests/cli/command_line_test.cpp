@@ -55,6 +55,10 @@ TEST(CommandLine, OptionsBecomeRowTextsUnchanged) {
   EXPECT_EQ(settings.passes, 3);
   EXPECT_EQ(parseCommandLine(split("additive --passes 1000 a.jpg b.jpg"), 1).plan.settings.passes,
             1000);
+  // The largest 16-bit value is typed as it is; a text that is no integer
+  // is left to the press, which fails the file with the window's message.
+  EXPECT_EQ(planOf("additive --white 65535,$FFFF,abc a.jpg b.jpg").settings.white,
+            (RowTexts{"65535", "$FFFF", "abc"}));
   EXPECT_EQ(commandLine.plan.jobs, 2u);
   EXPECT_TRUE(commandLine.plan.json);
 }
@@ -143,6 +147,81 @@ TEST(CommandLine, ADashIsAStandardStreamAndFormatChoosesTheOutputsFormat) {
   EXPECT_EQ(planOf("find -").files[0].input, "-");
 }
 
+TEST(CommandLine, FormatIsNamedInAnyCase) {
+  const struct {
+    const char* value;
+    const char* format;
+  } cases[] = {{"PNG", "PNG"}, {"Jpeg", "JPEG"}, {"tIfF", "TIFF"}, {"jpeg", "JPEG"}};
+  for (const auto& c : cases) {
+    const Plan plan = planOf(std::string("additive --format ") + c.value + " a.jpg result");
+    ASSERT_NE(plan.settings.outputFormat, nullptr) << c.value;
+    EXPECT_EQ(plan.settings.outputFormat->name(), c.format) << c.value;
+  }
+}
+
+// With --out-dir, --format names each output for the kind it holds, so no
+// a.jpg ever holds PNG bytes; a name of that kind already stays as it is.
+TEST(CommandLine, FormatGivesOutDirOutputsItsExtension) {
+  const struct {
+    const char* format;
+    const char* input;
+    const char* output;
+  } cases[] = {
+      {"png", "shots/a.jpg", "od/a.png"},
+      {"png", "A.JPG", "od/A.png"},
+      {"png", "b.PNG", "od/b.PNG"},
+      {"tiff", "scan.png", "od/scan.tif"},
+      {"tiff", "scan.TIFF", "od/scan.TIFF"},
+      {"jpeg", "x.tif", "od/x.jpg"},
+      {"jpeg", "x.jpeg", "od/x.jpeg"},
+      {"png", "noextension", "od/noextension.png"},
+      {"png", "two.dots.tif", "od/two.dots.png"},
+  };
+  for (const auto& c : cases) {
+    const Plan plan =
+        planOf(std::string("additive --out-dir od --format ") + c.format + " " + c.input);
+    ASSERT_EQ(plan.files.size(), 1u) << c.input;
+    EXPECT_EQ(plan.files[0].input, c.input);
+    EXPECT_EQ(plan.files[0].output, c.output) << c.format << " " << c.input;
+  }
+  // A named output may have any name that claims no other kind.
+  for (const char* line : {"additive --format png a.jpg OUT.PNG", "additive --format png a.jpg b",
+                           "additive --format tiff a.jpg b.tiff"}) {
+    EXPECT_EQ(planOf(line).files.at(0).output, split(line).back()) << line;
+  }
+}
+
+// --quality is the JPEG encoder's: said once when some output is lossless,
+// never for JPEG outputs, and never when --quality is not given.
+TEST(CommandLine, QualityForLosslessOutputsIsWarnedOnce) {
+  const struct {
+    const char* line;
+    const char* warning;  // empty: none
+  } cases[] = {
+      {"additive --quality 90 a.jpg b.jpg", ""},
+      {"additive --quality 90 --format jpeg a.jpg b", ""},
+      {"additive a.jpg b.png", ""},
+      {"additive --quality 90 --out-dir od a.jpg b.jpg", ""},
+      {"additive --quality 90 a.jpg b.png",
+       "--quality 90 sets the quality of JPEG outputs only; 'b.png' is written as PNG, which is "
+       "lossless"},
+      {"multiplicative --quality 100 --out-dir od a.jpg b.png c.tif d.jpeg",
+       "--quality 100 sets the quality of JPEG outputs only; 2 of the 4 outputs (the first "
+       "'od/b.png') are written as PNG or TIFF, which are lossless"},
+      {"additive --quality 50 --format tiff --out-dir od a.jpg b.jpg",
+       "--quality 50 sets the quality of JPEG outputs only; the 2 outputs (the first 'od/a.tif') "
+       "are written as TIFF, which is lossless"},
+  };
+  for (const auto& c : cases) {
+    const Plan plan = planOf(c.line);
+    if (c.warning[0] == '\0') {
+      EXPECT_TRUE(plan.warnings.empty()) << c.line << ": " << plan.warnings.front();
+    } else {
+      EXPECT_EQ(plan.warnings, std::vector<std::string>{c.warning}) << c.line;
+    }
+  }
+}
+
 TEST(CommandLine, HelpAndVersionAreRequestsAnywhere) {
   for (const char* line :
        {"--help", "-h", "additive -h", "find --help", "multiplicative in.jpg --help"}) {
@@ -200,6 +279,17 @@ TEST(CommandLine, BadUsageIsAUsageErrorNamingTheCulprit) {
       {"additive a.jpg -", "needs --format jpeg or --format png"},
       {"additive --format tiff a.jpg -", "TIFF cannot be written to standard output"},
       {"additive --format gif a.jpg b.gif", "--format"},
+      {"additive --format png a.jpg out.jpg",
+       "the output 'out.jpg' is named as a JPEG file, but --format png writes PNG"},
+      {"additive --format JPEG a.jpg out.TIF",
+       "the output 'out.TIF' is named as a TIFF file, but --format jpeg writes JPEG"},
+      {"additive --format png --in-place a.jpg a.jpg", "'a.jpg' is named as a JPEG file"},
+      {"additive --format png --out-dir od x/a.jpg y/a.png",
+       "two inputs, 'x/a.jpg' and 'y/a.png', would be written to the same output 'od/a.png'"},
+      {"additive --format tiff --out-dir od a.jpg b.png a.tif", "'a.jpg' and 'a.tif'"},
+      {"additive --white 70000,0,0 a.jpg b.jpg",
+       "--white 70000,0,0: 70000 is above 65535, the largest value"},
+      {"multiplicative --black 0,$10000,0 a.jpg b.jpg", "--black 0,$10000,0: 65536 is above 65535"},
   };
   for (const auto& c : cases) {
     try {

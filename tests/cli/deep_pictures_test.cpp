@@ -8,7 +8,9 @@
 #include <png.h>
 
 #include <cmath>
+#include <filesystem>
 #include <set>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -19,6 +21,7 @@
 #include "picture_codecs.h"
 #include "png_format.h"
 #include "report.h"
+#include "run_plan.h"
 #include "sample_files.h"
 #include "tiff_fixtures.h"
 #include "tiff_format.h"
@@ -363,6 +366,55 @@ TEST(DeepPictures, AFailingPressFailsAtTheFirstFailingPixelAndWritesNothing) {
         << c.name << ": " << outcome.failureText;
     EXPECT_FALSE(std::filesystem::exists(folder / "out.png")) << c.name;
   }
+}
+
+// A typed point is a sample of the picture it is used on: above 255 it fits
+// no 8-bit picture, whose file fails with the option, the value and the
+// depth, while the 16-bit file of the same batch is inverted with it; the
+// largest value of each depth is accepted.
+TEST(DeepPictures, ATypedPointAboveAPicturesDepthFailsThatFileAndTheOthersRun) {
+  const struct {
+    const char* name;
+    std::vector<std::string> points;
+    const char* message;  // of the 8-bit file; empty when it succeeds
+  } cases[] = {
+      {"white above 255",
+       {"--white", "300,200,200", "--black", "0,0,0"},
+       "--white 300,200,200 does not fit the picture: 300 is above 255, the largest value at its "
+       "8 bits per channel."},
+      {"black in hexadecimal above 255",
+       {"--white", "255,255,255", "--black", "0,$100, 7"},
+       "--black 0,$100, 7 does not fit the picture: 256 is above 255, the largest value at its 8 "
+       "bits per channel."},
+      {"255 fits 8 bits", {"--white", "255,255,255", "--black", "0,0,0"}, ""},
+  };
+  for (const auto& c : cases) {
+    TemporaryFolder folder;
+    writeSamples(folder / "shallow.png", pngFormat(),
+                 Samples{2, 1, {3, false, 8, {}}, {10, 20, 30, 240, 230, 220}});
+    writeSamples(folder / "deep.png", pngFormat(),
+                 Samples{2, 1, {3, false, 16, {}}, {100, 200, 300, 60000, 50000, 65535}});
+    std::vector<std::string> arguments{"additive", "--out-dir", folder / "out"};
+    arguments.insert(arguments.end(), c.points.begin(), c.points.end());
+    arguments.insert(arguments.end(), {folder / "shallow.png", folder / "deep.png"});
+    std::ostringstream out;
+    std::ostringstream err;
+    const int status = runPlan(parseCommandLine(arguments, 1).plan, out, err, false);
+    const bool fails = c.message[0] != '\0';
+    EXPECT_EQ(status, fails ? 1 : 0) << c.name;
+    EXPECT_EQ(err.str(),
+              fails ? "unveil-cli: " + folder / "shallow.png" + ": " + c.message + "\n" : "")
+        << c.name;
+    EXPECT_EQ(std::filesystem::exists(folder / "out/shallow.png"), !fails) << c.name;
+    EXPECT_TRUE(std::filesystem::exists(folder / "out/deep.png")) << c.name;
+  }
+  // At 16 bits the largest sample is 65535.
+  TemporaryFolder folder;
+  writeSamples(folder / "deep.png", pngFormat(),
+               Samples{2, 1, {3, false, 16, {}}, {100, 200, 300, 60000, 50000, 65535}});
+  const FileOutcome deepest =
+      runCli({"additive", "--white", "65535,65535,65535", folder / "deep.png", folder / "out.png"});
+  EXPECT_TRUE(deepest.succeeded) << deepest.failureText;
 }
 
 }  // namespace

@@ -79,6 +79,9 @@ make_record() {
   record "metadata stripped" "$cli" additive --json --strip-metadata ../commented.jpg stripped.jpg
   record "no profile for --curve profile" "$cli" additive --json --curve profile ../sample.jpg none.jpg
   record "out-dir" bash -c 'mkdir out && "$0" additive --out-dir out ../colour.png ../grey.png' "$cli"
+  record "out-dir, --format names the outputs" \
+    "$cli" additive --format png --quality 90 --out-dir out ../sample.jpg ../grey.jpg
+  record "typed white above 8 bits" "$cli" additive --json --white 300,255,255 ../sample.jpg failed.jpg
 }
 
 if [ -z "$expected" ]; then

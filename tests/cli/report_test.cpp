@@ -52,8 +52,8 @@ TEST(Report, InversionJsonHasEveryKeyInOrder) {
   EXPECT_EQ(object["curve"], "measured");
   EXPECT_EQ(object["white"], nlohmann::ordered_json::parse("[230,220,200]"));
   EXPECT_EQ(object["black"], nlohmann::ordered_json::parse("[40,50,60]"));
-  // The field's text, a string, not a number.
-  EXPECT_EQ(object["transparency"], "77");
+  // A number, as every other number of the report.
+  EXPECT_EQ(object["transparency"], 77);
   EXPECT_EQ(object["colour"], nlohmann::ordered_json::parse("[86,104,123]"));
   EXPECT_EQ(object["passes"], 2);
 }
@@ -91,6 +91,31 @@ TEST(Report, ReadableLinesAndFailureLines) {
             "in.jpg: white 230,220,200, black 40,50,60");
   EXPECT_EQ(failureLine({"a b.jpg", "x.png"}, "JPEG エラー #53."),
             "unveil-cli: a b.jpg: JPEG エラー #53.");
+}
+
+// A failed file's object names the output it would have written, as a
+// succeeding one does; find writes none.
+TEST(Report, FailureJsonNamesTheOutputWhenThereIsOne) {
+  EXPECT_EQ(jsonFailureLine({"in.jpg", "out/in.png"}, "JPEG エラー #53."),
+            R"({"input":"in.jpg","output":"out/in.png","error":"JPEG エラー #53."})");
+  EXPECT_EQ(jsonFailureLine({"in.jpg", ""}, "JPEG エラー #53."),
+            R"({"input":"in.jpg","error":"JPEG エラー #53."})");
+}
+
+// The transparency is written as a number, beyond 100 and beyond 32 bits
+// too, as the window's field shows its digits.
+TEST(Report, TransparencyIsAJsonNumber) {
+  Settings settings;
+  settings.inversion = &kAdditiveInversion;
+  for (const std::int64_t transparency : {std::int64_t{0}, std::int64_t{47}, std::int64_t{62652976},
+                                          std::int64_t{9'007'199'254'740'993}}) {
+    PanelReading reading = aReading();
+    reading.transparency = transparency;
+    const std::string line = jsonLine({"in.jpg", "out.jpg"}, settings, outcomeOf(reading));
+    EXPECT_NE(line.find(",\"transparency\":" + std::to_string(transparency) + ","),
+              std::string::npos)
+        << line;
+  }
 }
 
 TEST(Report, AnEstimateThatRemovesNothingCarriesAWarning) {

@@ -123,7 +123,7 @@ for input in photos/a.jpg photos/b.jpg photos/more/c.jpg; do
 done
 bad=$(line_of "$mixed/results.jsonl" photos/bad.jpg)
 case "$bad" in
-  '{"input":"photos/bad.jpg","error":"'*) ;;
+  '{"input":"photos/bad.jpg","output":"out/bad.jpg","error":"'*) ;;
   *) fail "the bad file's line has no error: $bad" ;;
 esac
 [ "$(grep -c '"error":' "$mixed/results.jsonl")" -eq 1 ] ||
