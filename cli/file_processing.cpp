@@ -45,19 +45,25 @@ PressInputs pressInputs(const Settings& settings, const std::optional<FoundPoint
   return inputs;
 }
 
-// The report names of what the output format keeps of the metadata.
-std::vector<std::string> keptKinds(const PictureMetadata& metadata, const PictureFormat& format) {
-  std::vector<std::string> kept;
+// The report names of what the output format keeps of the metadata, and
+// of what it leaves out with the format's reason.
+void reportMetadata(const PictureMetadata& metadata, const PictureFormat& format,
+                    FileOutcome& outcome) {
+  std::vector<std::string>& kept = outcome.keptMetadata;
+  std::vector<DroppedMetadata>& dropped = outcome.droppedMetadata;
   for (const MetadataItem& item : metadata.items) {
-    // A profile left unread travels only as a JPEG's segments.
-    if (item.bytes.empty() && item.jpegSegments.empty()) continue;
     const std::string name(metadataKindName(item.kind));
-    if (format.writes(item.kind) && std::find(kept.begin(), kept.end(), name) == kept.end()) {
+    const auto named = [&](const DroppedMetadata& each) { return each.kind == name; };
+    std::optional<std::string> why = format.whyLeftOut(item);
+    // A profile left unread travels only as a JPEG's segments.
+    if (item.bytes.empty() && item.jpegSegments.empty()) why = "it cannot be read";
+    if (why) {
+      if (std::none_of(dropped.begin(), dropped.end(), named)) dropped.push_back({name, *why});
+    } else if (std::find(kept.begin(), kept.end(), name) == kept.end()) {
       kept.push_back(name);
     }
   }
   if (metadata.density) kept.emplace_back("density");
-  return kept;
 }
 
 // The warnings, in the order they arise, as one text.
@@ -197,7 +203,7 @@ void run(const FileTask& task, const Settings& settings, const PictureInput& inp
   } else {
     invertWhole(*reader, tables, settings.passes, output);
   }
-  outcome.keptMetadata = keptKinds(output.metadata, *outputFormat);
+  reportMetadata(output.metadata, *outputFormat, outcome);
 }
 
 // apply: the picture held whole at 8 bits, as the window holds it, through
@@ -230,7 +236,7 @@ void runRecipe(const FileTask& task, const Settings& settings, const PictureInpu
                written += count;
                return count;
              });
-  outcome.keptMetadata = keptKinds(output.metadata, *format);
+  reportMetadata(output.metadata, *format, outcome);
 }
 
 }  // namespace

@@ -34,6 +34,11 @@ struct PanelReading {
   std::string foundOn;
 };
 
+struct DroppedMetadata {
+  std::string kind;  // a report name
+  std::string why;
+};
+
 struct FileOutcome {
   bool succeeded = false;
   // Succeeded without doing anything: --skip-existing found the output.
@@ -46,6 +51,9 @@ struct FileOutcome {
   // report names ("exif", "icc", …, "density"), each once, in the input's
   // order.
   std::vector<std::string> keptMetadata;
+  // What the output leaves out of the input's metadata, and why; each kind
+  // once.
+  std::vector<DroppedMetadata> droppedMetadata;
   // A doubt about the result that did not stop it, or empty.
   std::string warning;
 };

@@ -33,6 +33,14 @@ std::optional<std::string> nothingRemovedWarning(const Settings& settings,
          "or give --white and --black";
 }
 
+// What the output left out, after what it kept, when anything.
+void addDropped(nlohmann::ordered_json& object, const FileOutcome& outcome) {
+  if (outcome.droppedMetadata.empty()) return;
+  nlohmann::ordered_json& dropped = object["dropped"] = nlohmann::ordered_json::array();
+  for (const DroppedMetadata& each : outcome.droppedMetadata)
+    dropped.push_back({{"kind", each.kind}, {"why", each.why}});
+}
+
 }  // namespace
 
 std::string jsonLine(const FileTask& task, const Settings& settings, const FileOutcome& outcome) {
@@ -44,6 +52,7 @@ std::string jsonLine(const FileTask& task, const Settings& settings, const FileO
     object["op"] = "apply";
     object["steps"] = settings.recipe->steps.size();
     object["metadata"] = outcome.keptMetadata;
+    addDropped(object, outcome);
     return dumped(object);
   }
   if (settings.inverting()) {
@@ -64,6 +73,7 @@ std::string jsonLine(const FileTask& task, const Settings& settings, const FileO
     object["passes"] = settings.passes;
     if (!reading.notes.empty()) object["notes"] = reading.notes;
     object["metadata"] = outcome.keptMetadata;
+    addDropped(object, outcome);
   }
   // Both doubts in one text when both apply.
   std::string warning = nothingRemovedWarning(settings, reading).value_or("");

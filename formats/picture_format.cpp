@@ -31,6 +31,11 @@ Picture readWholePicture(PictureReader& reader) {
   return picture;
 }
 
+std::optional<std::string> PictureFormat::whyLeftOut(const MetadataItem& item) const {
+  if (writes(item.kind)) return std::nullopt;
+  return std::string(name()) + " has no place for it";
+}
+
 std::vector<std::uint8_t> PictureFormat::encode(const Picture& picture,
                                                 const PictureMetadata& metadata) const {
   MemorySink sink;

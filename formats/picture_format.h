@@ -113,6 +113,9 @@ class PictureFormat {
   // Whether its writer stores metadata items of this kind (the table in
   // picture_metadata.h); the others are left out.
   virtual bool writes(MetadataKind kind) const = 0;
+  // Why its writer leaves this item out, for the report; nothing when it
+  // writes it. By default, for a kind it has no place for.
+  virtual std::optional<std::string> whyLeftOut(const MetadataItem& item) const;
 
   // Reads the header. A read error of a stream throws cannotOpenFailure
   // with its path.

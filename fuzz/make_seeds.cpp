@@ -18,8 +18,8 @@
 #include "jpeg_format.h"
 #include "metadata_fixtures.h"
 #include "png_format.h"
-#include "tiff_format.h"
 #include "tiff_fixtures.h"
+#include "tiff_format.h"
 
 namespace {
 

@@ -1,5 +1,8 @@
 #include "jpeg_format.h"
 
+#include <string>
+
+#include "jpeg_metadata.h"
 #include "jpeg_reader.h"
 
 namespace unveil {
@@ -30,6 +33,16 @@ bool JpegFormat::recognises(std::span<const std::uint8_t> firstBytes) const {
 
 bool JpegFormat::writes(MetadataKind kind) const {
   return kind != MetadataKind::Text && kind != MetadataKind::UnicodeText;
+}
+
+std::optional<std::string> JpegFormat::whyLeftOut(const MetadataItem& item) const {
+  if (!item.jpegSegments.empty() || item.kind == MetadataKind::IccProfile)
+    return PictureFormat::whyLeftOut(item);
+  const std::size_t payload = jpegPayloadBytes(item);
+  if (payload > kLargestJpegPayload)
+    return "too long for one JPEG segment (" + std::to_string(payload) + " bytes, " +
+           std::to_string(kLargestJpegPayload) + " at most)";
+  return PictureFormat::whyLeftOut(item);
 }
 
 std::unique_ptr<PictureReader> JpegFormat::openReader(ByteSource source) const {

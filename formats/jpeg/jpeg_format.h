@@ -24,6 +24,7 @@ class JpegFormat final : public PictureFormat {
   std::span<const std::string_view> extensions() const override;
   bool recognises(std::span<const std::uint8_t> firstBytes) const override;
   bool writes(MetadataKind kind) const override;
+  std::optional<std::string> whyLeftOut(const MetadataItem& item) const override;
 
   std::unique_ptr<PictureReader> openReader(ByteSource source) const override;
   // From the frame header, within the file's first 256 KiB.

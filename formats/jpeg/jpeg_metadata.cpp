@@ -10,8 +10,6 @@ namespace {
 constexpr int kApp1 = JPEG_APP0 + 1;
 constexpr int kApp2 = JPEG_APP0 + 2;
 constexpr int kApp13 = JPEG_APP0 + 13;
-// The largest payload of one segment: 65535 less the two length bytes.
-constexpr std::size_t kLargestPayload = 65533;
 
 // Each kind's segment starts with its signature, NUL included.
 constexpr std::string_view kExifSignature{"Exif\0\0", 6};
@@ -59,7 +57,7 @@ PixelDensity::Unit jfifUnit(int unit) {
 // first (no object with a destructor under the caller's setjmp).
 void writeSegment(j_compress_ptr info, int marker, std::string_view signature,
                   const std::vector<std::uint8_t>& bytes) {
-  if (signature.size() + bytes.size() > kLargestPayload) return;
+  if (signature.size() + bytes.size() > kLargestJpegPayload) return;
   jpeg_write_m_header(info, marker, static_cast<unsigned int>(signature.size() + bytes.size()));
   for (const char byte : signature) jpeg_write_m_byte(info, static_cast<unsigned char>(byte));
   for (const std::uint8_t byte : bytes) jpeg_write_m_byte(info, byte);
@@ -130,6 +128,19 @@ void setJpegDensity(j_compress_ptr info, const PictureMetadata& metadata) {
   info->density_unit = unit;
   info->X_density = static_cast<UINT16>(x);
   info->Y_density = static_cast<UINT16>(y);
+}
+
+std::size_t jpegPayloadBytes(const MetadataItem& item) {
+  switch (item.kind) {
+    case MetadataKind::Exif:
+      return kExifSignature.size() + item.bytes.size();
+    case MetadataKind::Xmp:
+      return kXmpSignature.size() + item.bytes.size();
+    case MetadataKind::Iptc:
+      return kPhotoshopSignature.size() + item.bytes.size();
+    default:
+      return item.bytes.size();
+  }
 }
 
 void writeMetadataMarkers(j_compress_ptr info, const PictureMetadata& metadata) {

@@ -15,10 +15,19 @@
 // jpeg_write_icc_profile). An EXIF or XMP item too long for one segment, and
 // the kinds JPEG has no place for (texts), are left out.
 
+#include <cstddef>
+
 #include "jpeg_library.h"
 #include "picture_metadata.h"
 
 namespace unveil {
+
+// The largest payload of one segment: 65535 less the two length bytes.
+inline constexpr std::size_t kLargestJpegPayload = 65533;
+
+// The payload of the one segment an item of its kind is written as (its
+// signature and bytes); a profile, written in chunks, is not measured.
+std::size_t jpegPayloadBytes(const MetadataItem& item);
 
 // Before jpeg_read_header: keeps the segments read above.
 void saveMetadataMarkers(j_decompress_ptr info);

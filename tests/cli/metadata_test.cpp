@@ -94,6 +94,11 @@ TEST(CliMetadata, KeepsWhatTheOutputHasRoomForUnlessStripped) {
     const FileOutcome outcome = processFile({folder / "camera.jpg", output}, settings);
     ASSERT_TRUE(outcome.succeeded) << c.output << ": " << outcome.failureText;
     EXPECT_EQ(outcome.keptMetadata, c.kept) << c.output;
+    // What is not kept is named with the format's reason.
+    for (const DroppedMetadata& dropped : outcome.droppedMetadata) {
+      EXPECT_EQ(std::find(c.kept.begin(), c.kept.end(), dropped.kind), c.kept.end()) << c.output;
+      EXPECT_NE(dropped.why.find("has no place for it"), std::string::npos) << c.output;
+    }
     const PictureMetadata written = metadataOfFile(output);
     EXPECT_EQ(written.empty(), c.strip) << c.output;
     if (c.strip) continue;
@@ -536,6 +541,28 @@ TEST(CliMetadata, AProfileLibpngRefusesIsOneThatCannotBeRead) {
             "を使ってください.");
   EXPECT_EQ(processFile({folder / "in.png", folder / "out.png"}, additive()).warning,
             "the input's colour profile cannot be read, so --curve srgb takes its values as sRGB");
+}
+
+// An item too long for one JPEG segment is not written, and the report
+// says so rather than listing it as kept.
+TEST(CliMetadata, WhatAJpegCannotHoldIsReportedAsDropped) {
+  TemporaryFolder folder;
+  PictureMetadata metadata;
+  const std::string packet = kFixtureXmp + std::string(70000, ' ');
+  metadata.items = {{MetadataKind::Xmp, {packet.begin(), packet.end()}, "", {}},
+                    {MetadataKind::Text, {'h', 'i'}, "Comment", {}}};
+  writeBytes(folder / "big.png", pngFormat().encode(gradient(40, 30), metadata));
+  const FileOutcome outcome = processFile({folder / "big.png", folder / "out.jpg"}, additive());
+  ASSERT_TRUE(outcome.succeeded) << outcome.failureText;
+  EXPECT_EQ(outcome.keptMetadata, std::vector<std::string>{});
+  ASSERT_EQ(outcome.droppedMetadata.size(), 2u);
+  EXPECT_EQ(outcome.droppedMetadata[0].kind, "xmp");
+  EXPECT_EQ(outcome.droppedMetadata[0].why, "too long for one JPEG segment (" +
+                                                std::to_string(29 + packet.size()) +
+                                                " bytes, 65533 at most)");
+  EXPECT_EQ(outcome.droppedMetadata[1].kind, "text");
+  EXPECT_EQ(outcome.droppedMetadata[1].why, "JPEG has no place for it");
+  EXPECT_EQ(metadataOfFile(folder / "out.jpg").find(MetadataKind::Xmp), nullptr);
 }
 
 }  // namespace

@@ -35,16 +35,19 @@ TEST(Report, InversionJsonHasEveryKeyInOrder) {
   FileOutcome outcome;
   outcome.reading = aReading();
   outcome.keptMetadata = {"exif", "icc"};
+  outcome.droppedMetadata = {{"comment", "PNG has no place for it"}};
   outcome.warning = "a doubt";
   const std::string line = jsonLine({"in.jpg", "out.png"}, settings, outcome);
   EXPECT_EQ(line.find('\n'), std::string::npos);
   const nlohmann::ordered_json object = nlohmann::ordered_json::parse(line);
   std::vector<std::string> keys;
   for (const auto& item : object.items()) keys.push_back(item.key());
-  EXPECT_EQ(keys,
-            (std::vector<std::string>{"input", "output", "op", "curve", "white", "black",
-                                      "transparency", "colour", "passes", "metadata", "warning"}));
+  EXPECT_EQ(keys, (std::vector<std::string>{"input", "output", "op", "curve", "white", "black",
+                                            "transparency", "colour", "passes", "metadata",
+                                            "dropped", "warning"}));
   EXPECT_EQ(object["metadata"], nlohmann::ordered_json::parse(R"(["exif","icc"])"));
+  EXPECT_EQ(object["dropped"], nlohmann::ordered_json::parse(
+                                   R"([{"kind":"comment","why":"PNG has no place for it"}])"));
   EXPECT_EQ(object["warning"], "a doubt");
   EXPECT_EQ(object["input"], "in.jpg");
   EXPECT_EQ(object["output"], "out.png");
