@@ -53,6 +53,17 @@ void putU32(std::vector<std::uint8_t>& stream, std::uint64_t at, std::uint32_t v
   }
 }
 
+// Canon's notes (and exiftool's rewrites of them) may end with a footer, a
+// TIFF header whose offset is where the note lay; it moves with the note.
+void moveFooter(std::vector<std::uint8_t>& stream, const StoredEntry& note, std::uint32_t oldAt) {
+  if (note.valueBytes < 8) return;
+  const std::uint64_t footer = note.valueAt + note.valueBytes - 8;
+  const std::optional<StoredTiffStream> header =
+      StoredTiffStream::of(std::span(stream).subspan(footer, 8));
+  if (!header || header->u32(4) != oldAt) return;
+  putU32(stream, footer + 4, note.valueAt, header->bigEndian());
+}
+
 }  // namespace
 
 std::optional<std::uint32_t> makerNoteAt(const std::vector<std::uint8_t>& stream) {
@@ -79,6 +90,7 @@ void rebaseMakerNote(std::vector<std::uint8_t>& stream, std::uint32_t oldAt) {
         const std::uint32_t value = *ordered.u32(at);
         putU32(stream, at, value - oldAt + note->valueAt, bigEndian);
       }
+      moveFooter(stream, *note, oldAt);
       return;
     }
   }

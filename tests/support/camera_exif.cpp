@@ -188,7 +188,15 @@ std::vector<std::uint8_t> cameraExifWithMakerNote(const CameraExifOptions& optio
   const std::uint32_t interopAt = exifAt + exif.size();
   const std::uint32_t gpsAt = interopAt + interop.size();
   const std::uint32_t noteAt = gpsAt + gps.size();
-  const std::vector<std::uint8_t> noteBytes = note.bytes(order, noteAt, signature);
+  std::vector<std::uint8_t> noteBytes = note.bytes(order, noteAt, signature);
+  if (canon) {
+    // Canon's footer: a TIFF header whose offset is where the note lies.
+    const std::vector<std::uint8_t> header = options.bigEndian
+                                                 ? std::vector<std::uint8_t>{'M', 'M', 0, 42}
+                                                 : std::vector<std::uint8_t>{'I', 'I', 42, 0};
+    noteBytes.insert(noteBytes.end(), header.begin(), header.end());
+    order.u32(noteBytes, noteAt);
+  }
   const std::uint32_t ifd1At = noteAt + static_cast<std::uint32_t>(noteBytes.size());
   const std::uint32_t thumbnailAt = ifd1At + ifd1.size();
   const auto point = [&](Directory& directory, std::uint16_t tag, std::uint32_t at) {

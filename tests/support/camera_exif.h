@@ -3,7 +3,7 @@
 // The EXIF of a camera as the camera lays it out, written byte by byte
 // rather than through libexif, so that it holds what libexif would move:
 // a maker note whose values lie at offsets counted from the stream's start
-// (Canon's directory, Sony's after its signature), the interoperability
+// (Canon's directory with its footer, Sony's after its signature), the interoperability
 // directory, Windows' XP tags and Rating, the resolution and
 // YCbCrPositioning in IFD0, and a thumbnail.
 
