@@ -59,11 +59,14 @@ void reportMetadata(const PictureMetadata& metadata, const PictureFormat& format
     if (item.bytes.empty() && item.jpegSegments.empty()) why = "it cannot be read";
     if (why) {
       if (std::none_of(dropped.begin(), dropped.end(), named)) dropped.push_back({name, *why});
-    } else if (std::find(kept.begin(), kept.end(), name) == kept.end()) {
-      kept.push_back(name);
+      continue;
     }
+    if (std::find(kept.begin(), kept.end(), name) == kept.end()) kept.push_back(name);
   }
   if (metadata.density) kept.emplace_back("density");
+  for (const PartLeftOut& part : metadata.leftOut)
+    dropped.push_back({std::string(metadataKindName(part.kind)),
+                       "the input's " + part.what + " could not be read"});
 }
 
 // The warnings, in the order they arise, as one text.

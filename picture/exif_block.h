@@ -8,6 +8,7 @@
 
 #include <libexif/exif-data.h>
 
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <vector>
@@ -18,6 +19,11 @@ struct ExifDataRelease {
   void operator()(ExifData* data) const { exif_data_unref(data); }
 };
 using ExifDataPointer = std::unique_ptr<ExifData, ExifDataRelease>;
+
+// libexif reads no more of a stream than 0xFFFE bytes with its 6-byte
+// header, what one JPEG segment holds; a longer EXIF (a PNG's or a TIFF's
+// may be) cannot be edited through it without losing what lies beyond.
+inline constexpr std::size_t kLargestEditableExif = 0xFFFE - 6;
 
 // Empty data, told to keep every tag as it is.
 ExifDataPointer newExifData();

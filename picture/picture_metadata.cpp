@@ -33,6 +33,7 @@ bool setDimension(ExifData* data, ExifTag tag, std::int32_t value) {
 std::vector<std::uint8_t> exifForResult(const std::vector<std::uint8_t>& tiff, std::int32_t width,
                                         std::int32_t height, bool* changed) {
   *changed = false;
+  if (tiff.size() > kLargestEditableExif) return tiff;
   const ExifDataPointer data = exifDataOf(tiff);
   if (!data || data->ifd[EXIF_IFD_0]->count == 0) return tiff;
   bool differs = false;

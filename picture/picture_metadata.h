@@ -58,6 +58,13 @@ struct MetadataItem {
   std::vector<JpegSegment> jpegSegments;
 };
 
+// What a reader could not carry of an item it read (an EXIF tag libtiff
+// cannot read), named for the report.
+struct PartLeftOut {
+  MetadataKind kind = MetadataKind::Exif;
+  std::string what;
+};
+
 // Pixels per unit; a density of unit None only gives the pixels' aspect.
 // JPEG and PNG state whole numbers, TIFF fractions (72.5 per inch), so the
 // density keeps them as they are and each writer rounds to what it stores.
@@ -75,6 +82,7 @@ struct PictureMetadata {
   // Absent when the file gives none, or only the square pixels of unit None
   // at 1:1, which every format takes when none is given.
   std::optional<PixelDensity> density;
+  std::vector<PartLeftOut> leftOut;
 
   bool empty() const { return items.empty() && !density; }
   // The first item of that kind, or null.

@@ -1,6 +1,7 @@
 #include "tiff_exif.h"
 
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <iterator>
@@ -395,32 +396,72 @@ void addEntriesOfDirectory(TIFF* tiff, ExifContent* content, ExifByteOrder order
     addEntryOfTag(tiff, TIFFGetTagListEntry(tiff, index), content, order);
 }
 
-// Where the maker note of the EXIF directory at `directory` lies in the
-// file, read from the directory's entries as stored (libtiff gives the
-// note's bytes but not where they were); nothing for a BigTIFF or a
-// directory without a note.
-std::optional<std::uint32_t> makerNoteInFile(TIFF* tiff, std::uint64_t directory) {
-  if (TIFFIsBigTIFF(tiff)) return std::nullopt;
+// The entries of the directory at `directory` as stored, each value's
+// place counted from the file's start (libtiff gives values but not where
+// they were); none for a BigTIFF or a directory that cannot be read.
+std::vector<StoredEntry> storedEntriesInFile(TIFF* tiff, std::uint64_t directory) {
+  if (TIFFIsBigTIFF(tiff)) return {};
   const thandle_t handle = TIFFClientdata(tiff);
   const TIFFSeekProc seek = TIFFGetSeekProc(tiff);
   const TIFFReadWriteProc read = TIFFGetReadProc(tiff);
   std::vector<std::uint8_t> stored(2);
   if (seek(handle, directory, SEEK_SET) != directory || read(handle, stored.data(), 2) != 2)
-    return std::nullopt;
+    return {};
   const bool bigEndian = TIFFIsBigEndian(tiff) != 0;
   const std::uint16_t count = StoredTiffStream::inOrder(stored, bigEndian).u16(0).value_or(0);
   stored.resize(2 + std::size_t{12} * count);
   const auto entryBytes = static_cast<tmsize_t>(stored.size() - 2);
-  if (read(handle, stored.data() + 2, entryBytes) != entryBytes) return std::nullopt;
+  if (read(handle, stored.data() + 2, entryBytes) != entryBytes) return {};
   const StoredTiffStream entries = StoredTiffStream::inOrder(stored, bigEndian);
+  std::vector<StoredEntry> found;
   for (std::uint32_t index = 0; index < count; ++index) {
     const std::uint64_t at = 2 + 12 * std::uint64_t{index};
-    if (entries.u16(at) != kMakerNoteTag) continue;
-    const std::uint32_t bytes = entries.u32(at + 4).value_or(0);
-    if (bytes <= 4) return std::nullopt;
-    return entries.u32(at + 8);
+    StoredEntry entry{*entries.u16(at), *entries.u16(at + 2), *entries.u32(at + 4), 0, 0};
+    entry.valueBytes = std::uint64_t{tiffTypeBytes(entry.type)} * entry.count;
+    entry.valueAt = entry.valueBytes > 4 ? *entries.u32(at + 8)
+                                         : static_cast<std::uint32_t>(directory + at + 8);
+    found.push_back(entry);
+  }
+  return found;
+}
+
+std::optional<std::uint32_t> makerNoteIn(const std::vector<StoredEntry>& entries) {
+  for (const StoredEntry& entry : entries) {
+    if (entry.tag == kMakerNoteTag && entry.valueBytes > 4) return entry.valueAt;
   }
   return std::nullopt;
+}
+
+// The largest text or byte string taken from the file where libtiff would
+// not give it (a UserComment longer than its 16-bit count).
+constexpr std::uint64_t kLargestTagRead = 4 * 1024 * 1024;
+
+// Tags of the EXIF directory that libtiff left out: byte strings (texts,
+// UNDEFINED, BYTE) are read as stored; the others are named in `leftOut`.
+// The interoperability directory's pointer is left out on purpose.
+void addWhatLibtiffLeft(TIFF* tiff, const std::vector<StoredEntry>& entries, ExifContent* content,
+                        std::vector<std::string>* leftOut) {
+  for (const StoredEntry& entry : entries) {
+    const auto tag = static_cast<ExifTag>(entry.tag);
+    if (tag == EXIF_TAG_INTEROPERABILITY_IFD_POINTER || exif_content_get_entry(content, tag))
+      continue;
+    const bool bytes =
+        entry.type == TIFF_BYTE || entry.type == TIFF_ASCII || entry.type == TIFF_UNDEFINED;
+    std::vector<unsigned char> value(bytes && entry.valueBytes <= kLargestTagRead
+                                         ? static_cast<std::size_t>(entry.valueBytes)
+                                         : 0);
+    const auto size = static_cast<tmsize_t>(value.size());
+    if (!value.empty() &&
+        TIFFGetSeekProc(tiff)(TIFFClientdata(tiff), entry.valueAt, SEEK_SET) == entry.valueAt &&
+        TIFFGetReadProc(tiff)(TIFFClientdata(tiff), value.data(), size) == size) {
+      addEntry(content, entry.tag, static_cast<ExifFormat>(entry.type), entry.count, value);
+      continue;
+    }
+    const char* name = exif_tag_get_name_in_ifd(tag, EXIF_IFD_EXIF);
+    char number[8];
+    std::snprintf(number, sizeof number, "0x%04X", entry.tag);
+    leftOut->push_back(name != nullptr ? std::string(name) + " (" + number + ")" : number);
+  }
 }
 
 void addRational(ExifContent* content, ExifTag tag, double value, ExifByteOrder order) {
@@ -534,7 +575,7 @@ bool setPictureTagsOfExif(TIFF* tiff, const std::vector<std::uint8_t>& exif) {
   return true;
 }
 
-bool readExif(TIFF* tiff, std::vector<std::uint8_t>* exif) {
+bool readExif(TIFF* tiff, std::vector<std::uint8_t>* exif, std::vector<std::string>* leftOut) {
   exif->clear();
   const ExifDataPointer data = newExifData();
   if (!data) throw std::bad_alloc();
@@ -547,10 +588,11 @@ bool readExif(TIFF* tiff, std::vector<std::uint8_t>* exif) {
   std::uint64_t gpsOffset = 0;
   TIFFGetField(tiff, TIFFTAG_EXIFIFD, &exifOffset);
   TIFFGetField(tiff, TIFFTAG_GPSIFD, &gpsOffset);
-  const std::optional<std::uint32_t> makerNoteAt =
-      exifOffset != 0 ? makerNoteInFile(tiff, exifOffset) : std::nullopt;
+  const std::vector<StoredEntry> stored =
+      exifOffset != 0 ? storedEntriesInFile(tiff, exifOffset) : std::vector<StoredEntry>{};
   if (exifOffset != 0 && TIFFReadEXIFDirectory(tiff, exifOffset))
     addEntriesOfDirectory(tiff, data->ifd[EXIF_IFD_EXIF], order);
+  addWhatLibtiffLeft(tiff, stored, data->ifd[EXIF_IFD_EXIF], leftOut);
   if (gpsOffset != 0 && TIFFReadGPSDirectory(tiff, gpsOffset))
     addEntriesOfDirectory(tiff, data->ifd[EXIF_IFD_GPS], order);
   if ((exifOffset != 0 || gpsOffset != 0) && !TIFFSetDirectory(tiff, 0)) return false;
@@ -564,7 +606,8 @@ bool readExif(TIFF* tiff, std::vector<std::uint8_t>* exif) {
     exif_content_remove_entry(data->ifd[EXIF_IFD_EXIF], pointer);
   addWhatJpegRequires(tiff, data.get(), order);
   *exif = streamOf(data.get());
-  if (makerNoteAt) rebaseMakerNote(*exif, *makerNoteAt);
+  if (const std::optional<std::uint32_t> noteAt = makerNoteIn(stored))
+    rebaseMakerNote(*exif, *noteAt);
   return true;
 }
 

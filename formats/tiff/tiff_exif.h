@@ -27,6 +27,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <string>
 #include <vector>
 
 namespace unveil {
@@ -52,7 +53,10 @@ bool setPictureTagsOfExif(TIFF* tiff, const std::vector<std::uint8_t>& exif);
 // its descriptive tags and its EXIF and GPS directories as a stream in the
 // file's byte order; empty when it has none of them. A directory libtiff
 // cannot read is left out. libtiff is back on the first picture after it;
-// false when it cannot go back.
-bool readExif(TIFF* tiff, std::vector<std::uint8_t>* exif);
+// false when it cannot go back. Tags of the EXIF directory that libtiff
+// cannot give (a UserComment past its 16-bit count) are read from the file
+// when they are texts or bytes of at most 4 MiB; the others are named in
+// `leftOut`.
+bool readExif(TIFF* tiff, std::vector<std::uint8_t>* exif, std::vector<std::string>* leftOut);
 
 }  // namespace unveil

@@ -1,5 +1,8 @@
 #include "tiff_format.h"
 
+#include <string>
+
+#include "exif_block.h"
 #include "tiff_reader.h"
 #include "tiff_writer.h"
 
@@ -25,6 +28,15 @@ bool TiffFormat::recognises(std::span<const std::uint8_t> firstBytes) const {
   const bool little = b[0] == 'I' && b[1] == 'I' && (b[2] == 42 || b[2] == 43) && b[3] == 0;
   const bool big = b[0] == 'M' && b[1] == 'M' && b[2] == 0 && (b[3] == 42 || b[3] == 43);
   return little || big;
+}
+
+std::optional<std::string> TiffFormat::whyLeftOut(const MetadataItem& item) const {
+  // Its directories are laid out for the TIFF through libexif.
+  if (item.kind == MetadataKind::Exif && item.bytes.size() > kLargestEditableExif)
+    return "more than the " + std::to_string(kLargestEditableExif) +
+           " bytes a TIFF's EXIF directories are made of (" + std::to_string(item.bytes.size()) +
+           " bytes)";
+  return PictureFormat::whyLeftOut(item);
 }
 
 bool TiffFormat::writes(MetadataKind kind) const {

@@ -19,6 +19,7 @@ class TiffFormat final : public PictureFormat {
   bool recognises(std::span<const std::uint8_t> firstBytes) const override;
   // EXIF, XMP, IPTC and the ICC profile.
   bool writes(MetadataKind kind) const override;
+  std::optional<std::string> whyLeftOut(const MetadataItem& item) const override;
 
   std::unique_ptr<PictureReader> openReader(ByteSource source) const override;
   // Read by libtiff from the first directory, wherever it lies.

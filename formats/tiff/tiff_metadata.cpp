@@ -32,9 +32,11 @@ PictureMetadata readTiffMetadata(TIFF* tiff) {
   auto* stream = static_cast<TiffStream*>(TIFFClientdata(tiff));
   const std::string reason = stream->reason;
   std::vector<std::uint8_t> exif;
-  if (!readExif(tiff, &exif)) throw tiffFailureFrom(*stream);
+  std::vector<std::string> leftOut;
+  if (!readExif(tiff, &exif, &leftOut)) throw tiffFailureFrom(*stream);
   stream->reason = reason;
   addItem(metadata, MetadataKind::Exif, std::move(exif));
+  for (std::string& tag : leftOut) metadata.leftOut.push_back({MetadataKind::Exif, std::move(tag)});
   addItem(metadata, MetadataKind::Xmp, bytesOfTag(tiff, TIFFTAG_XMLPACKET));
   // The record joins the other resources when they do not hold it (as
   // unveil writes them).

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "tiff_exif.h"
+#include "tiff_format.h"
 #include "tiff_metadata.h"
 #include "tiff_stream.h"
 
@@ -96,7 +97,7 @@ class TiffWriter final : public PictureWriter {
     // picture, whose directory libtiff writes when the last row is in; the
     // file takes the EXIF's byte order, which its maker note may depend on.
     const MetadataItem* exif = metadata.find(MetadataKind::Exif);
-    const bool hasExif = exif != nullptr && !exif->bytes.empty();
+    const bool hasExif = exif != nullptr && !exif->bytes.empty() && !tiffFormat().whyLeftOut(*exif);
     const std::optional<ExifBlock> block = hasExif ? exifBlockFor(exif->bytes) : std::nullopt;
     tiff_ = openTiff(block && block->bigEndian ? "wb" : "wl", &stream_);
     if (tiff_ == nullptr) fail();

@@ -9,10 +9,13 @@
 
 #include <cstdarg>
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <string>
 #include <vector>
 
 #include "band_rows.h"
+#include "exif_layout.h"
 #include "file_io.h"
 #include "format_registry.h"
 #include "jpeg_format.h"
@@ -357,6 +360,56 @@ TEST(TiffExif, AnUnreadableExifDirectoryIsLeftOut) {
   const MetadataItem* exif = reader->metadata().find(MetadataKind::Exif);
   ASSERT_NE(exif, nullptr);
   EXPECT_EQ(summariseExif(exif->bytes).latitudeReference, "S");
+}
+
+// libtiff refuses a text of another length than the one it fixes and a tag
+// of another type than its own: the first is read from the file as stored,
+// the second is named as left out, for the report.
+TEST(TiffExif, TagsLibtiffCannotGiveAreReadAsStoredOrNamed) {
+  PictureMetadata metadata;
+  metadata.items = {{MetadataKind::Exif, cameraExifWithStrayTags(40, 30), "", {}}};
+  const std::vector<std::uint8_t> file = tiffFormat().encode(gradient(40, 30), metadata);
+  const PictureMetadata read = tiffFormat().openReader(file)->metadata();
+  const MetadataItem* exif = read.find(MetadataKind::Exif);
+  ASSERT_NE(exif, nullptr);
+  const std::optional<StoredTiffStream> stream = StoredTiffStream::of(exif->bytes);
+  ASSERT_TRUE(stream.has_value());
+  const std::optional<std::uint32_t> directory = stream->directoryOf(kExifDirectoryTag);
+  ASSERT_TRUE(directory.has_value());
+  // DateTimeDigitized, shorter than EXIF's 20 bytes.
+  const std::optional<StoredEntry> digitized = stream->entry(*directory, 0x9004);
+  ASSERT_TRUE(digitized.has_value());
+  EXPECT_LT(digitized->valueBytes, 20u);
+  ASSERT_EQ(read.leftOut.size(), 1u);
+  EXPECT_EQ(read.leftOut[0].what, "ExposureProgram (0x8822)");
+}
+
+// An EXIF longer than libexif reads (a PNG's may be) cannot be laid out
+// for a TIFF without losing what lies beyond: it is left out whole, and
+// the format says why.
+TEST(TiffExif, AnExifTooLongToLayOutIsLeftOutAndSaysWhy) {
+  ExifData* data = exif_data_new();
+  ExifEntry* comment = exif_entry_new();
+  comment->tag = EXIF_TAG_USER_COMMENT;
+  comment->format = EXIF_FORMAT_UNDEFINED;
+  comment->components = comment->size = 80000;
+  comment->data = static_cast<unsigned char*>(std::calloc(comment->size, 1));
+  exif_content_add_entry(data->ifd[EXIF_IFD_EXIF], comment);
+  exif_entry_unref(comment);
+  unsigned char* saved = nullptr;
+  unsigned int size = 0;
+  exif_data_save_data(data, &saved, &size);
+  exif_data_unref(data);
+  ASSERT_GT(size, 80000u);
+  const MetadataItem exif{MetadataKind::Exif, {saved + 6, saved + size}, "", {}};
+  std::free(saved);
+  EXPECT_EQ(tiffFormat().whyLeftOut(exif),
+            "more than the 65528 bytes a TIFF's EXIF directories are made of (" +
+                std::to_string(exif.bytes.size()) + " bytes)");
+  PictureMetadata metadata;
+  metadata.items = {exif};
+  const std::vector<std::uint8_t> file = tiffFormat().encode(gradient(40, 30), metadata);
+  EXPECT_EQ(tiffFormat().openReader(file)->metadata().find(MetadataKind::Exif), nullptr);
 }
 
 }  // namespace
