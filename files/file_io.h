@@ -103,9 +103,10 @@ void replaceFile(const std::string& path, std::span<const std::uint8_t> bytes);
 // The new file has no name until commit() (O_TMPFILE), so even a process
 // killed mid-way leaves nothing behind; commit() links it under a fresh
 // hidden name and renames that over the target. Where the file system has
-// no unnamed files, the new file is hidden under such a name from the start,
-// and a program ended by SIGINT, SIGTERM or SIGHUP removes it
-// (temporary_names.h); only kill -9 or a crash leaves it behind.
+// no unnamed files, the new file is hidden under such a name from the start;
+// a program that removes such files on a terminating signal
+// (temporary_names.h, as unveil-cli does) then leaves one behind only when
+// killed by SIGKILL or a crash.
 //
 // With ExistingFile::Keep the check and the commit are one step: the
 // unnamed file is linked under the target's name, which fails where the
@@ -121,7 +122,8 @@ void replaceFile(const std::string& path, std::span<const std::uint8_t> bytes);
 // takes the bytes as they are written, so there an abandoned output has
 // already delivered what was written; only a new file can be seeked in.
 //
-// Every failure is cannotCreateFailure with the path as given.
+// Every failure is cannotCreateFailure with the path as given; a name
+// taken under ExistingFile::Keep is NameTaken.
 class FileReplacement final : public ByteSink {
  public:
   explicit FileReplacement(const std::string& path, ExistingFile existing = ExistingFile::Replace);

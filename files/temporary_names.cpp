@@ -40,7 +40,7 @@ sigset_t terminatingSignals() {
   return set;
 }
 
-extern "C" void removeTemporariesAndEnd(int signal) {
+void removeTemporariesAndEnd(int signal) {
   terminating.store(true);
   // A creating thread holds these signals off, so it is never this one.
   while (creating.load() != 0) {
