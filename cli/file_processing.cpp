@@ -13,6 +13,7 @@
 #include "failure.h"
 #include "failure_text.h"
 #include "file_inversion.h"
+#include "file_io.h"
 #include "output_guard.h"
 #include "output_names.h"
 #include "picture_input.h"
@@ -91,6 +92,12 @@ BandLayout outputLayout(const BandLayout& input, const Settings& settings,
     output.alpha = false;
   }
   return output;
+}
+
+// With --skip-existing, an output that another run creates while this one
+// writes is kept too.
+ExistingFile existingOutput(const Settings& settings) {
+  return settings.skipExisting ? ExistingFile::Keep : ExistingFile::Replace;
 }
 
 std::unique_ptr<PictureFormat> outputFormatOf(const FileTask& task, const Settings& settings) {
@@ -193,9 +200,9 @@ void run(const FileTask& task, const Settings& settings, const PictureInput& inp
   warn(profileWarnings(settings, reader->metadata(), layout.colourChannels), outcome);
 
   const std::unique_ptr<PictureFormat> outputFormat = outputFormatOf(task, settings);
-  const OutputFile output{outputFormat.get(), task.output,
-                          outputLayout(layout, settings, *outputFormat, reading.notes),
-                          outputMetadata(*reader, *outputFormat, settings, reading.notes)};
+  const OutputFile output{
+      outputFormat.get(), task.output, outputLayout(layout, settings, *outputFormat, reading.notes),
+      outputMetadata(*reader, *outputFormat, settings, reading.notes), existingOutput(settings)};
   const ChannelTables tables = ChannelTables::build(*estimate.formulas, layout.maximum());
   BandMapping mapping(layout);
   bool everyValueMaps = true;
@@ -227,7 +234,8 @@ void runRecipe(const FileTask& task, const Settings& settings, const PictureInpu
   replay(*settings.recipe, context);
 
   const Picture& result = pictures.picture(Slot::Image1);
-  const OutputFile output{format.get(), task.output, withoutPalette(result.layout()), metadata};
+  const OutputFile output{format.get(), task.output, withoutPalette(result.layout()), metadata,
+                          existingOutput(settings)};
   std::int32_t written = 0;
   writeBands(output, result.width(), result.height(), result.layout(),
              [&](std::uint8_t* rows, std::int32_t maximumRows) {
@@ -242,6 +250,12 @@ void runRecipe(const FileTask& task, const Settings& settings, const PictureInpu
   reportMetadata(output.metadata, *format, outcome);
 }
 
+FileOutcome skippedOutcome() {
+  FileOutcome outcome;
+  outcome.succeeded = outcome.skipped = true;
+  return outcome;
+}
+
 }  // namespace
 
 std::uint64_t memoryNeeded(const PictureInput& input, const Settings& settings) {
@@ -254,11 +268,9 @@ FileOutcome processFile(const FileTask& task, const Settings& settings, MemoryBu
   // worker thread and after another file's arithmetic failure.
   establishNumericEnvironment();
   try {
+    if (settings.writesOutputs() && settings.skipExisting && nameTaken(task.output))
+      return skippedOutcome();
     FileOutcome outcome;
-    if (settings.writesOutputs() && settings.skipExisting && nameTaken(task.output)) {
-      outcome.succeeded = outcome.skipped = true;
-      return outcome;
-    }
     if (settings.writesOutputs() && !settings.inPlace && sameFile(task.input, task.output)) {
       outcome.failureText =
           "the output '" + task.output +
@@ -275,6 +287,8 @@ FileOutcome processFile(const FileTask& task, const Settings& settings, MemoryBu
     }
     outcome.succeeded = true;
     return outcome;
+  } catch (const NameTaken&) {
+    return skippedOutcome();
   } catch (...) {
     FileOutcome outcome;
     outcome.failureText = failureText(std::current_exception());

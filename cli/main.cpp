@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <csignal>
+#include <cstdlib>
 #include <cstring>
 #include <iostream>
 #include <string>
@@ -13,7 +14,10 @@
 
 #include "checked_output.h"
 #include "command_line.h"
+#include "descriptor_budget.h"
+#include "file_io.h"
 #include "run_plan.h"
+#include "temporary_names.h"
 
 namespace {
 
@@ -40,6 +44,13 @@ int main(int argc, char** argv) {
   // so the failure is said and the status is 1, as for any output that
   // cannot be written.
   std::signal(SIGPIPE, SIG_IGN);
+  // A save ended by Ctrl-C, SIGTERM or SIGHUP leaves no hidden file where
+  // the file system has no unnamed ones.
+  unveil::removeTemporariesOnTermination();
+  // Every new file hidden under a name from the start, as where the file
+  // system has no unnamed files: for the tests of that way.
+  if (std::getenv("UNVEIL_NO_UNNAMED_FILES") != nullptr) unveil::avoidUnnamedFiles(true);
+  unveil::raiseDescriptorLimit();
   const std::vector<std::string> arguments(argv + 1, argv + argc);
   unveil::CommandLine commandLine;
   try {

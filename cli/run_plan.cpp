@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "batch.h"
+#include "descriptor_budget.h"
 #include "file_io.h"
 #include "file_processing.h"
 #include "memory_budget.h"
@@ -72,8 +73,11 @@ int runPlan(const Plan& plan, std::ostream& out, std::ostream& err, bool showPro
   std::ostream& reports = resultToStandardOutput ? err : out;
   bool anyFailed = false;
 
+  // Fewer files at once than --jobs asks where the descriptors would not
+  // hold them all.
+  const unsigned filesRunning = filesAtOnce(plan.jobs, descriptorLimit(), descriptorsOpen());
   runInOrder(
-      plan.files.size(), plan.jobs,
+      plan.files.size(), filesRunning,
       [&](std::size_t index) {
         // On a worker holding a core; the file's helpers run only on a core
         // left over.

@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <chrono>
 #include <climits>
@@ -71,14 +72,18 @@ std::string hiddenNameBeside(const std::string& target) {
   return folderOf(target) + "/" + stem + randomSuffix();
 }
 
-// Creates a new, empty, hidden file beside target; mode 0666 lets the umask
-// decide the permissions as for any new file. Returns the descriptor or -1
-// with errno set.
-int createTemporaryBeside(const std::string& target, std::string& temporaryPath) {
+std::atomic<bool> unnamedFilesAvoided{false};
+
+// Creates a new, empty, hidden file beside target, its name recorded for a
+// signal to remove; mode 0666 lets the umask decide the permissions as for
+// any new file. Returns the descriptor or -1 with errno set.
+int createTemporaryBeside(const std::string& target, std::string& temporaryPath,
+                          TemporaryName& record) {
   for (int attempt = 0; attempt < 100; ++attempt) {
     temporaryPath = hiddenNameBeside(target);
-    const int descriptor =
-        ::open(temporaryPath.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    const int descriptor = record.create(temporaryPath, [&] {
+      return ::open(temporaryPath.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    });
     if (descriptor >= 0 || errno != EEXIST) return descriptor;
   }
   return -1;
@@ -99,6 +104,7 @@ std::string descriptorLink(int descriptor) {
 // any other error, which the hidden file then meets with its own reason.
 int createUnnamedBeside(const std::string& target) {
 #ifdef O_TMPFILE
+  if (unnamedFilesAvoided) return -1;
   if (::access(kDescriptorLinks, X_OK) != 0) return -1;
   return ::open(folderOf(target).c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0666);
 #else
@@ -106,20 +112,54 @@ int createUnnamedBeside(const std::string& target) {
 #endif
 }
 
-// Gives the unnamed file a fresh hidden name beside target. linkat cannot
-// replace an existing name, so the hidden name is then renamed over the
-// target. Returns false with errno set.
-bool nameUnnamedBeside(int descriptor, const std::string& target, std::string& temporaryPath) {
+// Gives the unnamed file the name path, which fails with EEXIST where the
+// name is taken. Returns 0, or -1 with errno set.
+int nameUnnamed(int descriptor, const std::string& path) {
+  return ::linkat(AT_FDCWD, descriptorLink(descriptor).c_str(), AT_FDCWD, path.c_str(),
+                  AT_SYMLINK_FOLLOW);
+}
+
+// Gives the unnamed file a fresh hidden name beside target, recorded for a
+// signal to remove. linkat cannot replace an existing name, so the hidden
+// name is then renamed over the target. Returns false with errno set.
+bool nameUnnamedBeside(int descriptor, const std::string& target, std::string& temporaryPath,
+                       TemporaryName& record) {
   for (int attempt = 0; attempt < 100; ++attempt) {
     temporaryPath = hiddenNameBeside(target);
-    if (::linkat(AT_FDCWD, descriptorLink(descriptor).c_str(), AT_FDCWD, temporaryPath.c_str(),
-                 AT_SYMLINK_FOLLOW) == 0) {
+    if (record.create(temporaryPath, [&] { return nameUnnamed(descriptor, temporaryPath); }) == 0)
       return true;
-    }
     if (errno != EEXIST) break;
   }
   temporaryPath.clear();
   return false;
+}
+
+// Whether renameat2's RENAME_NOREPLACE or link failed because the file
+// system does not offer it, rather than for the names.
+bool unsupported(int error) {
+  return error == EINVAL || error == ENOSYS || error == EOPNOTSUPP || error == ENOTSUP ||
+         error == EPERM;
+}
+
+// Renames from over to, unless to is taken. Returns 0, or -1 with errno
+// set (EEXIST: to is taken).
+int renameWithoutReplacing(const std::string& from, const std::string& to) {
+  if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0) return 0;
+  if (!unsupported(errno)) return -1;
+  // A second name made and the first removed is the same step.
+  if (::link(from.c_str(), to.c_str()) == 0) {
+    ::unlink(from.c_str());
+    return 0;
+  }
+  if (!unsupported(errno)) return -1;
+  // A file system without either (FAT) leaves a moment between the look
+  // and the rename.
+  struct stat status {};
+  if (::lstat(to.c_str(), &status) == 0) {
+    errno = EEXIST;
+    return -1;
+  }
+  return ::rename(from.c_str(), to.c_str());
 }
 
 // The replacement keeps the owner and permissions of the file it replaces.
@@ -195,15 +235,23 @@ std::vector<std::uint8_t> readToEnd(int descriptor, const std::string& path, std
   return bytes;
 }
 
+void avoidUnnamedFiles(bool avoid) {
+  unnamedFilesAvoided = avoid;
+}
+
 void replaceFile(const std::string& path, std::span<const std::uint8_t> bytes) {
   FileReplacement replacement(path);
   replacement.write(bytes);
   replacement.commit();
 }
 
-FileReplacement::FileReplacement(const std::string& path) : path_(path), target_(followLink(path)) {
-  struct stat existing {};
+FileReplacement::FileReplacement(const std::string& path, ExistingFile existingFile)
+    : path_(path), existing_(existingFile), target_(followLink(path)) {
   const bool toStandardOutput = namesStandardStream(path);
+  struct stat named {};
+  if (existing_ == ExistingFile::Keep && !toStandardOutput && ::lstat(path.c_str(), &named) == 0)
+    throw NameTaken(path_);
+  struct stat existing {};
   const bool exists = !toStandardOutput && ::stat(target_.c_str(), &existing) == 0;
   if (exists && S_ISDIR(existing.st_mode)) failToCreate(path_, EISDIR);
 
@@ -222,7 +270,7 @@ FileReplacement::FileReplacement(const std::string& path) : path_(path), target_
     if (exists && ::access(target_.c_str(), W_OK) != 0) failToCreate(path_, errno);
     descriptor = createUnnamedBeside(target_);
     unnamed_ = descriptor >= 0;
-    if (!unnamed_) descriptor = createTemporaryBeside(target_, temporaryPath_);
+    if (!unnamed_) descriptor = createTemporaryBeside(target_, temporaryPath_, temporaryName_);
     if (descriptor < 0) {
       temporaryPath_.clear();
       failToCreate(path_, errno);
@@ -251,6 +299,7 @@ void FileReplacement::discard() {
   // An unnamed file vanishes with its descriptor.
   unnamed_ = false;
   if (!temporaryPath_.empty()) ::unlink(temporaryPath_.c_str());
+  temporaryName_.forget();
   temporaryPath_.clear();
 }
 
@@ -291,20 +340,50 @@ void FileReplacement::commit() {
     return;
   }
   if (::fsync(::fileno(stream_)) != 0) failAndDiscard(errno);
-  if (unnamed_) {
-    if (!nameUnnamedBeside(::fileno(stream_), target_, temporaryPath_)) failAndDiscard(errno);
-    unnamed_ = false;
+  if (existing_ == ExistingFile::Keep) {
+    publishWithoutReplacing();
+  } else {
+    if (unnamed_) {
+      if (!nameUnnamedBeside(::fileno(stream_), target_, temporaryPath_, temporaryName_))
+        failAndDiscard(errno);
+      unnamed_ = false;
+    }
+    std::FILE* stream = stream_;
+    stream_ = nullptr;
+    if (std::fclose(stream) != 0) failAndDiscard(errno);
+    if (::rename(temporaryPath_.c_str(), target_.c_str()) != 0) failAndDiscard(errno);
+    temporaryName_.forget();
+    temporaryPath_.clear();
   }
-  std::FILE* stream = stream_;
-  stream_ = nullptr;
-  if (std::fclose(stream) != 0) failAndDiscard(errno);
-  if (::rename(temporaryPath_.c_str(), target_.c_str()) != 0) failAndDiscard(errno);
-  temporaryPath_.clear();
 
   // The rename itself lasts once the folder is on disk; a folder that cannot
   // be synced still holds the complete file.
   Descriptor folder(::open(folderOf(target_).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
   if (folder.get() >= 0) ::fsync(folder.get());
+}
+
+void FileReplacement::publishWithoutReplacing() {
+  const auto failAndDiscard = [&](int error) {
+    discard();
+    if (error == EEXIST) throw NameTaken(path_);
+    failToCreate(path_, error);
+  };
+  if (unnamed_) {
+    if (nameUnnamed(::fileno(stream_), target_) != 0) failAndDiscard(errno);
+    unnamed_ = false;
+  }
+  std::FILE* stream = stream_;
+  stream_ = nullptr;
+  if (std::fclose(stream) != 0) {
+    const int error = errno;
+    // Already under the target's name, which is then the failed file's.
+    if (temporaryPath_.empty()) ::unlink(target_.c_str());
+    failAndDiscard(error);
+  }
+  if (temporaryPath_.empty()) return;
+  if (renameWithoutReplacing(temporaryPath_, target_) != 0) failAndDiscard(errno);
+  temporaryName_.forget();
+  temporaryPath_.clear();
 }
 
 }  // namespace unveil

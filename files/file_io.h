@@ -11,6 +11,7 @@
 #include <functional>
 #include <memory>
 #include <span>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -18,6 +19,7 @@
 #include "byte_source.h"
 #include "failure.h"
 #include "picture_format.h"
+#include "temporary_names.h"
 
 namespace unveil {
 
@@ -68,6 +70,26 @@ class Descriptor {
   int descriptor_;
 };
 
+// What a FileReplacement does with a file that already has the name.
+enum class ExistingFile {
+  Replace,
+  // Left as it is, also one that another program creates while the new
+  // file is written: the new file is then removed, never renamed over it.
+  Keep,
+};
+
+// Thrown by a FileReplacement that keeps an existing file when the name is
+// taken, at its construction or at its commit.
+class NameTaken : public std::runtime_error {
+ public:
+  explicit NameTaken(const std::string& path) : std::runtime_error("'" + path + "' exists") {}
+};
+
+// Makes every FileReplacement from now on hide its new file under a name
+// from the start, as where the file system has no unnamed files: for the
+// tests of that way.
+void avoidUnnamedFiles(bool avoid);
+
 // Writes the bytes to a temporary file in the same folder and renames it over
 // path, so an existing file survives any failure. Throws cannotCreateFailure.
 void replaceFile(const std::string& path, std::span<const std::uint8_t> bytes);
@@ -81,7 +103,17 @@ void replaceFile(const std::string& path, std::span<const std::uint8_t> bytes);
 // The new file has no name until commit() (O_TMPFILE), so even a process
 // killed mid-way leaves nothing behind; commit() links it under a fresh
 // hidden name and renames that over the target. Where the file system has
-// no unnamed files, the new file is hidden under such a name from the start.
+// no unnamed files, the new file is hidden under such a name from the start;
+// a program that removes such files on a terminating signal
+// (temporary_names.h, as unveil-cli does) then leaves one behind only when
+// killed by SIGKILL or a crash.
+//
+// With ExistingFile::Keep the check and the commit are one step: the
+// unnamed file is linked under the target's name, which fails where the
+// name is taken, and a hidden one is renamed without replacing (or linked
+// where the file system cannot, or, on one without links either, renamed
+// after a last look); when the name was taken meanwhile, commit() removes
+// the new file and throws NameTaken.
 //
 // Saving to "-" writes to standard output, as to a pipe. Saving to a
 // symbolic link replaces the file it names; a replaced file keeps
@@ -90,10 +122,11 @@ void replaceFile(const std::string& path, std::span<const std::uint8_t> bytes);
 // takes the bytes as they are written, so there an abandoned output has
 // already delivered what was written; only a new file can be seeked in.
 //
-// Every failure is cannotCreateFailure with the path as given.
+// Every failure is cannotCreateFailure with the path as given; a name
+// taken under ExistingFile::Keep is NameTaken.
 class FileReplacement final : public ByteSink {
  public:
-  explicit FileReplacement(const std::string& path);
+  explicit FileReplacement(const std::string& path, ExistingFile existing = ExistingFile::Replace);
   ~FileReplacement() override;
   FileReplacement(const FileReplacement&) = delete;
   FileReplacement& operator=(const FileReplacement&) = delete;
@@ -113,10 +146,14 @@ class FileReplacement final : public ByteSink {
 
  private:
   void discard();
+  // Puts the new file under the target's name, unless it is taken.
+  void publishWithoutReplacing();
 
   std::string path_;
-  bool unnamed_ = false;       // the new file has no name yet
-  std::string temporaryPath_;  // its hidden name; empty when in place, unnamed or renamed
+  ExistingFile existing_;
+  bool unnamed_ = false;         // the new file has no name yet
+  std::string temporaryPath_;    // its hidden name; empty when in place, unnamed or renamed
+  TemporaryName temporaryName_;  // the hidden name, for a signal to remove
   std::string target_;
   std::FILE* stream_ = nullptr;
   std::uint64_t position_ = 0;

@@ -87,7 +87,7 @@ void writeBands(const OutputFile& output, std::int32_t width, std::int32_t heigh
                 const BandLayout& layout, const BandSource& source) {
   const bool converted = !layout.palette.empty() || layout != output.layout;
   const std::size_t pixelsPerRow = static_cast<std::size_t>(width);
-  FileReplacement replacement(output.path);
+  FileReplacement replacement(output.path, output.existing);
   const std::unique_ptr<PictureWriter> writer =
       output.format->openWriter(replacement, width, height, output.layout, output.metadata);
   SharedWork ownWork;

@@ -14,19 +14,22 @@
 #include <functional>
 #include <string>
 
+#include "file_io.h"
 #include "picture_format.h"
 
 namespace unveil {
 
 // Where a result goes: the format, the file, the layout written (the rows'
 // depth changed, their palette's indexes as greys, their alpha dropped
-// where this one has none), and the metadata written with them (the format
-// keeps what it has a place for).
+// where this one has none), the metadata written with them (the format
+// keeps what it has a place for), and whether a file already of its name is
+// replaced.
 struct OutputFile {
   const PictureFormat* format = nullptr;
   std::string path;
   BandLayout layout;
   PictureMetadata metadata;
+  ExistingFile existing = ExistingFile::Replace;
 };
 
 // Fills the next band of rows, at most maximumRows, and returns how many;
@@ -35,7 +38,8 @@ using BandSource = std::function<std::int32_t(std::uint8_t* rows, std::int32_t m
 
 // Every band of a width × height picture of rows in `layout` from the
 // source, written as the output. Throws what the source or the writer
-// throws, leaving any earlier file of the output's name as it was.
+// throws, leaving any earlier file of the output's name as it was, or
+// NameTaken (file_io.h) where the output keeps a file that has the name.
 void writeBands(const OutputFile& output, std::int32_t width, std::int32_t height,
                 const BandLayout& layout, const BandSource& source);
 

@@ -3,9 +3,12 @@
 // of --out-dir is made when missing.
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <filesystem>
+#include <fstream>
 #include <sstream>
+#include <thread>
 
 #include "additive_inversion.h"
 #include "cli_test_support.h"
@@ -125,6 +128,33 @@ TEST(OutputSafety, SkipExistingLeavesOutputsAlone) {
             folder / "in.png" + " -> " + (folder / "taken.png") + ": skipped, the output exists");
   const std::vector<std::uint8_t> taken = bytesOf(folder / "taken.png");
   EXPECT_EQ(std::string(taken.begin(), taken.end()), "someone's file");
+}
+
+// --skip-existing looks for the output before the input is read, and
+// another run may create it meanwhile: that one's file stays and this file
+// is skipped. The input is a pipe, so the output is made while the run
+// waits for the input's bytes.
+TEST(OutputSafety, SkipExistingKeepsAnOutputMadeWhileTheFileRuns) {
+  TemporaryFolder folder;
+  const std::string pipe = folder / "in.png";
+  ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
+  Settings settings = additive();
+  settings.skipExisting = true;
+  FileOutcome outcome;
+  std::thread run([&] { outcome = processFile({pipe, folder / "out.png"}, settings); });
+  {
+    // Opens once the run opens the pipe, after its look for the output.
+    std::ofstream input(pipe, std::ios::binary);
+    writeText(folder / "out.png", "another run's result");
+    const std::vector<std::uint8_t> picture = encodePng(gradient(20, 10));
+    input.write(reinterpret_cast<const char*>(picture.data()),
+                static_cast<std::streamsize>(picture.size()));
+  }
+  run.join();
+  EXPECT_TRUE(outcome.succeeded && outcome.skipped) << outcome.failureText;
+  const std::vector<std::uint8_t> kept = bytesOf(folder / "out.png");
+  EXPECT_EQ(std::string(kept.begin(), kept.end()), "another run's result");
+  EXPECT_EQ(namesIn(folder.path()), (std::vector<std::string>{"in.png", "out.png"}));
 }
 
 TEST(OutputSafety, OutDirIsCreatedWithItsParents) {

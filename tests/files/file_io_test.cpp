@@ -16,6 +16,7 @@
 
 #include "failure.h"
 #include "picture_input.h"
+#include "temporary_names.h"
 #include "test_files.h"
 
 namespace unveil {
@@ -35,6 +36,16 @@ std::vector<std::uint8_t> patternBytes(std::size_t count, std::uint8_t seed) {
 std::string cannotCreate(const std::string& path, int error) {
   return "ファイル \"" + path + "\" を作成できません。" + std::strerror(error);
 }
+
+// Saves hide their new files under a name from the start, as on a file
+// system without unnamed files, while it lives.
+class UnnamedFilesAvoided {
+ public:
+  explicit UnnamedFilesAvoided(bool avoided) { avoidUnnamedFiles(avoided); }
+  ~UnnamedFilesAvoided() { avoidUnnamedFiles(false); }
+  UnnamedFilesAvoided(const UnnamedFilesAvoided&) = delete;
+  UnnamedFilesAvoided& operator=(const UnnamedFilesAvoided&) = delete;
+};
 
 class FileIo : public ::testing::Test {
  protected:
@@ -311,6 +322,87 @@ TEST_F(FileIo, AKilledSaveLeavesNothingBehind) {
   ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL);
   EXPECT_EQ(contentsOf(path), earlier);
   EXPECT_EQ(namesInFolder(), std::vector<std::string>{"result.jpg"});
+}
+
+// A save that keeps an existing file checks and commits in one step: a
+// file that another program puts under the name while the new one is
+// written stays, and the new one is removed. With an unnamed new file and
+// with a hidden one.
+TEST_F(FileIo, KeepingAnExistingFileKeepsOneMadeMeanwhile) {
+  enum class Taken { Never, Before, Meanwhile, MeanwhileByALinkToNothing };
+  const struct {
+    const char* name;
+    Taken taken;
+  } cases[] = {
+      {"a free name", Taken::Never},
+      {"a name taken before", Taken::Before},
+      {"a name taken while writing", Taken::Meanwhile},
+      {"a link to nothing made while writing", Taken::MeanwhileByALinkToNothing},
+  };
+  const std::vector<std::uint8_t> theirs = patternBytes(300, 8);
+  const std::vector<std::uint8_t> ours = patternBytes(100000, 2);
+  for (const bool hidden : {false, true}) {
+    const UnnamedFilesAvoided avoided(hidden);
+    for (const auto& c : cases) {
+      const std::string name = std::string(c.name) + (hidden ? ", hidden new file" : "");
+      const fs::path path = folder_ / "result.jpg";
+      fs::remove(path);
+      if (c.taken == Taken::Before) testing::writeFile(path, theirs);
+      bool nameTaken = false;
+      try {
+        FileReplacement replacement(path, ExistingFile::Keep);
+        replacement.write(ours);
+        if (c.taken == Taken::Meanwhile) testing::writeFile(path, theirs);
+        if (c.taken == Taken::MeanwhileByALinkToNothing) fs::create_symlink("nowhere", path);
+        replacement.commit();
+      } catch (const NameTaken&) {
+        nameTaken = true;
+      }
+      EXPECT_EQ(nameTaken, c.taken != Taken::Never) << name;
+      EXPECT_EQ(namesInFolder(), std::vector<std::string>{"result.jpg"}) << name;
+      if (c.taken == Taken::MeanwhileByALinkToNothing) {
+        EXPECT_TRUE(fs::is_symlink(path)) << name;
+        EXPECT_FALSE(fs::exists(folder_ / "nowhere")) << name;
+      } else {
+        EXPECT_EQ(contentsOf(path), c.taken == Taken::Never ? ours : theirs) << name;
+      }
+    }
+  }
+}
+
+// Where the file system has no unnamed files, a save ended by Ctrl-C,
+// kill or a closed terminal removes its hidden file on the way out, and the
+// program still ends by that signal.
+TEST_F(FileIo, ATerminatingSignalRemovesTheHiddenFile) {
+  const fs::path path = folder_ / "result.jpg";
+  const std::vector<std::uint8_t> earlier = patternBytes(3000, 9);
+  testing::writeFile(path, earlier);
+  for (const int signal : {SIGINT, SIGTERM, SIGHUP}) {
+    int ready[2];
+    ASSERT_EQ(::pipe(ready), 0);
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+      avoidUnnamedFiles(true);
+      removeTemporariesOnTermination();
+      FileReplacement replacement(path);
+      replacement.write(patternBytes(200000, 4));
+      const char byte = 1;
+      [[maybe_unused]] const ssize_t told = ::write(ready[1], &byte, 1);
+      for (;;) ::pause();
+    }
+    ::close(ready[1]);
+    char byte = 0;
+    ASSERT_EQ(::read(ready[0], &byte, 1), 1) << strsignal(signal);
+    ::close(ready[0]);
+    EXPECT_EQ(namesInFolder().size(), 2u) << strsignal(signal) << ": no hidden file to remove";
+    ::kill(child, signal);
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == signal) << strsignal(signal);
+    EXPECT_EQ(contentsOf(path), earlier) << strsignal(signal);
+    EXPECT_EQ(namesInFolder(), std::vector<std::string>{"result.jpg"}) << strsignal(signal);
+  }
 }
 
 }  // namespace
