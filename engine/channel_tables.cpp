@@ -23,7 +23,8 @@ class FailureRun {
     try {
       throw;
     } catch (const std::exception& failure) {
-      if (kept_ && type_ != nullptr && *type_ == typeid(failure) && std::strcmp(text_, failure.what()) == 0)
+      if (kept_ && type_ != nullptr && *type_ == typeid(failure) &&
+          std::strcmp(text_, failure.what()) == 0)
         return kept_;
       kept_ = std::current_exception();
       type_ = &typeid(failure);

@@ -243,8 +243,8 @@ int main(int argc, char** argv) {
   write(metadata / "camera-png", prefixed(0, cameraPng));
   write(metadata / "camera-tiff", prefixed(1, cameraTiff));
   std::vector<std::uint8_t> chunks = {2, 2};
-  chunks.insert(chunks.end(), {'X', 'M', 'L', ':', 'c', 'o', 'm', '.', 'a', 'd', 'o', 'b', 'e',
-                               '.', 'x', 'm', 'p', 0, 0, 0, 0, 0});
+  chunks.insert(chunks.end(), {'X', 'M', 'L', ':', 'c', 'o', 'm', '.', 'a', 'd', 'o',
+                               'b', 'e', '.', 'x', 'm', 'p', 0,   0,   0,   0,   0});
   chunks.insert(chunks.end(), kFixtureXmp.begin(), kFixtureXmp.end());
   chunks.insert(chunks.end(), {0xFF, 0x00, 0x83, 'I', 'C', 'C', 0, 0});
   const std::vector<std::uint8_t> profile = fixtureProfile(FixtureProfile::GreySrgb);

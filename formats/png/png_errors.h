@@ -32,7 +32,9 @@ struct PngErrorSink {
   // (png_reading_limits.h).
   unsigned droppedKinds = 0;
 
-  bool dropped(MetadataKind kind) const { return (droppedKinds >> static_cast<int>(kind) & 1) != 0; }
+  bool dropped(MetadataKind kind) const {
+    return (droppedKinds >> static_cast<int>(kind) & 1) != 0;
+  }
 };
 
 // The error callback (error pointer: a PngErrorSink) and the warning

@@ -74,8 +74,7 @@ png_structp createLimitedReadStruct(PngMemoryCount* count, png_voidp errorPointe
                                     png_error_ptr error, png_error_ptr warning) {
   count->warning = warning;
   png_structp png = png_create_read_struct_2(PNG_LIBPNG_VER_STRING, errorPointer, error,
-                                             chargeAndWarn, count, allocateCounted,
-                                             releaseCounted);
+                                             chargeAndWarn, count, allocateCounted, releaseCounted);
   if (png == nullptr) return nullptr;
   png_set_chunk_cache_max(png, kMostPngMetadataChunks);
   limitChunksToWhatIsLeft(png, *count);

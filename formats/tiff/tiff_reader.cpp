@@ -249,10 +249,10 @@ class TiffReader final : public PictureReader {
   void requirePieceRowWithinLimit() const {
     const std::uint64_t bytes = pieceBytes_ + bandBytes();
     if (bytes <= kLargestTiffPieceRow) return;
-    const std::string pieces = tiled_ ? "tiles of " + std::to_string(pieceWidth_) + " × " +
-                                            std::to_string(pieceLength_) + " pixels"
-                                      : "strips of " + std::to_string(pieceLength_) +
-                                            " rows in separate planes";
+    const std::string pieces =
+        tiled_ ? "tiles of " + std::to_string(pieceWidth_) + " × " + std::to_string(pieceLength_) +
+                     " pixels"
+               : "strips of " + std::to_string(pieceLength_) + " rows in separate planes";
     throw TiffFailure("TIFF エラー: the file holds " + pieces + ", a row of which takes " +
                       std::to_string(bytes >> 20) + " MiB to read, more than the limit of " +
                       std::to_string(kLargestTiffPieceRow >> 20) +

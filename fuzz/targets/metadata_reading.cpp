@@ -55,10 +55,11 @@ std::vector<std::uint8_t> pngAround(FuzzInput& input) {
     const std::uint8_t choice = input.byte();
     std::span<const std::uint8_t> rest = input.rest();
     std::size_t length = 0;
-    while (length < rest.size() && !(rest[length] == 0xFF && length + 1 < rest.size() &&
-                                     rest[length + 1] == 0x00))
+    while (length < rest.size() &&
+           !(rest[length] == 0xFF && length + 1 < rest.size() && rest[length + 1] == 0x00))
       ++length;
-    std::vector<std::uint8_t> data(rest.begin(), rest.begin() + static_cast<std::ptrdiff_t>(length));
+    std::vector<std::uint8_t> data(rest.begin(),
+                                   rest.begin() + static_cast<std::ptrdiff_t>(length));
     for (std::size_t skip = 0; skip < length + 2; ++skip) input.byte();
     // The keyword's end, then a compressed remainder, as zTXt, iTXt and
     // iCCP hold it.
@@ -71,12 +72,15 @@ std::vector<std::uint8_t> pngAround(FuzzInput& input) {
       if (compress(compressed.data(), &size, data.data() + header,
                    static_cast<uLong>(data.size() - header)) == Z_OK) {
         data.resize(header);
-        data.insert(data.end(), compressed.begin(), compressed.begin() + static_cast<std::ptrdiff_t>(size));
+        data.insert(data.end(), compressed.begin(),
+                    compressed.begin() + static_cast<std::ptrdiff_t>(size));
       }
     }
     appendChunk(bytes, kTypes[choice % kTypes.size()], data);
   }
-  appendChunk(bytes, "IDAT", std::vector<std::uint8_t>{0x78, 0x9C, 0x63, 0x60, 0x00, 0x00, 0x00, 0x02, 0x00, 0x01});
+  appendChunk(
+      bytes, "IDAT",
+      std::vector<std::uint8_t>{0x78, 0x9C, 0x63, 0x60, 0x00, 0x00, 0x00, 0x02, 0x00, 0x01});
   appendChunk(bytes, "IEND", {});
   return bytes;
 }
@@ -92,7 +96,7 @@ std::vector<std::uint8_t> tiffAround(FuzzInput& input) {
   struct Tag {
     std::uint16_t tag, type;
   };
-  static constexpr Tag kTags[] = {{270, 2},   {305, 2},   {700, 1},   {33723, 7},
+  static constexpr Tag kTags[] = {{270, 2},   {305, 2},   {700, 1},  {33723, 7},
                                   {34377, 7}, {34665, 4}, {34675, 7}};
   const std::span<const std::uint8_t> data = input.rest();
   const std::size_t share = data.size() / std::size(kTags) + 1;
@@ -104,7 +108,8 @@ std::vector<std::uint8_t> tiffAround(FuzzInput& input) {
   const std::uint16_t count = kPictureTags + std::size(kTags);
   const std::uint32_t dataStart = 8 + 2 + 12u * count + 4;
   appendLittleEndian(bytes, count, 2);
-  const auto entry = [&](std::uint16_t tag, std::uint16_t type, std::uint32_t n, std::uint32_t value) {
+  const auto entry = [&](std::uint16_t tag, std::uint16_t type, std::uint32_t n,
+                         std::uint32_t value) {
     appendLittleEndian(bytes, tag, 2);
     appendLittleEndian(bytes, type, 2);
     appendLittleEndian(bytes, n, 4);
@@ -126,7 +131,8 @@ std::vector<std::uint8_t> tiffAround(FuzzInput& input) {
     if (kTags[index].tag == 34665) {
       entry(kTags[index].tag, kTags[index].type, 1, at);
     } else {
-      entry(kTags[index].tag, kTags[index].type, static_cast<std::uint32_t>(std::max<std::size_t>(length, 1)), at);
+      entry(kTags[index].tag, kTags[index].type,
+            static_cast<std::uint32_t>(std::max<std::size_t>(length, 1)), at);
     }
     at += static_cast<std::uint32_t>(std::max<std::size_t>(length, 1));
   }

@@ -548,8 +548,7 @@ TEST(CliMetadata, APaddedProfileIsWrittenAtItsDeclaredSize) {
       const PictureMetadata metadata = metadataOfFile(folder / output);
       const MetadataItem* written = metadata.find(MetadataKind::IccProfile);
       ASSERT_NE(written, nullptr) << name;
-      EXPECT_EQ(written->bytes,
-                output == std::string("out.png") ? c.profile : padded(c.profile))
+      EXPECT_EQ(written->bytes, output == std::string("out.png") ? c.profile : padded(c.profile))
           << name;
       EXPECT_NE(std::find(outcome.keptMetadata.begin(), outcome.keptMetadata.end(), "icc"),
                 outcome.keptMetadata.end())

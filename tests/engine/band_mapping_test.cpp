@@ -207,7 +207,9 @@ class FailingRuns final : public ChannelFormulas {
 
 TEST(ChannelTables, KeepsOneExceptionForEachRunOfEqualFailures) {
   const ChannelTables tables = ChannelTables::build(FailingRuns{}, 65535);
-  const auto failureAt = [&](std::int32_t value) { return tables.failureOf({value, value, value}); };
+  const auto failureAt = [&](std::int32_t value) {
+    return tables.failureOf({value, value, value});
+  };
   EXPECT_EQ(messageOf(failureAt(0)), "below 1000");
   EXPECT_EQ(messageOf(failureAt(1000)), "below 1000");
   EXPECT_EQ(messageOf(failureAt(65535)), "from 1001");

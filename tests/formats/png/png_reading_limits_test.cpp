@@ -18,19 +18,20 @@ namespace {
 using namespace unveil::testing;
 
 void appendBigEndian(std::vector<std::uint8_t>& bytes, std::uint32_t value) {
-  for (int shift = 24; shift >= 0; shift -= 8) bytes.push_back(static_cast<std::uint8_t>(value >> shift));
+  for (int shift = 24; shift >= 0; shift -= 8)
+    bytes.push_back(static_cast<std::uint8_t>(value >> shift));
 }
 
 // A chunk with its CRC; its length field says `claimedLength` when given.
 void appendChunk(std::vector<std::uint8_t>& bytes, const char* type,
-                 const std::vector<std::uint8_t>& data,
-                 std::uint32_t claimedLength = 0) {
-  appendBigEndian(bytes, claimedLength != 0 ? claimedLength : static_cast<std::uint32_t>(data.size()));
+                 const std::vector<std::uint8_t>& data, std::uint32_t claimedLength = 0) {
+  appendBigEndian(bytes,
+                  claimedLength != 0 ? claimedLength : static_cast<std::uint32_t>(data.size()));
   const std::size_t start = bytes.size();
   bytes.insert(bytes.end(), type, type + 4);
   bytes.insert(bytes.end(), data.begin(), data.end());
-  appendBigEndian(bytes, static_cast<std::uint32_t>(
-                             crc32(0, bytes.data() + start, static_cast<uInt>(bytes.size() - start))));
+  appendBigEndian(bytes, static_cast<std::uint32_t>(crc32(
+                             0, bytes.data() + start, static_cast<uInt>(bytes.size() - start))));
 }
 
 std::vector<std::uint8_t> compressed(const std::vector<std::uint8_t>& data) {

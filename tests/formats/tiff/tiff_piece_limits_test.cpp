@@ -34,7 +34,8 @@ std::string writeOnePieceFile(const std::string& path, const OnePieceFile& file)
   TIFFSetField(tiff, TIFFTAG_IMAGELENGTH, file.height);
   TIFFSetField(tiff, TIFFTAG_BITSPERSAMPLE, file.bits);
   TIFFSetField(tiff, TIFFTAG_SAMPLESPERPIXEL, file.samples);
-  TIFFSetField(tiff, TIFFTAG_PHOTOMETRIC, file.samples >= 3 ? PHOTOMETRIC_RGB : PHOTOMETRIC_MINISBLACK);
+  TIFFSetField(tiff, TIFFTAG_PHOTOMETRIC,
+               file.samples >= 3 ? PHOTOMETRIC_RGB : PHOTOMETRIC_MINISBLACK);
   TIFFSetField(tiff, TIFFTAG_COMPRESSION, COMPRESSION_ADOBE_DEFLATE);
   if (file.samples == 4 || file.samples == 2) {
     const std::uint16_t alpha = EXTRASAMPLE_UNASSALPHA;
@@ -80,7 +81,8 @@ TEST(TiffPieceLimits, APieceRowBeyondTheLimitIsRefusedNamingItsSize) {
     } catch (const TiffFailure& failure) {
       const std::string text = failure.what();
       EXPECT_NE(text.find(c.named), std::string::npos) << c.file.name << ": " << text;
-      EXPECT_NE(text.find("the limit of 256 MiB"), std::string::npos) << c.file.name << ": " << text;
+      EXPECT_NE(text.find("the limit of 256 MiB"), std::string::npos)
+          << c.file.name << ": " << text;
     }
   }
 }
