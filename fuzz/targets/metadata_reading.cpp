@@ -10,6 +10,7 @@
 
 #include <zlib.h>
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <new>
@@ -155,7 +156,8 @@ void carryMetadata(const PictureFormat& format, std::span<const std::uint8_t> by
         metadataForResult(reader->metadata(), reader->width(), reader->height());
     const PictureMetadata joined = withExtendedXmpJoined(result);
     const Picture pixel = Picture::directColour(1, 1);
-    for (const PictureFormat* output : {&pngFormat(), &tiffFormat(), &jpegFormat()}) {
+    const PictureFormat* const outputs[] = {&pngFormat(), &tiffFormat(), &jpegFormat()};
+    for (const PictureFormat* output : outputs) {
       const PictureMetadata& given = output == &jpegFormat() ? result : joined;
       for (const MetadataItem& item : given.items) output->whyLeftOut(item);
       output->encode(pixel, given);

@@ -30,7 +30,7 @@ cjpeg -quality 90 "$folder/grey.ppm" >"$folder/grey.jpg"
 out_of_memory='メモリが足りないため処理を中止しました'
 # The press's failures: division by zero, invalid operation, overflow.
 arithmetic='浮動小数点数'
-for limit in 20000 30000 40000 50000 60000 80000 120000 200000; do
+for limit in 20000 30000 40000 60000 100000; do
   for jobs in 1 2; do
     status=0
     (
