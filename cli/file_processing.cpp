@@ -191,7 +191,12 @@ void run(const FileTask& task, const Settings& settings, const PictureInput& inp
   }
   // The header is read before the options, as the window loads a file
   // before its fields are read; measured points took a pass of their own.
-  if (settings.measuresPoints()) reader = input.openReader();
+  // The measuring reader goes first: two readers of a file in tiles would
+  // hold two rows of tiles, beyond what the file reserved.
+  if (settings.measuresPoints()) {
+    reader.reset();
+    reader = input.openReader();
+  }
   PressInputs inputs = pressInputs(settings, found, reader->metadata(), layout.colourChannels);
   requireWithinDepth(settings.white, inputs.white, "--white", layout);
   requireWithinDepth(settings.black, inputs.black, "--black", layout);

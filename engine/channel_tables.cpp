@@ -1,8 +1,49 @@
 #include "channel_tables.h"
 
+#include <cstring>
+#include <exception>
+#include <typeinfo>
+
 #include "power.h"
 
 namespace unveil {
+namespace {
+
+// The failures of neighbouring values are mostly one failure (a division
+// by zero for every value, say): one exception kept stands for each run of
+// equal ones, so that a table whose every value fails holds a few
+// exceptions rather than one per value (196,608 at 16 bits, tens of
+// megabytes, which under a small address space left no memory to throw
+// even std::bad_alloc with).
+class FailureRun {
+ public:
+  // The current exception, or the kept one equal to it (same type, same
+  // text).
+  std::exception_ptr keep() {
+    try {
+      throw;
+    } catch (const std::exception& failure) {
+      if (kept_ && type_ != nullptr && *type_ == typeid(failure) &&
+          std::strcmp(text_, failure.what()) == 0)
+        return kept_;
+      kept_ = std::current_exception();
+      type_ = &typeid(failure);
+      text_ = failure.what();
+    } catch (...) {
+      kept_ = std::current_exception();
+      type_ = nullptr;
+    }
+    return kept_;
+  }
+
+ private:
+  std::exception_ptr kept_;
+  // Of the kept exception, which keeps them alive.
+  const std::type_info* type_ = nullptr;
+  const char* text_ = nullptr;
+};
+
+}  // namespace
 
 ChannelTables ChannelTables::build(const ChannelFormulas& formulas, std::int32_t channelMaximum) {
   ChannelTables tables;
@@ -14,6 +55,8 @@ ChannelTables ChannelTables::build(const ChannelFormulas& formulas, std::int32_t
     table.linearFailure.assign(count, nullptr);
     table.solveFailure.assign(count, nullptr);
     table.fails.assign(count, 0);
+    FailureRun linearFailures;
+    FailureRun solveFailures;
     for (std::int32_t value = 0; value <= channelMaximum; ++value) {
       try {
         const StoredDouble linear = formulas.toLinear(channel, value);
@@ -21,10 +64,10 @@ ChannelTables ChannelTables::build(const ChannelFormulas& formulas, std::int32_t
           table.result[value] = static_cast<std::uint16_t>(
               clampChannel(formulas.solve(channel, linear), channelMaximum));
         } catch (...) {
-          table.solveFailure[value] = std::current_exception();
+          table.solveFailure[value] = solveFailures.keep();
         }
       } catch (...) {
-        table.linearFailure[value] = std::current_exception();
+        table.linearFailure[value] = linearFailures.keep();
       }
       table.fails[value] = table.linearFailure[value] || table.solveFailure[value];
       table.anyFails = table.anyFails || table.fails[value];

@@ -228,6 +228,42 @@ int main(int argc, char** argv) {
   for (const TiffSeed& seed : tiffs) writeTiff(folder / "tiff_reading" / seed.name, seed);
   writeTiffKinds(folder / "tiff_reading");
 
+  // Metadata reading: the camera's files as whole files (first byte 0 for
+  // PNG, 1 for TIFF), and an XMP packet and a profile as a PNG's chunks (2)
+  // and a TIFF's tags (3).
+  const std::filesystem::path metadata = folder / "metadata_reading";
+  const auto prefixed = [](std::uint8_t choice, std::vector<std::uint8_t> bytes) {
+    bytes.insert(bytes.begin(), choice);
+    return bytes;
+  };
+  const std::vector<std::uint8_t> cameraPng =
+      pngFormat().encode(camera, withExtendedXmpJoined(cameraMetadata));
+  const std::vector<std::uint8_t> cameraTiff =
+      tiffFormat().encode(camera, withExtendedXmpJoined(cameraMetadata));
+  write(metadata / "camera-png", prefixed(0, cameraPng));
+  write(metadata / "camera-tiff", prefixed(1, cameraTiff));
+  std::vector<std::uint8_t> chunks = {2, 2};
+  chunks.insert(chunks.end(), {'X', 'M', 'L', ':', 'c', 'o', 'm', '.', 'a', 'd', 'o',
+                               'b', 'e', '.', 'x', 'm', 'p', 0,   0,   0,   0,   0});
+  chunks.insert(chunks.end(), kFixtureXmp.begin(), kFixtureXmp.end());
+  chunks.insert(chunks.end(), {0xFF, 0x00, 0x83, 'I', 'C', 'C', 0, 0});
+  const std::vector<std::uint8_t> profile = fixtureProfile(FixtureProfile::GreySrgb);
+  chunks.insert(chunks.end(), profile.begin(), profile.end());
+  write(metadata / "png-chunks", chunks);
+  std::vector<std::uint8_t> tags = {3};
+  for (int share = 0; share < 7; ++share) tags.insert(tags.end(), profile.begin(), profile.end());
+  write(metadata / "tiff-tags", tags);
+
+  // Header peek: a file of every format.
+  const std::filesystem::path peek = folder / "header_peek";
+  write(peek / "camera.jpg", canon);
+  write(peek / "camera.png", cameraPng);
+  write(peek / "camera.tif", cameraTiff);
+  write(peek / "progressive.jpg",
+        compressFixture(patternFixture(FixtureColour::Rgb, 24, 16), true, 80));
+  write(peek / "palette-trns.png", transparentPalettePng());
+  writeTiff(peek / "tiles.tif", {"tiles", 16, 2, 1, COMPRESSION_LZW, true});
+
   const std::filesystem::path text = folder / "number_text";
   const char* const texts[] = {"255",     "  -007", "$FF",  "0x1F",    "x10",  "$FFFFFFFF",
                                "2.02334", "1e3",    " .5 ", "-1.5E-3", "61.3", "9e499"};

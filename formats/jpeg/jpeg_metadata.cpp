@@ -154,7 +154,8 @@ void writeMetadataMarkers(j_compress_ptr info, const PictureMetadata& metadata) 
     }
     switch (item.kind) {
       case MetadataKind::Exif:
-        writeSegment(info, kApp1, kExifSignature, item.bytes);
+        // Without bytes, an EXIF another reader could not read.
+        if (!item.bytes.empty()) writeSegment(info, kApp1, kExifSignature, item.bytes);
         break;
       case MetadataKind::Xmp:
         writeSegment(info, kApp1, kXmpSignature, item.bytes);

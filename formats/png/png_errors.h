@@ -10,6 +10,7 @@
 #include <png.h>
 
 #include "failure.h"
+#include "picture_metadata.h"
 
 namespace unveil {
 
@@ -26,11 +27,20 @@ struct PngErrorSink {
   // profile it refuses (damaged, or of another colour space than the
   // picture's) with no more than a warning.
   bool profileComplaint = false;
+  // The kinds of metadata chunks libpng dropped while reading, a bit per
+  // MetadataKind: a damaged chunk, or one beyond the reading's limits
+  // (png_reading_limits.h).
+  unsigned droppedKinds = 0;
+
+  bool dropped(MetadataKind kind) const {
+    return (droppedKinds >> static_cast<int>(kind) & 1) != 0;
+  }
 };
 
 // The error callback (error pointer: a PngErrorSink) and the warning
 // callback, which ignores warnings (an ancillary chunk's bad CRC, extra
-// data never stop a file) but notes those about the iCCP chunk.
+// data never stop a file) but notes those about metadata chunks, which
+// libpng then drops.
 [[noreturn]] void keepPngReasonAndJump(png_structp png, png_const_charp reason);
 void notePngWarning(png_structp png, png_const_charp message);
 

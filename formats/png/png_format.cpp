@@ -2,6 +2,7 @@
 
 #include <png.h>
 
+#include "png_profile_check.h"
 #include "png_reader.h"
 #include "png_writer.h"
 
@@ -30,6 +31,14 @@ bool PngFormat::writes(MetadataKind kind) const {
   return kind == MetadataKind::Exif || kind == MetadataKind::Xmp ||
          kind == MetadataKind::IccProfile || kind == MetadataKind::Text ||
          kind == MetadataKind::UnicodeText;
+}
+
+std::optional<std::string> PngFormat::whyLeftOut(const MetadataItem& item) const {
+  if (item.kind != MetadataKind::IccProfile || item.bytes.empty())
+    return PictureFormat::whyLeftOut(item);
+  const std::optional<std::string> why = whyPngRefusesProfile(profileAsPngHoldsIt(item.bytes));
+  if (why) return "libpng refuses it (" + *why + ")";
+  return std::nullopt;
 }
 
 std::unique_ptr<PictureReader> PngFormat::openReader(ByteSource source) const {

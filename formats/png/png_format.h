@@ -16,6 +16,8 @@ class PngFormat final : public PictureFormat {
   std::span<const std::string_view> extensions() const override;
   bool recognises(std::span<const std::uint8_t> firstBytes) const override;
   bool writes(MetadataKind kind) const override;
+  // Also a profile libpng refuses (png_profile_check.h), with its reason.
+  std::optional<std::string> whyLeftOut(const MetadataItem& item) const override;
 
   std::unique_ptr<PictureReader> openReader(ByteSource source) const override;
   // From the header chunk, which follows the signature.

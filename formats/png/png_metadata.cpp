@@ -2,6 +2,8 @@
 
 #include <cmath>
 
+#include "png_profile_check.h"
+
 namespace unveil {
 namespace {
 
@@ -87,11 +89,16 @@ PictureMetadata readPngMetadata(png_structp png, png_infop info) {
   return metadata;
 }
 
-PngMetadataChunks::PngMetadataChunks(const PictureMetadata& metadata) {
+PngMetadataChunks::PngMetadataChunks(const PictureMetadata& metadata, int colourType) {
   for (const MetadataItem& item : metadata.items) {
     switch (item.kind) {
       case MetadataKind::IccProfile:
-        if (profile_ == nullptr && !item.bytes.empty()) profile_ = &item;
+        if (profile_ == nullptr && !item.bytes.empty()) {
+          const std::span<const std::uint8_t> bytes = profileAsPngHoldsIt(item.bytes);
+          if (whyPngRefusesProfile(bytes, colourType)) break;
+          profile_ = &item;
+          profileBytes_ = bytes;
+        }
         break;
       case MetadataKind::Exif:
         if (exif_ == nullptr && !item.bytes.empty()) exif_ = &item;
@@ -133,8 +140,8 @@ void PngMetadataChunks::addText(const MetadataItem& item, const char* keyword, b
 void PngMetadataChunks::setInto(png_structp png, png_infop info) const {
   if (profile_ != nullptr) {
     png_set_iCCP(png, info, profile_->name.empty() ? "ICC profile" : profile_->name.c_str(),
-                 PNG_COMPRESSION_TYPE_BASE, profile_->bytes.data(),
-                 static_cast<png_uint_32>(profile_->bytes.size()));
+                 PNG_COMPRESSION_TYPE_BASE, profileBytes_.data(),
+                 static_cast<png_uint_32>(profileBytes_.size()));
   }
   if (exif_ != nullptr) {
     png_set_eXIf_1(png, info, static_cast<png_uint_32>(exif_->bytes.size()),

@@ -10,6 +10,7 @@
 
 #include <deque>
 #include <optional>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -22,11 +23,12 @@ namespace unveil {
 // file is not known), and the density.
 PictureMetadata readPngMetadata(png_structp png, png_infop info);
 
-// The metadata as libpng takes its chunks, pointing into the items, which
-// must outlive it.
+// The metadata as libpng takes its chunks for a picture of that PNG colour
+// type, pointing into the items, which must outlive it. A profile libpng
+// would refuse is left out (png_profile_check.h).
 class PngMetadataChunks {
  public:
-  explicit PngMetadataChunks(const PictureMetadata& metadata);
+  PngMetadataChunks(const PictureMetadata& metadata, int colourType);
   PngMetadataChunks(const PngMetadataChunks&) = delete;
   PngMetadataChunks& operator=(const PngMetadataChunks&) = delete;
 
@@ -37,6 +39,7 @@ class PngMetadataChunks {
   void addText(const MetadataItem& item, const char* keyword, bool international);
 
   const MetadataItem* profile_ = nullptr;
+  std::span<const std::uint8_t> profileBytes_;
   const MetadataItem* exif_ = nullptr;
   std::vector<png_text> texts_;
   // libpng measures a text with strlen: each one's copy with its NUL.

@@ -12,6 +12,7 @@
 
 #include "png_errors.h"
 #include "png_metadata.h"
+#include "png_reading_limits.h"
 
 namespace unveil {
 namespace {
@@ -99,8 +100,8 @@ struct ReadStructs {
   png_structp png = nullptr;
   png_infop info = nullptr;
 
-  ReadStructs(PngErrorSink* sink, Source* source) {
-    png = png_create_read_struct(PNG_LIBPNG_VER_STRING, sink, keepPngReasonAndJump, notePngWarning);
+  ReadStructs(PngMemoryCount* count, PngErrorSink* sink, Source* source) {
+    png = createLimitedReadStruct(count, sink, keepPngReasonAndJump, notePngWarning);
     if (png == nullptr) throw std::bad_alloc();
     info = png_create_info_struct(png);
     if (info == nullptr) {
@@ -121,8 +122,10 @@ class PngReader final : public PictureReader {
       : path_(std::move(source.path)),
         file_(std::move(source.file)),
         source_{source.memory, 0, file_.get(), 0},
-        structs_(&sink_, &source_) {
-    if (!readHeader(structs_.png, structs_.info, &layout_, &interlaced_)) fail();
+        structs_(&memory_, &sink_, &source_) {
+    if (!readHeader(structs_.png, structs_.info, &layout_, &interlaced_)) failHeader();
+    headerBytes_ = memory_.held;
+    liftHeaderLimit(structs_.png, &memory_);
     width_ = png_get_image_width(structs_.png, structs_.info);
     height_ = png_get_image_height(structs_.png, structs_.info);
     // Before libpng allocates anything for the rows.
@@ -134,6 +137,13 @@ class PngReader final : public PictureReader {
     // is reported as a profile that cannot be read rather than as none.
     if (sink_.profileComplaint && metadata_.find(MetadataKind::IccProfile) == nullptr) {
       metadata_.items.insert(metadata_.items.begin(), {MetadataKind::IccProfile, {}, "", {}});
+    }
+    // So too the texts and EXIF libpng dropped: the report names them as
+    // left out rather than the file as having none.
+    for (const MetadataKind kind :
+         {MetadataKind::Exif, MetadataKind::Text, MetadataKind::UnicodeText}) {
+      if (sink_.dropped(kind) && (kind != MetadataKind::Exif || metadata_.find(kind) == nullptr))
+        metadata_.items.push_back({kind, {}, "", {}});
     }
     if (!setTransforms(structs_.png, structs_.info, layout_)) fail();
     if (png_get_channels(structs_.png, structs_.info) !=
@@ -151,9 +161,11 @@ class PngReader final : public PictureReader {
   const BandLayout& layout() const override { return layout_; }
   const PictureMetadata& metadata() const override { return metadata_; }
   // What the reader holds besides the rows asked of it: an interlaced
-  // picture whole, else libpng's buffers of a few rows.
+  // picture whole, else libpng's buffers of a few rows; and the metadata
+  // chunks, which libpng holds and the metadata copies.
   std::uint64_t heldBytes() const {
-    return interlaced_ ? rowBytes() * std::uint64_t{height_} : std::uint64_t{width_} * 8;
+    return (interlaced_ ? rowBytes() * std::uint64_t{height_} : std::uint64_t{width_} * 8) +
+           2 * headerBytes_;
   }
 
   std::int32_t readRows(std::uint8_t* destination, std::int32_t maximumRows) override {
@@ -202,16 +214,29 @@ class PngReader final : public PictureReader {
     throw pngFailureFrom(sink_);
   }
 
+  // As fail, for the chunks before the pixels: where libpng was refused
+  // memory for one, that is why it went on to fail.
+  [[noreturn]] void failHeader() const {
+    if (source_.readError != 0 || !memory_.refused) fail();
+    throw PngFailure(std::string("PNG エラー: ") + sink_.reason +
+                     " (after a chunk needing more than the limit of " +
+                     std::to_string(kPngHeaderBytes >> 20) +
+                     " MiB for the chunks before the pixels)");
+  }
+
   // Declared before libpng's structures, destroyed after them.
   std::string path_;
   StdioFile file_;
   Source source_;
   PngErrorSink sink_;
+  PngMemoryCount memory_;
   ReadStructs structs_;
   png_uint_32 width_ = 0;
   png_uint_32 height_ = 0;
   BandLayout layout_;
   bool interlaced_ = false;
+  // What libpng held once the chunks before the pixels were read.
+  std::uint64_t headerBytes_ = 0;
   PictureMetadata metadata_;
   std::int32_t rowsRead_ = 0;
   // An interlaced file read whole when asked for less than all of it.

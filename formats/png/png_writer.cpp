@@ -86,7 +86,7 @@ class PngWriter final : public PictureWriter {
       throw std::invalid_argument("a PNG writer takes grey or R, G, B samples of 8 or 16 bits");
     const int colourType = (layout.colourChannels == 3 ? PNG_COLOR_MASK_COLOR : 0) |
                            (layout.alpha ? PNG_COLOR_MASK_ALPHA : 0);
-    const PngMetadataChunks chunks(metadata);
+    const PngMetadataChunks chunks(metadata, colourType);
     run([&] {
       return writeHeader(structs_.png, structs_.info, static_cast<png_uint_32>(width),
                          static_cast<png_uint_32>(height), colourType, layout.bits, &chunks);

@@ -305,7 +305,11 @@ void addEntry(ExifContent* content, std::uint32_t tag, ExifFormat format, unsign
 void addEntryOfTag(TIFF* tiff, std::uint32_t tag, ExifContent* content, ExifByteOrder order) {
   const TIFFField* field = TIFFFindField(tiff, tag, TIFF_ANY);
   if (field == nullptr) return;
-  const TIFFDataType type = TIFFFieldDataType(field);
+  // A tag libtiff does not know takes the type the file gives, any number:
+  // one beyond TIFF's types is not carried (nor held in the enumeration).
+  const int typeNumber = TIFFFieldDataType(field);
+  if (typeNumber < TIFF_NOTYPE || typeNumber > TIFF_IFD8) return;
+  const auto type = static_cast<TIFFDataType>(typeNumber);
   if (!carried(type)) return;
   const int size = TIFFFieldSetGetSize(field);
   if (isRational(type) ? size != 4 && size != 8 : size != integerBytes(type)) return;

@@ -111,7 +111,7 @@ class TiffReader final : public PictureReader {
   const PictureMetadata& metadata() const override { return metadata_; }
   // What the reader holds besides the rows asked of it.
   std::uint64_t heldBytes() const {
-    return inPieces() ? pieceBytes_ + rowBytes() * pieceLength_ : scanlineBytes_;
+    return (inPieces() ? pieceBytes_ + bandBytes() : scanlineBytes_) + storedPieceBytes_;
   }
 
   std::int32_t readRows(std::uint8_t* destination, std::int32_t maximumRows) override {
@@ -204,7 +204,10 @@ class TiffReader final : public PictureReader {
     if (!headerOnly) metadata_ = readTiffMetadata(tiff_);
 
     separatePlanes_ = planar == PLANARCONFIG_SEPARATE && samplesPerPixel > 1;
-    if (TIFFIsTiled(tiff_) != 0) {
+    tiled_ = TIFFIsTiled(tiff_) != 0;
+    // libtiff refuses to allocate more at once when it reads the file.
+    storedPieceBytes_ = std::min(largestStoredPiece(), kLargestTiffAllocation);
+    if (tiled_) {
       TIFFGetField(tiff_, TIFFTAG_TILEWIDTH, &pieceWidth_);
       TIFFGetField(tiff_, TIFFTAG_TILELENGTH, &pieceLength_);
       if (pieceWidth_ == 0 || pieceLength_ == 0)
@@ -218,7 +221,6 @@ class TiffReader final : public PictureReader {
         refuse("the file holds tiles of " + std::to_string(pieceWidth_) + " × " +
                std::to_string(pieceLength_) + " pixels, larger than its picture");
       }
-      tiled_ = true;
       pieceBytes_ = static_cast<std::size_t>(TIFFTileSize64(tiff_));
     } else if (separatePlanes_) {
       // Each plane's strip is read whole: read a row at a time, the planes
@@ -237,7 +239,44 @@ class TiffReader final : public PictureReader {
     }
     if (pieceBytes_ < pieceRowBytes() * pieceLength_)
       throw TiffFailure("TIFF エラー: the file's rows are shorter than its width");
+    requirePieceRowWithinLimit();
     if (!headerOnly) piece_.resize(pieceBytes_);
+  }
+
+  // A piece is decoded whole, so a row of pieces (a tile or strip as large
+  // as the picture, say) is held at once with the rows it fills: beyond
+  // kLargestTiffPieceRow the file is refused before anything is allocated.
+  void requirePieceRowWithinLimit() const {
+    const std::uint64_t bytes = pieceBytes_ + bandBytes();
+    if (bytes <= kLargestTiffPieceRow) return;
+    const std::string pieces =
+        tiled_ ? "tiles of " + std::to_string(pieceWidth_) + " × " + std::to_string(pieceLength_) +
+                     " pixels"
+               : "strips of " + std::to_string(pieceLength_) + " rows in separate planes";
+    throw TiffFailure("TIFF エラー: the file holds " + pieces + ", a row of which takes " +
+                      std::to_string(bytes >> 20) + " MiB to read, more than the limit of " +
+                      std::to_string(kLargestTiffPieceRow >> 20) +
+                      " MiB; write it in smaller tiles or strips");
+  }
+
+  // The bytes of the picture's rows that one row of pieces fills.
+  std::uint64_t bandBytes() const {
+    return std::uint64_t{rowBytes()} *
+           std::min<std::uint64_t>(pieceLength_, static_cast<std::uint64_t>(height_));
+  }
+
+  // The largest piece as stored, which libtiff reads whole before decoding
+  // it (a compressed strip read a row at a time too).
+  std::uint64_t largestStoredPiece() const {
+    // Many pieces are each a small part of the picture; their sizes are
+    // not worth reading one by one.
+    constexpr std::uint32_t kMostPiecesLookedAt = 1 << 16;
+    std::uint64_t largest = 0;
+    const std::uint32_t pieces = tiled_ ? TIFFNumberOfTiles(tiff_) : TIFFNumberOfStrips(tiff_);
+    if (pieces > kMostPiecesLookedAt) return 0;
+    for (std::uint32_t piece = 0; piece < pieces; ++piece)
+      largest = std::max(largest, TIFFGetStrileByteCount(tiff_, piece));
+    return largest;
   }
 
   // Refuses a file of several pages. A later directory holding a
@@ -375,6 +414,8 @@ class TiffReader final : public PictureReader {
   std::uint32_t pieceLength_ = 0;
   std::size_t pieceBytes_ = 0;
   std::size_t scanlineBytes_ = 0;
+  // The largest piece as stored, which libtiff holds while it decodes it.
+  std::uint64_t storedPieceBytes_ = 0;
   // A stored row longer than the layout's; empty when the two agree.
   std::vector<std::uint8_t> scanline_;
   std::vector<std::uint8_t> piece_;

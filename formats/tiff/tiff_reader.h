@@ -14,18 +14,23 @@
 // several extra samples. Rows come as stored; interleaved strips are read a
 // row at a time, tiles a row of tiles at a time, and separate planes a row
 // of strips of every plane at a time, never the whole picture unless a
-// strip holds it.
+// strip holds it. A row of tiles or of separate planes' strips, decoded
+// whole with the rows it fills, may take no more than kLargestTiffPieceRow
+// bytes; a file whose pieces are larger is refused, naming their size.
 //
 // Failures: a file libtiff refuses throws TiffFailure with libtiff's
 // reason; a header past Picture's limit throws PictureTooLargeFailure; a
 // stream that cannot be read throws cannotOpenFailure.
 
+#include <cstdint>
 #include <memory>
 #include <optional>
 
 #include "picture_format.h"
 
 namespace unveil {
+
+inline constexpr std::uint64_t kLargestTiffPieceRow = std::uint64_t{256} << 20;
 
 std::unique_ptr<PictureReader> openTiffReader(ByteSource source);
 

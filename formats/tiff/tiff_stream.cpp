@@ -108,7 +108,12 @@ int keepFirstError(TIFF*, void* handle, const char*, const char* format, va_list
   if (stream->reason.empty()) {
     char reason[256];
     std::vsnprintf(reason, sizeof reason, format, arguments);
-    stream->reason = reason;
+    // No exception may pass through libtiff.
+    try {
+      stream->reason = reason;
+    } catch (const std::bad_alloc&) {
+      stream->outOfMemory = true;
+    }
   }
   return 1;
 }
@@ -125,6 +130,8 @@ TIFF* openTiff(const char* mode, TiffStream* stream) {
   if (options == nullptr) throw std::bad_alloc();
   TIFFOpenOptionsSetErrorHandlerExtR(options, keepFirstError, stream);
   TIFFOpenOptionsSetWarningHandlerExtR(options, ignoreWarning, stream);
+  if (mode[0] == 'r')
+    TIFFOpenOptionsSetMaxSingleMemAlloc(options, static_cast<tmsize_t>(kLargestTiffAllocation));
   TIFF* tiff = TIFFClientOpenExt("TIFF", mode, stream, readFromStream, writeToStream, seekInStream,
                                  closeNothing, sizeOfStream, mapNothing, unmapNothing, options);
   TIFFOpenOptionsFree(options);
@@ -132,6 +139,11 @@ TIFF* openTiff(const char* mode, TiffStream* stream) {
 }
 
 TiffFailure tiffFailureFrom(const TiffStream& stream) {
+  // libtiff's words for an allocation the system refused (not for one
+  // beyond kLargestTiffAllocation, which names the limit).
+  if (stream.outOfMemory || stream.reason.rfind("No space for", 0) == 0 ||
+      stream.reason.find("Out of memory") != std::string::npos)
+    throw std::bad_alloc();
   return TiffFailure("TIFF エラー: " +
                      (stream.reason.empty() ? std::string("the file is damaged") : stream.reason));
 }

@@ -34,16 +34,22 @@ struct TiffStream {
   // Writing.
   ByteSink* sink = nullptr;
   std::exception_ptr sinkFailure;
-  // libtiff's first complaint.
+  // libtiff's first complaint, and whether memory ran out for keeping it.
   std::string reason;
+  bool outOfMemory = false;
 };
+
+// The most libtiff may allocate at once while reading (a tag's values, a
+// piece as stored).
+inline constexpr std::uint64_t kLargestTiffAllocation = std::uint64_t{256} << 20;
 
 // mode "rm" (read, no memory mapping) or "w". Null on failure, with the
 // reason in the stream.
 TIFF* openTiff(const char* mode, TiffStream* stream);
 
 // libtiff's complaint as a TiffFailure ("the file is damaged" when it gave
-// none).
+// none); std::bad_alloc when libtiff ran out of memory, or memory ran out
+// for keeping its complaint.
 TiffFailure tiffFailureFrom(const TiffStream& stream);
 
 }  // namespace unveil

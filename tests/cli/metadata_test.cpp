@@ -520,6 +520,43 @@ TEST(CliMetadata, PngOutputsDropAProfileTheyCannotHold) {
   }
 }
 
+// A profile padded beyond the size its header declares (as some writers
+// fill out a segment) stopped every PNG output, since libpng takes a
+// profile only at its declared size: a PNG holds it cut to that size, the
+// other formats as it came, and the report keeps it.
+TEST(CliMetadata, APaddedProfileIsWrittenAtItsDeclaredSize) {
+  std::vector<std::uint8_t> srgb = fixtureProfile(FixtureProfile::Srgb);
+  std::vector<std::uint8_t> grey = fixtureProfile(FixtureProfile::GreySrgb);
+  const auto padded = [](std::vector<std::uint8_t> profile) {
+    profile.insert(profile.end(), 100, 0);
+    return profile;
+  };
+  TemporaryFolder folder;
+  writeBytes(folder / "rgb.jpg", jpegWithProfile(gradient(16, 16), padded(srgb)));
+  writeSamples(folder / "grey16.tif", tiffFormat(),
+               Samples{2, 1, {1, false, 16, {}}, {1000, 50000}}, withProfile(padded(grey)));
+  const struct {
+    const char* input;
+    const std::vector<std::uint8_t>& profile;
+  } cases[] = {{"rgb.jpg", srgb}, {"grey16.tif", grey}};
+  for (const auto& c : cases) {
+    for (const char* output : {"out.png", "out.tif", "out.jpg"}) {
+      const std::string name = std::string(c.input) + " to " + output;
+      const FileOutcome outcome =
+          processFile({folder / c.input, folder / output}, additive(CurveKind::Measured));
+      ASSERT_TRUE(outcome.succeeded) << name << ": " << outcome.failureText;
+      const PictureMetadata metadata = metadataOfFile(folder / output);
+      const MetadataItem* written = metadata.find(MetadataKind::IccProfile);
+      ASSERT_NE(written, nullptr) << name;
+      EXPECT_EQ(written->bytes, output == std::string("out.png") ? c.profile : padded(c.profile))
+          << name;
+      EXPECT_NE(std::find(outcome.keptMetadata.begin(), outcome.keptMetadata.end(), "icc"),
+                outcome.keptMetadata.end())
+          << name;
+    }
+  }
+}
+
 // A PNG whose iCCP libpng refuses to read (here one of its bytes changed,
 // so that its CRC fails) is reported as a profile that cannot be read, not
 // as none.

@@ -190,6 +190,35 @@ std::string messageOf(const std::exception_ptr& failure) {
   }
 }
 
+// Every value failing at 16 bits: runs of one failure are one kept
+// exception (not 196,608, which a small address space cannot hold), and a
+// different failure is kept apart with its own text.
+class FailingRuns final : public ChannelFormulas {
+ public:
+  StoredDouble toLinear(int, std::int32_t value) const override {
+    return static_cast<double>(value);
+  }
+  std::int64_t solve(int, StoredDouble linear) const override {
+    if (linear.value() < 1000) throw std::runtime_error("below 1000");
+    if (linear.value() == 1000) throw std::logic_error("below 1000");
+    throw std::runtime_error("from 1001");
+  }
+};
+
+TEST(ChannelTables, KeepsOneExceptionForEachRunOfEqualFailures) {
+  const ChannelTables tables = ChannelTables::build(FailingRuns{}, 65535);
+  const auto failureAt = [&](std::int32_t value) {
+    return tables.failureOf({value, value, value});
+  };
+  EXPECT_EQ(messageOf(failureAt(0)), "below 1000");
+  EXPECT_EQ(messageOf(failureAt(1000)), "below 1000");
+  EXPECT_EQ(messageOf(failureAt(65535)), "from 1001");
+  EXPECT_EQ(failureAt(0), failureAt(999));
+  EXPECT_NE(failureAt(999), failureAt(1000)) << "another type, the same text";
+  EXPECT_EQ(failureAt(1001), failureAt(65535));
+  EXPECT_EQ(tables.channels[0].solveFailure[5], tables.channels[0].solveFailure[6]);
+}
+
 // 3 × 2 pictures of R, G, B bytes: the failure is that of the first failing
 // pixel in column-by-column order, and in it toLinear before solve; the
 // pixels before it are written, none after, as by the pixel loop.
