@@ -87,7 +87,7 @@ TEST(PngProfileCheck, TheWriterWritesThePictureWhateverTheProfile) {
   for (const auto& c : cases) {
     const MetadataItem item{MetadataKind::IccProfile, c.profile, "", {}};
     std::vector<std::uint8_t> file;
-    ASSERT_NO_THROW(file = pngFormat().encode(picture, PictureMetadata{{item}, {}})) << c.name;
+    ASSERT_NO_THROW(file = pngFormat().encode(picture, PictureMetadata{{item}, {}, {}})) << c.name;
     const auto reader = pngFormat().openReader(file);
     const MetadataItem* read = reader->metadata().find(MetadataKind::IccProfile);
     if (c.written) {

@@ -59,8 +59,8 @@ std::vector<std::uint8_t> pngStart() {
 
 // Its pixels (rows of 100, filter type 0) and the end.
 void appendPixels(std::vector<std::uint8_t>& bytes) {
-  std::vector<std::uint8_t> rows;
-  for (int row = 0; row < 4; ++row) rows.insert(rows.end(), {0, 100, 100, 100, 100});
+  std::vector<std::uint8_t> rows(4 * 5, 100);
+  for (std::size_t row = 0; row < 4; ++row) rows[row * 5] = 0;
   appendChunk(bytes, "IDAT", compressed(rows));
   appendChunk(bytes, "IEND", {});
 }
