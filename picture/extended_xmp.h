@@ -5,8 +5,8 @@
 // further APP1 segments (each: the extension signature, the GUID, the full
 // length, its offset, its piece). PNG's iTXt and TIFF's XMLPacket have no
 // such limit and no such pieces, so for them the extended packet's
-// descriptions join the main packet, and the pointer goes (XMP
-// specification, part 3, 1.1.3.1).
+// descriptions join the main packet, and the pointer goes, as Adobe's rules
+// for storing XMP in files ask of a format without that limit.
 
 #include "picture_metadata.h"
 
