@@ -495,14 +495,10 @@ void addLong(ExifContent* content, ExifTag tag, std::uint32_t value, ExifByteOrd
 // dimensions (made true of a result by metadataForResult).
 void addWhatJpegRequires(TIFF* tiff, ExifData* data, ExifByteOrder order) {
   ExifContent* ifd0 = data->ifd[EXIF_IFD_0];
-  float x = 0;
-  float y = 0;
-  std::uint16_t unit = RESUNIT_INCH;
-  if (TIFFGetField(tiff, TIFFTAG_XRESOLUTION, &x) && TIFFGetField(tiff, TIFFTAG_YRESOLUTION, &y) &&
-      x > 0 && y > 0) {
-    TIFFGetFieldDefaulted(tiff, TIFFTAG_RESOLUTIONUNIT, &unit);
-    addRational(ifd0, EXIF_TAG_X_RESOLUTION, x, order);
-    addRational(ifd0, EXIF_TAG_Y_RESOLUTION, y, order);
+  if (const std::optional<TiffResolution> resolution = tiffResolution(tiff)) {
+    const std::uint16_t unit = resolution->unit;
+    addRational(ifd0, EXIF_TAG_X_RESOLUTION, resolution->x, order);
+    addRational(ifd0, EXIF_TAG_Y_RESOLUTION, resolution->y, order);
     addShort(ifd0, EXIF_TAG_RESOLUTION_UNIT, unit >= 1 && unit <= 3 ? unit : RESUNIT_INCH, order);
   }
   // Centred chroma, as libjpeg samples it.
@@ -522,6 +518,16 @@ void addWhatJpegRequires(TIFF* tiff, ExifData* data, ExifByteOrder order) {
 }
 
 }  // namespace
+
+std::optional<TiffResolution> tiffResolution(TIFF* tiff) {
+  TiffResolution resolution;
+  if (!TIFFGetField(tiff, TIFFTAG_XRESOLUTION, &resolution.x) ||
+      !TIFFGetField(tiff, TIFFTAG_YRESOLUTION, &resolution.y) || !(resolution.x > 0) ||
+      !(resolution.y > 0))
+    return std::nullopt;
+  TIFFGetFieldDefaulted(tiff, TIFFTAG_RESOLUTIONUNIT, &resolution.unit);
+  return resolution;
+}
 
 std::optional<ExifBlock> exifBlockFor(const std::vector<std::uint8_t>& exif) {
   const ExifDataPointer data = exifDataOf(exif);

@@ -32,6 +32,15 @@
 
 namespace unveil {
 
+// The current directory's resolution as stored (ResolutionUnit inch when
+// absent); nothing without a positive XResolution and YResolution.
+struct TiffResolution {
+  float x = 0;
+  float y = 0;
+  std::uint16_t unit = RESUNIT_INCH;
+};
+std::optional<TiffResolution> tiffResolution(TIFF* tiff);
+
 // The EXIF's directories as a TIFF file carries them: a TIFF stream whose
 // IFD0 holds only the pointers, to be written at the file's start (its
 // header overwritten by the file's), and where the pointers lead.

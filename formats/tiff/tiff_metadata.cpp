@@ -49,16 +49,12 @@ PictureMetadata readTiffMetadata(TIFF* tiff) {
   addItem(metadata, MetadataKind::Iptc, std::move(resources));
   addItem(metadata, MetadataKind::IccProfile, bytesOfTag(tiff, TIFFTAG_ICCPROFILE));
 
-  float x = 0;
-  float y = 0;
-  std::uint16_t unit = RESUNIT_INCH;
-  if (TIFFGetField(tiff, TIFFTAG_XRESOLUTION, &x) && TIFFGetField(tiff, TIFFTAG_YRESOLUTION, &y) &&
-      x > 0 && y > 0) {
-    TIFFGetFieldDefaulted(tiff, TIFFTAG_RESOLUTIONUNIT, &unit);
+  if (const std::optional<TiffResolution> resolution = tiffResolution(tiff)) {
+    const std::uint16_t unit = resolution->unit;
     const PixelDensity density{unit == RESUNIT_CENTIMETER ? PixelDensity::Unit::Centimetre
                                : unit == RESUNIT_NONE     ? PixelDensity::Unit::None
                                                           : PixelDensity::Unit::Inch,
-                               x, y};
+                               resolution->x, resolution->y};
     if (density != PixelDensity{}) metadata.density = density;
   }
   return metadata;
