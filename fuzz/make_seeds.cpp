@@ -228,9 +228,9 @@ int main(int argc, char** argv) {
   for (const TiffSeed& seed : tiffs) writeTiff(folder / "tiff_reading" / seed.name, seed);
   writeTiffKinds(folder / "tiff_reading");
 
-  // Metadata reading: the camera's files as whole files (first byte 0 for
-  // PNG, 1 for TIFF), and an XMP packet and a profile as a PNG's chunks (2)
-  // and a TIFF's tags (3).
+  // Metadata reading and writing: the camera's files as whole files (first
+  // byte 0 for PNG, 1 for TIFF), and an XMP packet and a profile as a PNG's
+  // chunks (2) and a TIFF's tags (3).
   const std::filesystem::path metadata = folder / "metadata_reading";
   const auto prefixed = [](std::uint8_t choice, std::vector<std::uint8_t> bytes) {
     bytes.insert(bytes.begin(), choice);
@@ -253,6 +253,9 @@ int main(int argc, char** argv) {
   std::vector<std::uint8_t> tags = {3};
   for (int share = 0; share < 7; ++share) tags.insert(tags.end(), profile.begin(), profile.end());
   write(metadata / "tiff-tags", tags);
+  std::filesystem::copy(
+      metadata, folder / "metadata_writing",
+      std::filesystem::copy_options::recursive | std::filesystem::copy_options::overwrite_existing);
 
   // Header peek: a file of every format.
   const std::filesystem::path peek = folder / "header_peek";

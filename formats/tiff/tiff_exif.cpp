@@ -413,6 +413,7 @@ std::vector<StoredEntry> storedEntriesInFile(TIFF* tiff, std::uint64_t directory
     return {};
   const bool bigEndian = TIFFIsBigEndian(tiff) != 0;
   const std::uint16_t count = StoredTiffStream::inOrder(stored, bigEndian).u16(0).value_or(0);
+  if (directory + 2 + std::uint64_t{12} * count > TIFFGetSizeProc(tiff)(handle)) return {};
   stored.resize(2 + std::size_t{12} * count);
   const auto entryBytes = static_cast<tmsize_t>(stored.size() - 2);
   if (read(handle, stored.data() + 2, entryBytes) != entryBytes) return {};
@@ -445,13 +446,18 @@ constexpr std::uint64_t kLargestTagRead = 4 * 1024 * 1024;
 // The interoperability directory's pointer is left out on purpose.
 void addWhatLibtiffLeft(TIFF* tiff, const std::vector<StoredEntry>& entries, ExifContent* content,
                         std::vector<std::string>* leftOut) {
+  const std::uint64_t fileBytes = TIFFGetSizeProc(tiff)(TIFFClientdata(tiff));
   for (const StoredEntry& entry : entries) {
     const auto tag = static_cast<ExifTag>(entry.tag);
     if (tag == EXIF_TAG_INTEROPERABILITY_IFD_POINTER || exif_content_get_entry(content, tag))
       continue;
     const bool bytes =
         entry.type == TIFF_BYTE || entry.type == TIFF_ASCII || entry.type == TIFF_UNDEFINED;
-    std::vector<unsigned char> value(bytes && entry.valueBytes <= kLargestTagRead
+    // Only a value the file holds is allocated: a directory of claimed
+    // values far beyond a small file would otherwise cost their sizes each.
+    const bool held =
+        entry.valueBytes <= fileBytes && entry.valueAt <= fileBytes - entry.valueBytes;
+    std::vector<unsigned char> value(bytes && held && entry.valueBytes <= kLargestTagRead
                                          ? static_cast<std::size_t>(entry.valueBytes)
                                          : 0);
     const auto size = static_cast<tmsize_t>(value.size());

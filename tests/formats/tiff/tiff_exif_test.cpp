@@ -20,6 +20,7 @@
 #include "format_registry.h"
 #include "jpeg_format.h"
 #include "metadata_fixtures.h"
+#include "peak_memory.h"
 #include "picture_codecs.h"
 #include "test_files.h"
 #include "test_pictures.h"
@@ -382,6 +383,57 @@ TEST(TiffExif, TagsLibtiffCannotGiveAreReadAsStoredOrNamed) {
   EXPECT_LT(digitized->valueBytes, 20u);
   ASSERT_EQ(read.leftOut.size(), 1u);
   EXPECT_EQ(read.leftOut[0].what, "ExposureProgram (0x8822)");
+}
+
+// A little-endian 1 × 1 grey TIFF whose EXIF directory holds `tags`
+// private UNDEFINED tags, each claiming `claimedBytes` from offset 8: far
+// more than the file holds.
+std::vector<std::uint8_t> tiffClaimingExifValues(std::uint16_t tags, std::uint32_t claimedBytes) {
+  std::vector<std::uint8_t> bytes = {'I', 'I', 42, 0, 8, 0, 0, 0};
+  const auto put = [&](std::uint32_t value, int size) {
+    for (int index = 0; index < size; ++index)
+      bytes.push_back(static_cast<std::uint8_t>(value >> (8 * index)));
+  };
+  const auto entry = [&](std::uint16_t tag, std::uint16_t type, std::uint32_t count,
+                         std::uint32_t value) {
+    put(tag, 2);
+    put(type, 2);
+    put(count, 4);
+    put(value, 4);
+  };
+  constexpr std::uint32_t kPixelAt = 8 + 2 + 12 * 10 + 4;
+  put(10, 2);
+  entry(TIFFTAG_IMAGEWIDTH, TIFF_LONG, 1, 1);
+  entry(TIFFTAG_IMAGELENGTH, TIFF_LONG, 1, 1);
+  entry(TIFFTAG_BITSPERSAMPLE, TIFF_SHORT, 1, 8);
+  entry(TIFFTAG_COMPRESSION, TIFF_SHORT, 1, COMPRESSION_NONE);
+  entry(TIFFTAG_PHOTOMETRIC, TIFF_SHORT, 1, PHOTOMETRIC_MINISBLACK);
+  entry(TIFFTAG_STRIPOFFSETS, TIFF_LONG, 1, kPixelAt);
+  entry(TIFFTAG_SAMPLESPERPIXEL, TIFF_SHORT, 1, 1);
+  entry(TIFFTAG_ROWSPERSTRIP, TIFF_LONG, 1, 1);
+  entry(TIFFTAG_STRIPBYTECOUNTS, TIFF_LONG, 1, 1);
+  entry(TIFFTAG_EXIFIFD, TIFF_LONG, 1, kPixelAt + 2);
+  put(0, 4);
+  put(0x80, 2);
+  put(tags, 2);
+  for (std::uint16_t index = 0; index < tags; ++index)
+    entry(static_cast<std::uint16_t>(0xC000 + index), TIFF_UNDEFINED, claimedBytes, 8);
+  put(0, 4);
+  return bytes;
+}
+
+// A value is allocated only when the file holds it: 65,000 claimed 4 MiB
+// values in a 780 KB file took 25 s, each allocated and zeroed in turn
+// before the read failed. They are named as left out, at no cost.
+TEST(TiffExif, ValuesClaimedBeyondTheFileAreNamedWithoutBeingAllocated) {
+  const std::vector<std::uint8_t> file = tiffClaimingExifValues(3, 4u << 20);
+  // Reading takes about 2 MiB; one claimed value allocated would add 4.
+  // Measured first: memory freed by a read in this process would stay
+  // resident and serve the next one unseen.
+  EXPECT_LT(peakGrowthMibOf([&] { tiffFormat().openReader(file)->metadata(); }), 4);
+  const PictureMetadata read = tiffFormat().openReader(file)->metadata();
+  ASSERT_EQ(read.leftOut.size(), 3u);
+  EXPECT_EQ(read.leftOut[0].what, "0xC000");
 }
 
 // An EXIF longer than libexif reads (a PNG's may be) cannot be laid out
