@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <string>
 #include <string_view>
 
 namespace unveil {
@@ -17,34 +18,11 @@ constexpr std::string_view kXmpSignature{"http://ns.adobe.com/xap/1.0/\0", 29};
 constexpr std::string_view kExtendedXmpSignature{"http://ns.adobe.com/xmp/extension/\0", 35};
 constexpr std::string_view kIccSignature{"ICC_PROFILE\0", 12};
 constexpr std::string_view kPhotoshopSignature{"Photoshop 3.0\0", 14};
+static_assert(kLongestJpegSignature == kExtendedXmpSignature.size());
 
-bool startsWith(const jpeg_saved_marker_ptr marker, std::string_view signature) {
-  return marker->data_length >= signature.size() &&
-         std::memcmp(marker->data, signature.data(), signature.size()) == 0;
-}
-
-struct Classified {
-  bool kept = false;
-  MetadataKind kind = MetadataKind::Comment;
-  // Where the item's bytes start in the payload.
-  std::size_t offset = 0;
-};
-
-Classified classify(const jpeg_saved_marker_ptr marker) {
-  if (marker->marker == JPEG_COM) return {true, MetadataKind::Comment, 0};
-  if (marker->marker == kApp1) {
-    if (startsWith(marker, kExifSignature))
-      return {true, MetadataKind::Exif, kExifSignature.size()};
-    if (startsWith(marker, kXmpSignature)) return {true, MetadataKind::Xmp, kXmpSignature.size()};
-    if (startsWith(marker, kExtendedXmpSignature)) return {true, MetadataKind::ExtendedXmp, 0};
-  }
-  if (marker->marker == kApp2 && startsWith(marker, kIccSignature)) {
-    return {true, MetadataKind::IccProfile, 0};
-  }
-  if (marker->marker == kApp13 && startsWith(marker, kPhotoshopSignature)) {
-    return {true, MetadataKind::Iptc, kPhotoshopSignature.size()};
-  }
-  return {};
+bool startsWith(std::span<const std::uint8_t> bytes, std::string_view signature) {
+  return bytes.size() >= signature.size() &&
+         std::memcmp(bytes.data(), signature.data(), signature.size()) == 0;
 }
 
 PixelDensity::Unit jfifUnit(int unit) {
@@ -65,40 +43,53 @@ void writeSegment(j_compress_ptr info, int marker, std::string_view signature,
 
 }  // namespace
 
-void saveMetadataMarkers(j_decompress_ptr info) {
-  jpeg_save_markers(info, JPEG_COM, 0xFFFF);
-  jpeg_save_markers(info, kApp1, 0xFFFF);
-  jpeg_save_markers(info, kApp2, 0xFFFF);
-  jpeg_save_markers(info, kApp13, 0xFFFF);
+std::optional<JpegSegmentKind> jpegSegmentKind(int marker,
+                                               std::span<const std::uint8_t> firstBytes) {
+  if (marker == JPEG_COM) return JpegSegmentKind{MetadataKind::Comment, 0};
+  if (marker == kApp1) {
+    if (startsWith(firstBytes, kExifSignature))
+      return JpegSegmentKind{MetadataKind::Exif, kExifSignature.size()};
+    if (startsWith(firstBytes, kXmpSignature))
+      return JpegSegmentKind{MetadataKind::Xmp, kXmpSignature.size()};
+    if (startsWith(firstBytes, kExtendedXmpSignature))
+      return JpegSegmentKind{MetadataKind::ExtendedXmp, 0};
+  }
+  if (marker == kApp2 && startsWith(firstBytes, kIccSignature))
+    return JpegSegmentKind{MetadataKind::IccProfile, 0};
+  if (marker == kApp13 && startsWith(firstBytes, kPhotoshopSignature))
+    return JpegSegmentKind{MetadataKind::Iptc, kPhotoshopSignature.size()};
+  return std::nullopt;
 }
 
-PictureMetadata metadataFromMarkers(j_decompress_ptr info, const JOCTET* profile,
-                                    unsigned int profileLength) {
+PictureMetadata metadataFromSegments(const JpegSegmentStore& store, j_decompress_ptr info) {
   PictureMetadata metadata;
   // The profile's chunks gather into the item at the first one's place.
   std::size_t profileItem = 0;
   bool profileSeen = false;
-  for (jpeg_saved_marker_ptr marker = info->marker_list; marker != nullptr; marker = marker->next) {
-    const Classified found = classify(marker);
-    if (!found.kept) continue;
-    JpegSegment segment{marker->marker, std::vector<std::uint8_t>(
-                                            marker->data, marker->data + marker->data_length)};
-    if (found.kind == MetadataKind::IccProfile && profileSeen) {
-      metadata.items[profileItem].jpegSegments.push_back(std::move(segment));
+  for (const JpegSegment& segment : store.segments) {
+    const std::optional<JpegSegmentKind> found = jpegSegmentKind(segment.marker, segment.payload);
+    if (!found) continue;
+    if (found->kind == MetadataKind::IccProfile && profileSeen) {
+      metadata.items[profileItem].jpegSegments.push_back(segment);
       continue;
     }
     MetadataItem item;
-    item.kind = found.kind;
-    if (found.kind == MetadataKind::IccProfile) {
+    item.kind = found->kind;
+    if (found->kind == MetadataKind::IccProfile) {
       profileSeen = true;
       profileItem = metadata.items.size();
-      if (profile != nullptr) item.bytes.assign(profile, profile + profileLength);
+      item.bytes = assembledIccProfile(store.segments);
     } else {
-      item.bytes.assign(segment.payload.begin() + static_cast<std::ptrdiff_t>(found.offset),
+      item.bytes.assign(segment.payload.begin() + static_cast<std::ptrdiff_t>(found->offset),
                         segment.payload.end());
     }
-    item.jpegSegments.push_back(std::move(segment));
+    item.jpegSegments.push_back(segment);
     metadata.items.push_back(std::move(item));
+  }
+  for (const MetadataKind kind : store.skippedKinds) {
+    metadata.leftOut.push_back({kind, "segments beyond the " +
+                                          std::to_string(kJpegMetadataBytes >> 20) +
+                                          " MiB a JPEG's metadata may take"});
   }
   if (info->saw_JFIF_marker && info->X_density != 0 && info->Y_density != 0) {
     const PixelDensity density{jfifUnit(info->density_unit), static_cast<double>(info->X_density),

@@ -1,8 +1,8 @@
 #pragma once
 
-// PictureMetadata in a JPEG datastream, through libjpeg's marker interface:
-// which segments the decoder saves, how they become items, and how an
-// encoder writes items back (see picture_metadata.h for the table of kinds).
+// PictureMetadata in a JPEG datastream: which segments the decoder keeps
+// (jpeg_segment_store.h), how they become items, and how an encoder writes
+// items back through libjpeg's marker interface (see picture_metadata.h for the table of kinds).
 //
 // Read: APP1 Exif, XMP and extended XMP, APP2 ICC_PROFILE (all chunks, one
 // item), APP13 Photoshop 3.0 and COM, in their order, and the JFIF density.
@@ -16,8 +16,12 @@
 // the kinds JPEG has no place for (texts), are left out.
 
 #include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <span>
 
 #include "jpeg_library.h"
+#include "jpeg_segment_store.h"
 #include "picture_metadata.h"
 
 namespace unveil {
@@ -29,14 +33,21 @@ inline constexpr std::size_t kLargestJpegPayload = 65533;
 // signature and bytes); a profile, written in chunks, is not measured.
 std::size_t jpegPayloadBytes(const MetadataItem& item);
 
-// Before jpeg_read_header: keeps the segments read above.
-void saveMetadataMarkers(j_decompress_ptr info);
+// A segment's kind of metadata, told by its marker and first bytes (at
+// least kLongestJpegSignature of them, or all it has), and where the item's
+// bytes start in its payload; none for a segment the metadata does not take.
+struct JpegSegmentKind {
+  MetadataKind kind;
+  std::size_t offset;
+};
+inline constexpr std::size_t kLongestJpegSignature = 35;
+std::optional<JpegSegmentKind> jpegSegmentKind(int marker,
+                                               std::span<const std::uint8_t> firstBytes);
 
-// After jpeg_read_header: the saved segments as items, with `profile` (the
-// assembled ICC profile from jpeg_read_icc_profile, may be null) as the
-// profile item's bytes, and the JFIF density unless it is unit 0 at 1:1.
-PictureMetadata metadataFromMarkers(j_decompress_ptr info, const JOCTET* profile,
-                                    unsigned int profileLength);
+// After jpeg_read_header: the kept segments as items (the profile's chunks
+// as one, its bytes assembled), their kinds skipped for the bound named as
+// left out, and the JFIF density unless it is unit 0 at 1:1.
+PictureMetadata metadataFromSegments(const JpegSegmentStore& store, j_decompress_ptr info);
 
 // After jpeg_set_defaults, before jpeg_start_compress: the JFIF density.
 void setJpegDensity(j_compress_ptr info, const PictureMetadata& metadata);

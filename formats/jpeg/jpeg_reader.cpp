@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <cstdlib>
 #include <cstring>
 #include <exception>
 #include <new>
@@ -57,19 +56,15 @@ struct Decompression {
   // Four-component output passes through this libjpeg-owned row on its way
   // to R, G, B.
   JSAMPARRAY cmykRow = nullptr;
-  // The ICC profile assembled from its chunks (malloc'd by libjpeg-turbo).
-  JOCTET* profile = nullptr;
-  unsigned int profileLength = 0;
+  // The metadata segments, kept while the header is read.
+  JpegSegmentStore segments;
   ScanLimit scanLimit;
 
   Decompression() {
     std::memset(&info, 0, sizeof info);
     info.err = installJpegErrorManager(errors);
   }
-  ~Decompression() {
-    jpeg_destroy_decompress(&info);
-    std::free(profile);
-  }
+  ~Decompression() { jpeg_destroy_decompress(&info); }
   Decompression(const Decompression&) = delete;
   Decompression& operator=(const Decompression&) = delete;
 };
@@ -87,13 +82,8 @@ int readHeader(Decompression* decompression, std::FILE* file, const unsigned cha
   } else {
     jpeg_mem_src(info, data, size);
   }
-  saveMetadataMarkers(info);
+  keepMetadataSegments(info, &decompression->segments);
   jpeg_read_header(info, TRUE);
-  // A profile whose chunks do not fit together is left unread.
-  if (!jpeg_read_icc_profile(info, &decompression->profile, &decompression->profileLength)) {
-    decompression->profile = nullptr;
-    decompression->profileLength = 0;
-  }
   decompression->scanLimit.manager.progress_monitor = stopAfterTooManyScans;
   decompression->scanLimit.maximumScans =
       maximumScansFor(std::int64_t{info->image_width} * info->image_height);
@@ -184,7 +174,8 @@ struct JpegReader::State {
     jpeg_decompress_struct& info = decompression.info;
     errno = 0;
     check(readHeader(&decompression, file.get(), data, size));
-    metadata = metadataFromMarkers(&info, decompression.profile, decompression.profileLength);
+    metadata = metadataFromSegments(decompression.segments, &info);
+    decompression.segments = {};
     // Before libjpeg allocates its buffers for the picture.
     Picture::requireWithinLimit(info.image_width, info.image_height);
     // Two components, or more than four, have no colour interpretation here;
