@@ -1,5 +1,10 @@
 #include "jpeg_format.h"
 
+#include <sys/types.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <limits>
 #include <string>
 
 #include "jpeg_metadata.h"
@@ -10,9 +15,24 @@ namespace {
 
 constexpr std::string_view kExtensions[] = {".jpg", ".jpeg"};
 
-// Enough first bytes for the frame header: a camera's file keeps it after
-// its EXIF block and thumbnail, within 64 KiB.
-constexpr std::size_t kBytesToPeek = 256 * 1024;
+// The most segments walked to the frame header: a camera's file has about
+// ten before it, an editor's a few dozen.
+constexpr int kMostSegmentsPeeked = 4096;
+
+// Up to `count` bytes from `offset`, fewer at the end; none where the
+// stream cannot be positioned (a pipe).
+std::vector<std::uint8_t> bytesAt(ByteSource& source, std::uint64_t offset, std::size_t count) {
+  if (!source.file) {
+    if (offset >= source.memory.size()) return {};
+    const std::span<const std::uint8_t> rest = source.memory.subspan(offset);
+    const std::span<const std::uint8_t> bytes = rest.first(std::min(count, rest.size()));
+    return {bytes.begin(), bytes.end()};
+  }
+  if (offset > static_cast<std::uint64_t>(std::numeric_limits<off_t>::max()) ||
+      fseeko(source.file.get(), static_cast<off_t>(offset), SEEK_SET) != 0)
+    return {};
+  return firstBytesOf(source, count);
+}
 
 }  // namespace
 
@@ -56,17 +76,20 @@ std::unique_ptr<PictureWriter> JpegFormat::openWriter(ByteSink& destination, std
 }
 
 std::optional<PictureHeader> JpegFormat::peekHeader(ByteSource source) const {
-  const std::vector<std::uint8_t> firstBytes = firstBytesOf(source, kBytesToPeek);
-  const auto bigEndian16 = [&](std::size_t at) {
-    return static_cast<std::int32_t>(firstBytes[at] << 8 | firstBytes[at + 1]);
-  };
-  if (!recognises(firstBytes)) return std::nullopt;
+  if (!recognises(bytesAt(source, 0, 2))) return std::nullopt;
   // The marker segments up to the frame header, each FF, its code and its
-  // length (which counts itself).
-  std::size_t at = 2;
-  while (at + 4 <= firstBytes.size()) {
-    if (firstBytes[at] != 0xFF) return std::nullopt;
-    const std::uint8_t marker = firstBytes[at + 1];
+  // length (which counts itself), however far into the file it lies.
+  std::uint64_t at = 2;
+  // What the reader may hold of the metadata segments passed: the segments
+  // and, while they become items, the items' copies.
+  std::uint64_t metadataBytes = 0;
+  for (int segment = 0; segment < kMostSegmentsPeeked; ++segment) {
+    const std::vector<std::uint8_t> bytes = bytesAt(source, at, 10);
+    if (bytes.size() < 4 || bytes[0] != 0xFF) return std::nullopt;
+    const auto bigEndian16 = [&](std::size_t offset) {
+      return static_cast<std::int32_t>(bytes[offset] << 8 | bytes[offset + 1]);
+    };
+    const std::uint8_t marker = bytes[1];
     if (marker == 0xFF) {  // a fill byte
       ++at;
       continue;
@@ -75,21 +98,25 @@ std::optional<PictureHeader> JpegFormat::peekHeader(ByteSource source) const {
     const bool frame =
         marker >= 0xC0 && marker <= 0xCF && marker != 0xC4 && marker != 0xC8 && marker != 0xCC;
     if (!frame) {
-      at += 2 + static_cast<std::size_t>(bigEndian16(at + 2));
+      const bool kept = marker == 0xFE || marker == 0xE1 || marker == 0xE2 || marker == 0xED;
+      if (kept && bigEndian16(2) >= 2)
+        metadataBytes =
+            std::min<std::uint64_t>(metadataBytes + bigEndian16(2) - 2, kJpegMetadataBytes);
+      at += 2 + static_cast<std::uint64_t>(bigEndian16(2));
       continue;
     }
-    if (at + 10 > firstBytes.size()) return std::nullopt;
+    if (bytes.size() < 10) return std::nullopt;
     PictureHeader header;
-    header.height = bigEndian16(at + 5);
-    header.width = bigEndian16(at + 7);
-    const int components = firstBytes[at + 9];
+    header.height = bigEndian16(5);
+    header.width = bigEndian16(7);
+    const int components = bytes[9];
     header.layout.colourChannels = components == 1 ? 1 : 3;
     // A progressive file: libjpeg's coefficients of the whole picture, two
     // bytes each, at most one a sample of every component.
     const bool progressive = marker == 0xC2 || marker == 0xC6 || marker == 0xCA || marker == 0xCE;
     constexpr std::uint64_t kLibjpegBuffers = 1 << 20;
     header.readerBytes =
-        kLibjpegBuffers +
+        kLibjpegBuffers + 2 * metadataBytes +
         (progressive ? std::uint64_t{2} * components * static_cast<std::uint64_t>(header.width) *
                            static_cast<std::uint64_t>(header.height)
                      : 0);

@@ -1,5 +1,3 @@
-#include "jpeg_segment_store.h"
-
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -8,20 +6,27 @@
 #include <vector>
 
 #include "jpeg_format.h"
+#include "jpeg_segment_store.h"
 #include "metadata_fixtures.h"
+#include "picture_codecs.h"
+#include "temporary_folder.h"
+#include "test_files.h"
 
 namespace unveil {
 namespace {
 
 using namespace unveil::testing;
 
-// A segment's bytes after FF and the code: its length, then the payload.
+// A segment: FF, its code, its length, then the payload.
 std::vector<std::uint8_t> segmentBytes(std::uint8_t marker,
                                        const std::vector<std::uint8_t>& payload) {
   const std::size_t length = payload.size() + 2;
-  std::vector<std::uint8_t> bytes = {0xFF, marker, static_cast<std::uint8_t>(length >> 8),
-                                     static_cast<std::uint8_t>(length & 0xFF)};
-  bytes.insert(bytes.end(), payload.begin(), payload.end());
+  std::vector<std::uint8_t> bytes(2 + length);
+  bytes[0] = 0xFF;
+  bytes[1] = marker;
+  bytes[2] = static_cast<std::uint8_t>(length >> 8);
+  bytes[3] = static_cast<std::uint8_t>(length & 0xFF);
+  std::copy(payload.begin(), payload.end(), bytes.begin() + 4);
   return bytes;
 }
 
@@ -36,7 +41,7 @@ std::vector<std::uint8_t> payloadOf(std::string_view signature, std::size_t size
 // camera's own: what the bound lets through is held, in order, each kind it
 // stops is named once, the others (an APP1 of no known kind, an APP3) are
 // passed over without being held, and the picture is read all the same.
-TEST(JpegSegmentStore, SegmentsBeyondTheBoundAreSkippedAndNamedOnce) {
+TEST(JpegSegments, SegmentsBeyondTheBoundAreSkippedAndNamedOnce) {
   const Picture picture = gradientPicture(16, 8);
   const std::vector<std::uint8_t> camera = cameraJpeg(picture).bytes;
   std::vector<std::uint8_t> file(camera.begin(), camera.begin() + 2);
@@ -74,10 +79,35 @@ TEST(JpegSegmentStore, SegmentsBeyondTheBoundAreSkippedAndNamedOnce) {
   EXPECT_EQ(reader->readRows(rows.data(), 8), 8);
 }
 
+// The frame header is found however many segments come first (a file
+// whose frame lay beyond the first 256 KiB counted nothing in the batch's
+// memory estimate), from memory and from a file; the segments it passes
+// are counted in what the reader holds.
+TEST(JpegSegments, ThePeekFindsTheFrameBeyondAnyLengthOfSegments) {
+  const std::vector<std::uint8_t> plain = jpegFormat().encode(gradientPicture(24, 16));
+  std::vector<std::uint8_t> file(plain.begin(), plain.begin() + 2);
+  const std::vector<std::uint8_t> comment = segmentBytes(0xFE, payloadOf("note", 65533, 'n'));
+  for (int index = 0; index < 8; ++index) file.insert(file.end(), comment.begin(), comment.end());
+  file.insert(file.end(), plain.begin() + 2, plain.end());
+  const std::optional<PictureHeader> plainHeader = jpegFormat().peekHeader(plain);
+  ASSERT_TRUE(plainHeader);
+  TemporaryFolder folder;
+  const std::string path = folder / "long.jpg";
+  writeFile(path, file);
+  for (const bool fromFile : {false, true}) {
+    const std::optional<PictureHeader> header =
+        fromFile ? jpegFormat().peekHeader(fileSource(path)) : jpegFormat().peekHeader(file);
+    ASSERT_TRUE(header) << fromFile;
+    EXPECT_EQ(header->width, 24);
+    EXPECT_EQ(header->height, 16);
+    EXPECT_EQ(header->readerBytes, plainHeader->readerBytes + 2 * 8 * 65533) << fromFile;
+  }
+}
+
 // A profile's chunks are joined by their numbers, whatever their order;
 // chunks that do not fit together give no profile, as libjpeg-turbo's
 // reader gives none.
-TEST(JpegSegmentStore, AProfilesChunksAreJoinedByTheirNumbers) {
+TEST(JpegSegments, AProfilesChunksAreJoinedByTheirNumbers) {
   const auto chunk = [](int number, int count, std::vector<std::uint8_t> share) {
     std::vector<std::uint8_t> payload = {'I', 'C', 'C', '_', 'P', 'R', 'O', 'F', 'I', 'L', 'E', 0};
     payload.push_back(static_cast<std::uint8_t>(number));
