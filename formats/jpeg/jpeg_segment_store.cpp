@@ -11,6 +11,7 @@ namespace unveil {
 namespace {
 
 constexpr int kApp2 = JPEG_APP0 + 2;
+constexpr std::size_t kMetadataKinds = static_cast<std::size_t>(MetadataKind::UnicodeText) + 1;
 
 // libjpeg's own sources never suspend (at the end of the input they give a
 // fake end-of-image marker), so one that does is an input that ended.
@@ -33,6 +34,17 @@ void readBytes(j_decompress_ptr info, std::uint8_t* to, std::size_t count) {
   }
 }
 
+// A new segment of `bytes` bytes at the store's end; false when there is no
+// memory for it (the exception caught here, before any longjmp).
+bool appendSegment(JpegSegmentStore* store, int marker, std::size_t bytes) noexcept {
+  try {
+    store->segments.push_back({marker, std::vector<std::uint8_t>(bytes)});
+    return true;
+  } catch (const std::bad_alloc&) {
+    return false;
+  }
+}
+
 // The processor of every marker the store keeps; under the reader's setjmp,
 // so it keeps no object with a destructor across a call that may longjmp.
 boolean keepSegment(j_decompress_ptr info) {
@@ -47,31 +59,17 @@ boolean keepSegment(j_decompress_ptr info) {
   const std::size_t firstCount = std::min(payload, sizeof first);
   readBytes(info, first, firstCount);
   const std::optional<JpegSegmentKind> kind = jpegSegmentKind(marker, {first, firstCount});
-  const bool withinBound = store->heldBytes + payload <= kJpegMetadataBytes;
-  bool allocated = false;
-  if (kind && withinBound) {
-    try {
-      store->segments.push_back({marker, std::vector<std::uint8_t>(payload)});
-      allocated = true;
-    } catch (const std::bad_alloc&) {
-    }
-    if (!allocated) raiseJpegError(reinterpret_cast<j_common_ptr>(info), JERR_OUT_OF_MEMORY);
-  }
-  if (!allocated) {
+  if (!kind || store->heldBytes + payload > kJpegMetadataBytes) {
+    // Within the room reserved for every kind, so never allocating.
     if (kind && std::find(store->skippedKinds.begin(), store->skippedKinds.end(), kind->kind) ==
-                    store->skippedKinds.end()) {
-      bool noted = false;
-      try {
-        store->skippedKinds.push_back(kind->kind);
-        noted = true;
-      } catch (const std::bad_alloc&) {
-      }
-      if (!noted) raiseJpegError(reinterpret_cast<j_common_ptr>(info), JERR_OUT_OF_MEMORY);
-    }
+                    store->skippedKinds.end())
+      store->skippedKinds.push_back(kind->kind);
     if (payload > firstCount)
       info->src->skip_input_data(info, static_cast<long>(payload - firstCount));
     return TRUE;
   }
+  if (!appendSegment(store, marker, payload))
+    raiseJpegError(reinterpret_cast<j_common_ptr>(info), JERR_OUT_OF_MEMORY);
   store->heldBytes += payload;
   std::uint8_t* bytes = store->segments.back().payload.data();
   std::memcpy(bytes, first, firstCount);
@@ -82,6 +80,7 @@ boolean keepSegment(j_decompress_ptr info) {
 }  // namespace
 
 void keepMetadataSegments(j_decompress_ptr info, JpegSegmentStore* store) {
+  store->skippedKinds.reserve(kMetadataKinds);
   info->client_data = store;
   for (const int marker : {JPEG_COM, JPEG_APP0 + 1, kApp2, JPEG_APP0 + 13})
     jpeg_set_marker_processor(info, marker, keepSegment);
