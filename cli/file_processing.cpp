@@ -228,10 +228,11 @@ void runRecipe(const FileTask& task, const Settings& settings, const PictureInpu
                FileOutcome& outcome) {
   const std::unique_ptr<PictureReader> reader = input.openReader();
   const std::unique_ptr<PictureFormat> format = outputFormatOf(task, settings);
-  // apply's report has no notes; its output drops what PNG cannot hold all
-  // the same.
+  // apply's report has no notes: what PNG cannot hold is dropped all the
+  // same, and said as a warning.
   std::vector<std::string> notes;
   const PictureMetadata metadata = outputMetadata(*reader, *format, settings, notes);
+  warn(notes, outcome);
   PictureSlots pictures(readWholePicture(*reader));
   PlainTextFields fields;
   PlainSwatches swatches;

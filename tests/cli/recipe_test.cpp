@@ -1,6 +1,7 @@
 // unveil-cli apply --recipe: a recipe file that cannot be replayed is a
 // usage error that says why, before any file is touched; a recipe survives
-// its own JSON; an area that lies outside a picture fails that file.
+// its own JSON; an area that lies outside a picture fails that file; what
+// the output cannot hold is said.
 
 #include "recipe.h"
 
@@ -9,6 +10,7 @@
 #include "cli_test_support.h"
 #include "command_line.h"
 #include "file_processing.h"
+#include "metadata_fixtures.h"
 #include "picture_codecs.h"
 
 namespace unveil {
@@ -105,6 +107,22 @@ TEST(Recipe, AnAreaOutsideThePictureFailsThatFile) {
   EXPECT_NE(outcome.failureText.find("4,4,8,8 does not lie inside the picture (8 × 8 pixels)"),
             std::string::npos)
       << outcome.failureText;
+}
+
+// A profile a PNG cannot hold is dropped from apply's PNG as from the
+// presses'; apply's report has no notes, so it says so as a warning.
+TEST(Recipe, AProfileThePngCannotHoldIsDroppedWithAWarning) {
+  TemporaryFolder folder;
+  writeBytes(folder / "in.jpg",
+             jpegWithProfile(gradientPicture(16, 16), fixtureProfile(FixtureProfile::Cmyk)));
+  writeText(folder / "recipe.json", R"({"unveil_recipe": 1, "steps": []})");
+  const Plan plan =
+      parseCommandLine(
+          {"apply", "--recipe", folder / "recipe.json", folder / "in.jpg", folder / "out.png"}, 1)
+          .plan;
+  const FileOutcome outcome = processFile(plan.files.at(0), plan.settings);
+  ASSERT_TRUE(outcome.succeeded) << outcome.failureText;
+  EXPECT_EQ(outcome.warning, "colour profile for CMYK pictures dropped for PNG");
 }
 
 }  // namespace
