@@ -26,6 +26,11 @@ struct StoredEntry {
   std::uint32_t valueAt = 0;
   // The value's length in bytes; 0 for an unknown type.
   std::uint64_t valueBytes = 0;
+
+  // Whether the value lies within a stream of `streamBytes`.
+  bool valueWithin(std::uint64_t streamBytes) const {
+    return valueBytes <= streamBytes && valueAt <= streamBytes - valueBytes;
+  }
 };
 
 // A TIFF stream as stored: "II*\0" or "MM\0*", then the first directory's

@@ -13,6 +13,7 @@
 #include "exif_block.h"
 #include "exif_layout.h"
 #include "maker_note.h"
+#include "tiff_stream.h"
 
 namespace unveil {
 namespace {
@@ -400,36 +401,6 @@ void addEntriesOfDirectory(TIFF* tiff, ExifContent* content, ExifByteOrder order
     addEntryOfTag(tiff, TIFFGetTagListEntry(tiff, index), content, order);
 }
 
-// The entries of the directory at `directory` as stored, each value's
-// place counted from the file's start (libtiff gives values but not where
-// they were); none for a BigTIFF or a directory that cannot be read.
-std::vector<StoredEntry> storedEntriesInFile(TIFF* tiff, std::uint64_t directory) {
-  if (TIFFIsBigTIFF(tiff)) return {};
-  const thandle_t handle = TIFFClientdata(tiff);
-  const TIFFSeekProc seek = TIFFGetSeekProc(tiff);
-  const TIFFReadWriteProc read = TIFFGetReadProc(tiff);
-  std::vector<std::uint8_t> stored(2);
-  if (seek(handle, directory, SEEK_SET) != directory || read(handle, stored.data(), 2) != 2)
-    return {};
-  const bool bigEndian = TIFFIsBigEndian(tiff) != 0;
-  const std::uint16_t count = StoredTiffStream::inOrder(stored, bigEndian).u16(0).value_or(0);
-  if (directory + 2 + std::uint64_t{12} * count > TIFFGetSizeProc(tiff)(handle)) return {};
-  stored.resize(2 + std::size_t{12} * count);
-  const auto entryBytes = static_cast<tmsize_t>(stored.size() - 2);
-  if (read(handle, stored.data() + 2, entryBytes) != entryBytes) return {};
-  const StoredTiffStream entries = StoredTiffStream::inOrder(stored, bigEndian);
-  std::vector<StoredEntry> found;
-  for (std::uint32_t index = 0; index < count; ++index) {
-    const std::uint64_t at = 2 + 12 * std::uint64_t{index};
-    StoredEntry entry{*entries.u16(at), *entries.u16(at + 2), *entries.u32(at + 4), 0, 0};
-    entry.valueBytes = std::uint64_t{tiffTypeBytes(entry.type)} * entry.count;
-    entry.valueAt = entry.valueBytes > 4 ? *entries.u32(at + 8)
-                                         : static_cast<std::uint32_t>(directory + at + 8);
-    found.push_back(entry);
-  }
-  return found;
-}
-
 std::optional<std::uint32_t> makerNoteIn(const std::vector<StoredEntry>& entries) {
   for (const StoredEntry& entry : entries) {
     if (entry.tag == kMakerNoteTag && entry.valueBytes > 4) return entry.valueAt;
@@ -455,9 +426,8 @@ void addWhatLibtiffLeft(TIFF* tiff, const std::vector<StoredEntry>& entries, Exi
         entry.type == TIFF_BYTE || entry.type == TIFF_ASCII || entry.type == TIFF_UNDEFINED;
     // Only a value the file holds is allocated: a directory of claimed
     // values far beyond a small file would otherwise cost their sizes each.
-    const bool held =
-        entry.valueBytes <= fileBytes && entry.valueAt <= fileBytes - entry.valueBytes;
-    std::vector<unsigned char> value(bytes && held && entry.valueBytes <= kLargestTagRead
+    std::vector<unsigned char> value(bytes && entry.valueWithin(fileBytes) &&
+                                             entry.valueBytes <= kLargestTagRead
                                          ? static_cast<std::size_t>(entry.valueBytes)
                                          : 0);
     const auto size = static_cast<tmsize_t>(value.size());

@@ -111,7 +111,8 @@ class TiffReader final : public PictureReader {
   const PictureMetadata& metadata() const override { return metadata_; }
   // What the reader holds besides the rows asked of it.
   std::uint64_t heldBytes() const {
-    return (inPieces() ? pieceBytes_ + bandBytes() : scanlineBytes_) + storedPieceBytes_;
+    return (inPieces() ? pieceBytes_ + bandBytes() : scanlineBytes_) + storedPieceBytes_ +
+           3 * directoryValueBytes_;
   }
 
   std::int32_t readRows(std::uint8_t* destination, std::int32_t maximumRows) override {
@@ -143,8 +144,20 @@ class TiffReader final : public PictureReader {
   }
 
  private:
+  // The values of the current directory stored outside it, as far as the
+  // file holds them (libtiff gives up on the others without holding them).
+  std::uint64_t directoryValueBytes() const {
+    const std::uint64_t fileBytes = TIFFGetSizeProc(tiff_)(TIFFClientdata(tiff_));
+    std::uint64_t total = 0;
+    for (const StoredEntry& entry : storedEntriesInFile(tiff_, TIFFCurrentDirOffset(tiff_))) {
+      if (entry.valueBytes > 4 && entry.valueWithin(fileBytes)) total += entry.valueBytes;
+    }
+    return total;
+  }
+
   void open(bool headerOnly) {
-    tiff_ = openTiff("rm", &stream_);
+    tiff_ = openTiff("rm", &stream_,
+                     headerOnly ? kLargestTiffAllocationPeeked : kLargestTiffAllocation);
     if (tiff_ == nullptr) fail();
     requireOnePage();
     std::uint32_t width = 0;
@@ -200,6 +213,7 @@ class TiffReader final : public PictureReader {
     if (extra == 1 && (extraCount == 0 || extraTypes[0] == EXTRASAMPLE_UNSPECIFIED))
       layout_.extraSample = BandLayout::ExtraSample::Unspecified;
 
+    directoryValueBytes_ = directoryValueBytes();
     // A header read for the batch's memory needs no metadata.
     if (!headerOnly) metadata_ = readTiffMetadata(tiff_);
 
@@ -416,6 +430,10 @@ class TiffReader final : public PictureReader {
   std::size_t scanlineBytes_ = 0;
   // The largest piece as stored, which libtiff holds while it decodes it.
   std::uint64_t storedPieceBytes_ = 0;
+  // The picture's tag values, which libtiff holds while the file is read
+  // and the reader's metadata and the output's copy in part (a Photoshop
+  // file's layers can take hundreds of megabytes there).
+  std::uint64_t directoryValueBytes_ = 0;
   // A stored row longer than the layout's; empty when the two agree.
   std::vector<std::uint8_t> scanline_;
   std::vector<std::uint8_t> piece_;

@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <cstring>
 #include <new>
+#include <vector>
 
 namespace unveil {
 namespace {
@@ -125,17 +126,44 @@ int ignoreWarning(TIFF*, void*, const char*, const char*, va_list) {
 
 }  // namespace
 
-TIFF* openTiff(const char* mode, TiffStream* stream) {
+TIFF* openTiff(const char* mode, TiffStream* stream, std::uint64_t largestAllocation) {
   TIFFOpenOptions* options = TIFFOpenOptionsAlloc();
   if (options == nullptr) throw std::bad_alloc();
   TIFFOpenOptionsSetErrorHandlerExtR(options, keepFirstError, stream);
   TIFFOpenOptionsSetWarningHandlerExtR(options, ignoreWarning, stream);
   if (mode[0] == 'r')
-    TIFFOpenOptionsSetMaxSingleMemAlloc(options, static_cast<tmsize_t>(kLargestTiffAllocation));
+    TIFFOpenOptionsSetMaxSingleMemAlloc(options, static_cast<tmsize_t>(largestAllocation));
   TIFF* tiff = TIFFClientOpenExt("TIFF", mode, stream, readFromStream, writeToStream, seekInStream,
                                  closeNothing, sizeOfStream, mapNothing, unmapNothing, options);
   TIFFOpenOptionsFree(options);
   return tiff;
+}
+
+std::vector<StoredEntry> storedEntriesInFile(TIFF* tiff, std::uint64_t directory) {
+  if (TIFFIsBigTIFF(tiff)) return {};
+  const thandle_t handle = TIFFClientdata(tiff);
+  const TIFFSeekProc seek = TIFFGetSeekProc(tiff);
+  const TIFFReadWriteProc read = TIFFGetReadProc(tiff);
+  std::vector<std::uint8_t> stored(2);
+  if (seek(handle, directory, SEEK_SET) != directory || read(handle, stored.data(), 2) != 2)
+    return {};
+  const bool bigEndian = TIFFIsBigEndian(tiff) != 0;
+  const std::uint16_t count = StoredTiffStream::inOrder(stored, bigEndian).u16(0).value_or(0);
+  if (directory + 2 + std::uint64_t{12} * count > TIFFGetSizeProc(tiff)(handle)) return {};
+  stored.resize(2 + std::size_t{12} * count);
+  const auto entryBytes = static_cast<tmsize_t>(stored.size() - 2);
+  if (read(handle, stored.data() + 2, entryBytes) != entryBytes) return {};
+  const StoredTiffStream entries = StoredTiffStream::inOrder(stored, bigEndian);
+  std::vector<StoredEntry> found;
+  for (std::uint32_t index = 0; index < count; ++index) {
+    const std::uint64_t at = 2 + 12 * std::uint64_t{index};
+    StoredEntry entry{*entries.u16(at), *entries.u16(at + 2), *entries.u32(at + 4), 0, 0};
+    entry.valueBytes = std::uint64_t{tiffTypeBytes(entry.type)} * entry.count;
+    entry.valueAt = entry.valueBytes > 4 ? *entries.u32(at + 8)
+                                         : static_cast<std::uint32_t>(directory + at + 8);
+    found.push_back(entry);
+  }
+  return found;
 }
 
 TiffFailure tiffFailureFrom(const TiffStream& stream) {

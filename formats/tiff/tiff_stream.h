@@ -12,9 +12,11 @@
 #include <exception>
 #include <span>
 #include <string>
+#include <vector>
 
 #include "byte_sink.h"
 #include "byte_source.h"
+#include "exif_layout.h"
 #include "failure.h"
 
 namespace unveil {
@@ -43,9 +45,22 @@ struct TiffStream {
 // piece as stored).
 inline constexpr std::uint64_t kLargestTiffAllocation = std::uint64_t{256} << 20;
 
+// What libtiff may allocate at once while a header is read for the
+// batch's estimate: the picture's own tags (strip offsets and the like) fit,
+// a large metadata tag is left unread rather than held beside the files in
+// progress (the estimate counts it from the stored directory).
+inline constexpr std::uint64_t kLargestTiffAllocationPeeked = std::uint64_t{16} << 20;
+
 // mode "rm" (read, no memory mapping) or "w". Null on failure, with the
-// reason in the stream.
-TIFF* openTiff(const char* mode, TiffStream* stream);
+// reason in the stream. Reading, libtiff allocates at most
+// `largestAllocation` at once.
+TIFF* openTiff(const char* mode, TiffStream* stream,
+               std::uint64_t largestAllocation = kLargestTiffAllocation);
+
+// The entries of the directory at `directory` as stored, each value's
+// place counted from the file's start (libtiff gives values but not where
+// they were); none for a BigTIFF or a directory that cannot be read.
+std::vector<StoredEntry> storedEntriesInFile(TIFF* tiff, std::uint64_t directory);
 
 // libtiff's complaint as a TiffFailure ("the file is damaged" when it gave
 // none); std::bad_alloc when libtiff ran out of memory, or memory ran out

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "peak_memory.h"
 #include "picture_codecs.h"
 #include "temporary_folder.h"
 #include "tiff_format.h"
@@ -106,6 +107,40 @@ TEST(TiffPieceLimits, TheEstimateCountsTheRowOfPiecesHeld) {
     const std::uint64_t piece = file.tiled ? pixels : pixels / file.samples;
     EXPECT_GE(header->readerBytes, piece + pixels) << file.name;
   }
+}
+
+// libtiff holds the picture's tag values while the file is read, and the
+// reader's metadata and the output's copy them in part: the estimate counts
+// all three, so a file of a few pixels and a large XMP packet (or a
+// Photoshop file's layers) cannot pass the batch's limit unseen; and the
+// peek itself, made while other files run, leaves such a tag unread.
+TEST(TiffPieceLimits, TheEstimateCountsTheTagValuesHeld) {
+  TemporaryFolder folder;
+  constexpr std::uint32_t kPacketBytes = 3 << 20;
+  const auto estimateWith = [&](std::uint32_t packetBytes) {
+    const std::string path = folder / "tags.tif";
+    TIFF* tiff = TIFFOpen(path.c_str(), "w");
+    TIFFSetField(tiff, TIFFTAG_IMAGEWIDTH, 4);
+    TIFFSetField(tiff, TIFFTAG_IMAGELENGTH, 4);
+    TIFFSetField(tiff, TIFFTAG_BITSPERSAMPLE, 8);
+    TIFFSetField(tiff, TIFFTAG_SAMPLESPERPIXEL, 1);
+    TIFFSetField(tiff, TIFFTAG_PHOTOMETRIC, PHOTOMETRIC_MINISBLACK);
+    const std::vector<std::uint8_t> packet(packetBytes, 'x');
+    if (packetBytes > 0) TIFFSetField(tiff, TIFFTAG_XMLPACKET, packetBytes, packet.data());
+    const std::vector<std::uint8_t> row(4, 128);
+    for (std::uint32_t y = 0; y < 4; ++y)
+      TIFFWriteScanline(tiff, const_cast<std::uint8_t*>(row.data()), y, 0);
+    TIFFClose(tiff);
+    const std::optional<PictureHeader> header = tiffFormat().peekHeader(fileSource(path));
+    return header ? header->readerBytes : 0;
+  };
+  const std::uint64_t plain = estimateWith(0);
+  ASSERT_GT(plain, 0u);
+  EXPECT_GE(estimateWith(kPacketBytes), plain + 3 * std::uint64_t{kPacketBytes});
+  const std::uint32_t largePacket = 2 * kLargestTiffAllocationPeeked;
+  EXPECT_GE(estimateWith(largePacket), plain + 3 * std::uint64_t{largePacket});
+  const std::string path = folder / "tags.tif";
+  EXPECT_LT(peakGrowthMibOf([&] { tiffFormat().peekHeader(fileSource(path)); }), 16);
 }
 
 }  // namespace
