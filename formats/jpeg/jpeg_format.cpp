@@ -80,8 +80,8 @@ std::optional<PictureHeader> JpegFormat::peekHeader(ByteSource source) const {
   // The marker segments up to the frame header, each FF, its code and its
   // length (which counts itself), however far into the file it lies.
   std::uint64_t at = 2;
-  // What the reader may hold of the metadata segments passed: the segments
-  // and, while they become items, the items' copies.
+  // What the metadata segments passed may take: as the reader's items (the
+  // segments let go once they are items), the output's and its writer's.
   std::uint64_t metadataBytes = 0;
   for (int segment = 0; segment < kMostSegmentsPeeked; ++segment) {
     const std::vector<std::uint8_t> bytes = bytesAt(source, at, 10);
@@ -116,7 +116,7 @@ std::optional<PictureHeader> JpegFormat::peekHeader(ByteSource source) const {
     const bool progressive = marker == 0xC2 || marker == 0xC6 || marker == 0xCA || marker == 0xCE;
     constexpr std::uint64_t kLibjpegBuffers = 1 << 20;
     header.readerBytes =
-        kLibjpegBuffers + 2 * metadataBytes +
+        kLibjpegBuffers + 3 * metadataBytes +
         (progressive ? std::uint64_t{2} * components * static_cast<std::uint64_t>(header.width) *
                            static_cast<std::uint64_t>(header.height)
                      : 0);
