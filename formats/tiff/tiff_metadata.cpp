@@ -23,6 +23,30 @@ void addItem(PictureMetadata& metadata, MetadataKind kind, std::vector<std::uint
   if (!bytes.empty()) metadata.items.push_back({kind, std::move(bytes), "", {}});
 }
 
+// The metadata tags whose values libtiff left unread for being larger than
+// it may allocate at once, named as left out rather than taken for absent.
+void nameTagsTooLarge(TIFF* tiff, PictureMetadata& metadata) {
+  const struct {
+    ttag_t tag;
+    MetadataKind kind;
+    const char* name;
+  } kTags[] = {{TIFFTAG_XMLPACKET, MetadataKind::Xmp, "XMP packet"},
+               {TIFFTAG_PHOTOSHOP, MetadataKind::Iptc, "Photoshop resources"},
+               {TIFFTAG_RICHTIFFIPTC, MetadataKind::Iptc, "IPTC record"},
+               {TIFFTAG_ICCPROFILE, MetadataKind::IccProfile, "colour profile"}};
+  const std::uint64_t fileBytes = TIFFGetSizeProc(tiff)(TIFFClientdata(tiff));
+  for (const StoredEntry& entry : storedEntriesInFile(tiff, TIFFCurrentDirOffset(tiff))) {
+    if (entry.valueBytes <= kLargestTiffAllocation || !entry.valueWithin(fileBytes)) continue;
+    for (const auto& known : kTags) {
+      if (entry.tag != known.tag) continue;
+      metadata.leftOut.push_back(
+          {known.kind, std::string(known.name) + " of " + std::to_string(entry.valueBytes >> 20) +
+                           " MiB (more than the " + std::to_string(kLargestTiffAllocation >> 20) +
+                           " MiB a TIFF tag may take)"});
+    }
+  }
+}
+
 }  // namespace
 
 PictureMetadata readTiffMetadata(TIFF* tiff) {
@@ -48,6 +72,7 @@ PictureMetadata readTiffMetadata(TIFF* tiff) {
   }
   addItem(metadata, MetadataKind::Iptc, std::move(resources));
   addItem(metadata, MetadataKind::IccProfile, bytesOfTag(tiff, TIFFTAG_ICCPROFILE));
+  nameTagsTooLarge(tiff, metadata);
 
   if (const std::optional<TiffResolution> resolution = tiffResolution(tiff)) {
     const std::uint16_t unit = resolution->unit;

@@ -144,13 +144,16 @@ class TiffReader final : public PictureReader {
   }
 
  private:
-  // The values of the current directory stored outside it, as far as the
-  // file holds them (libtiff gives up on the others without holding them).
+  // The values of the current directory stored outside it that libtiff
+  // reads: as far as the file holds them, and no larger than it allocates
+  // at once (it gives up on the others without holding them).
   std::uint64_t directoryValueBytes() const {
     const std::uint64_t fileBytes = TIFFGetSizeProc(tiff_)(TIFFClientdata(tiff_));
     std::uint64_t total = 0;
     for (const StoredEntry& entry : storedEntriesInFile(tiff_, TIFFCurrentDirOffset(tiff_))) {
-      if (entry.valueBytes > 4 && entry.valueWithin(fileBytes)) total += entry.valueBytes;
+      if (entry.valueBytes > 4 && entry.valueBytes <= kLargestTiffAllocation &&
+          entry.valueWithin(fileBytes))
+        total += entry.valueBytes;
     }
     return total;
   }

@@ -11,6 +11,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -385,39 +386,50 @@ TEST(TiffExif, TagsLibtiffCannotGiveAreReadAsStoredOrNamed) {
   EXPECT_EQ(read.leftOut[0].what, "ExposureProgram (0x8822)");
 }
 
-// A little-endian 1 × 1 grey TIFF whose EXIF directory holds `tags`
-// private UNDEFINED tags, each claiming `claimedBytes` from offset 8: far
-// more than the file holds.
-std::vector<std::uint8_t> tiffClaimingExifValues(std::uint16_t tags, std::uint32_t claimedBytes) {
+struct RawEntry {
+  std::uint16_t tag, type;
+  std::uint32_t count, value;
+};
+
+// A little-endian 1 × 1 grey TIFF with `pictureTags` among IFD0's (tags
+// from 280 to 34664, in order) and, when there are any, an EXIF directory
+// of `exifTags`.
+std::vector<std::uint8_t> tinyTiff(const std::vector<RawEntry>& pictureTags,
+                                   const std::vector<RawEntry>& exifTags) {
   std::vector<std::uint8_t> bytes = {'I', 'I', 42, 0, 8, 0, 0, 0};
   const auto put = [&](std::uint32_t value, int size) {
     for (int index = 0; index < size; ++index)
       bytes.push_back(static_cast<std::uint8_t>(value >> (8 * index)));
   };
-  const auto entry = [&](std::uint16_t tag, std::uint16_t type, std::uint32_t count,
-                         std::uint32_t value) {
-    put(tag, 2);
-    put(type, 2);
-    put(count, 4);
-    put(value, 4);
+  const auto entry = [&](const RawEntry& raw) {
+    put(raw.tag, 2);
+    put(raw.type, 2);
+    put(raw.count, 4);
+    put(raw.value, 4);
   };
-  constexpr std::uint32_t kPixelAt = 8 + 2 + 12 * 10 + 4;
-  put(10, 2);
-  entry(TIFFTAG_IMAGEWIDTH, TIFF_LONG, 1, 1);
-  entry(TIFFTAG_IMAGELENGTH, TIFF_LONG, 1, 1);
-  entry(TIFFTAG_BITSPERSAMPLE, TIFF_SHORT, 1, 8);
-  entry(TIFFTAG_COMPRESSION, TIFF_SHORT, 1, COMPRESSION_NONE);
-  entry(TIFFTAG_PHOTOMETRIC, TIFF_SHORT, 1, PHOTOMETRIC_MINISBLACK);
-  entry(TIFFTAG_STRIPOFFSETS, TIFF_LONG, 1, kPixelAt);
-  entry(TIFFTAG_SAMPLESPERPIXEL, TIFF_SHORT, 1, 1);
-  entry(TIFFTAG_ROWSPERSTRIP, TIFF_LONG, 1, 1);
-  entry(TIFFTAG_STRIPBYTECOUNTS, TIFF_LONG, 1, 1);
-  entry(TIFFTAG_EXIFIFD, TIFF_LONG, 1, kPixelAt + 2);
+  std::vector<RawEntry> entries = {
+      {TIFFTAG_IMAGEWIDTH, TIFF_LONG, 1, 1},
+      {TIFFTAG_IMAGELENGTH, TIFF_LONG, 1, 1},
+      {TIFFTAG_BITSPERSAMPLE, TIFF_SHORT, 1, 8},
+      {TIFFTAG_COMPRESSION, TIFF_SHORT, 1, COMPRESSION_NONE},
+      {TIFFTAG_PHOTOMETRIC, TIFF_SHORT, 1, PHOTOMETRIC_MINISBLACK},
+      {TIFFTAG_STRIPOFFSETS, TIFF_LONG, 1, 0},
+      {TIFFTAG_SAMPLESPERPIXEL, TIFF_SHORT, 1, 1},
+      {TIFFTAG_ROWSPERSTRIP, TIFF_LONG, 1, 1},
+      {TIFFTAG_STRIPBYTECOUNTS, TIFF_LONG, 1, 1},
+  };
+  entries.insert(entries.end(), pictureTags.begin(), pictureTags.end());
+  if (!exifTags.empty()) entries.push_back({TIFFTAG_EXIFIFD, TIFF_LONG, 1, 0});
+  const auto pixelAt = static_cast<std::uint32_t>(8 + 2 + 12 * entries.size() + 4);
+  entries[5].value = pixelAt;
+  if (!exifTags.empty()) entries.back().value = pixelAt + 2;
+  put(static_cast<std::uint32_t>(entries.size()), 2);
+  for (const RawEntry& raw : entries) entry(raw);
   put(0, 4);
   put(0x80, 2);
-  put(tags, 2);
-  for (std::uint16_t index = 0; index < tags; ++index)
-    entry(static_cast<std::uint16_t>(0xC000 + index), TIFF_UNDEFINED, claimedBytes, 8);
+  if (exifTags.empty()) return bytes;
+  put(static_cast<std::uint32_t>(exifTags.size()), 2);
+  for (const RawEntry& raw : exifTags) entry(raw);
   put(0, 4);
   return bytes;
 }
@@ -426,7 +438,10 @@ std::vector<std::uint8_t> tiffClaimingExifValues(std::uint16_t tags, std::uint32
 // values in a 780 KB file took 25 s, each allocated and zeroed in turn
 // before the read failed. They are named as left out, at no cost.
 TEST(TiffExif, ValuesClaimedBeyondTheFileAreNamedWithoutBeingAllocated) {
-  const std::vector<std::uint8_t> file = tiffClaimingExifValues(3, 4u << 20);
+  std::vector<RawEntry> claims;
+  for (std::uint16_t index = 0; index < 3; ++index)
+    claims.push_back({static_cast<std::uint16_t>(0xC000 + index), TIFF_UNDEFINED, 4u << 20, 8});
+  const std::vector<std::uint8_t> file = tinyTiff({}, claims);
   // Reading takes about 2 MiB; one claimed value allocated would add 4.
   // Measured first: memory freed by a read in this process would stay
   // resident and serve the next one unseen.
@@ -434,6 +449,28 @@ TEST(TiffExif, ValuesClaimedBeyondTheFileAreNamedWithoutBeingAllocated) {
   const PictureMetadata read = tiffFormat().openReader(file)->metadata();
   ASSERT_EQ(read.leftOut.size(), 3u);
   EXPECT_EQ(read.leftOut[0].what, "0xC000");
+}
+
+// libtiff leaves a value larger than it may allocate at once unread: a
+// metadata tag's is named as left out, for the report, and the picture is
+// read all the same. (The file is sparse: 300 MiB long, a few bytes on
+// disk.)
+TEST(TiffExif, AMetadataTagTooLargeToReadIsNamed) {
+  constexpr std::uint32_t kValueAt = 4096;
+  constexpr std::uint32_t kPacketBytes = 300u << 20;
+  TemporaryFolder folder;
+  const std::string path = folder / "large-xmp.tif";
+  writeFile(path, tinyTiff({{TIFFTAG_XMLPACKET, TIFF_BYTE, kPacketBytes, kValueAt}}, {}));
+  std::filesystem::resize_file(path, std::uint64_t{kValueAt} + kPacketBytes);
+  const auto reader = readerOfFile(tiffFormat(), path);
+  EXPECT_EQ(reader->metadata().find(MetadataKind::Xmp), nullptr);
+  ASSERT_EQ(reader->metadata().leftOut.size(), 1u);
+  EXPECT_EQ(reader->metadata().leftOut[0].kind, MetadataKind::Xmp);
+  EXPECT_EQ(reader->metadata().leftOut[0].what,
+            "XMP packet of 300 MiB (more than the 256 MiB a TIFF tag may take)");
+  std::uint8_t pixel = 0;
+  EXPECT_EQ(reader->readRows(&pixel, 1), 1);
+  EXPECT_EQ(pixel, 0x80);
 }
 
 // An EXIF longer than libexif reads (a PNG's may be) cannot be laid out
