@@ -165,7 +165,8 @@ PictureMetadata outputMetadata(const PictureReader& reader, const PictureFormat&
                                const Settings& settings, std::vector<std::string>& notes) {
   if (settings.stripMetadata) return {};
   PictureMetadata metadata = metadataForResult(reader.metadata(), reader.width(), reader.height());
-  if (!format.writes(MetadataKind::ExtendedXmp)) metadata = withExtendedXmpJoined(metadata);
+  if (!format.writes(MetadataKind::ExtendedXmp))
+    metadata = withExtendedXmpJoined(std::move(metadata));
   const std::string dropped =
       dropProfileNotHeld(metadata, format, withoutPalette(reader.layout()).colourChannels);
   if (!dropped.empty()) notes.push_back(dropped);

@@ -39,9 +39,16 @@ struct PictureHeader {
   BandLayout layout;
   // What the format's reader holds beyond the rows asked of it: the whole
   // picture for a file whose rows cannot come in order (a progressive JPEG,
-  // an interlaced PNG), else a few rows and its buffers.
+  // an interlaced PNG), else a few rows and its buffers; and the file's
+  // metadata kMetadataCopies times.
   std::uint64_t readerBytes = 0;
 };
+
+// How many times a file's metadata is held at once on its way to an
+// output: as the codec library read it (or a JPEG item's segments), as the
+// reader's items, as the output's, and in the writer (libpng keeps a text
+// beside the one it was made from). Measured at five to six.
+inline constexpr std::uint64_t kMetadataCopies = 6;
 
 class PictureReader {
  public:

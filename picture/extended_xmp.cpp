@@ -95,19 +95,18 @@ std::optional<std::string> rdfContent(const std::string& packet) {
 
 }  // namespace
 
-PictureMetadata withExtendedXmpJoined(const PictureMetadata& metadata) {
+PictureMetadata withExtendedXmpJoined(PictureMetadata metadata) {
   const auto isExtended = [](const MetadataItem& item) {
     return item.kind == MetadataKind::ExtendedXmp;
   };
   if (std::none_of(metadata.items.begin(), metadata.items.end(), isExtended)) return metadata;
-  PictureMetadata joined = metadata;
   const auto main =
-      std::find_if(joined.items.begin(), joined.items.end(),
+      std::find_if(metadata.items.begin(), metadata.items.end(),
                    [](const MetadataItem& item) { return item.kind == MetadataKind::Xmp; });
-  if (main == joined.items.end()) return joined;
+  if (main == metadata.items.end()) return metadata;
   std::string packet(main->bytes.begin(), main->bytes.end());
   const std::optional<Pointer> pointer = pointerIn(packet);
-  if (!pointer) return joined;
+  if (!pointer) return metadata;
   const std::optional<std::string> extended = extendedPacket(metadata, pointer->guid);
   const std::optional<std::string> descriptions = extended ? rdfContent(*extended) : std::nullopt;
   packet.erase(pointer->begin, pointer->end - pointer->begin);
@@ -116,8 +115,8 @@ PictureMetadata withExtendedXmpJoined(const PictureMetadata& metadata) {
   if (join) packet.insert(close, *descriptions);
   main->bytes.assign(packet.begin(), packet.end());
   main->jpegSegments.clear();
-  if (join) std::erase_if(joined.items, isExtended);
-  return joined;
+  if (join) std::erase_if(metadata.items, isExtended);
+  return metadata;
 }
 
 }  // namespace unveil

@@ -16,7 +16,9 @@ namespace unveil {
 // ExtendedXmp items gone. When the pieces do not make the packet the main
 // packet names (one missing, another GUID, no RDF to join), the main packet
 // loses its pointer and the ExtendedXmp items stay, for the writer to drop.
-// Metadata without ExtendedXmp items comes back as it was.
-PictureMetadata withExtendedXmpJoined(const PictureMetadata& metadata);
+// Metadata without ExtendedXmp items comes back as it was. Taken by value,
+// so that a caller done with its metadata moves it in rather than copying
+// megabytes.
+PictureMetadata withExtendedXmpJoined(PictureMetadata metadata);
 
 }  // namespace unveil

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <iterator>
 #include <limits>
 #include <string>
 
@@ -80,8 +81,7 @@ std::optional<PictureHeader> JpegFormat::peekHeader(ByteSource source) const {
   // The marker segments up to the frame header, each FF, its code and its
   // length (which counts itself), however far into the file it lies.
   std::uint64_t at = 2;
-  // What the metadata segments passed may take: as the reader's items (the
-  // segments let go once they are items), the output's and its writer's.
+  // The metadata segments passed, which the reader keeps.
   std::uint64_t metadataBytes = 0;
   for (int segment = 0; segment < kMostSegmentsPeeked; ++segment) {
     const std::vector<std::uint8_t> bytes = bytesAt(source, at, 10);
@@ -98,8 +98,10 @@ std::optional<PictureHeader> JpegFormat::peekHeader(ByteSource source) const {
     const bool frame =
         marker >= 0xC0 && marker <= 0xCF && marker != 0xC4 && marker != 0xC8 && marker != 0xCC;
     if (!frame) {
-      const bool kept = marker == 0xFE || marker == 0xE1 || marker == 0xE2 || marker == 0xED;
-      if (kept && bigEndian16(2) >= 2)
+      const bool metadata =
+          std::find(std::begin(kJpegMetadataMarkers), std::end(kJpegMetadataMarkers), marker) !=
+          std::end(kJpegMetadataMarkers);
+      if (metadata && bigEndian16(2) >= 2)
         metadataBytes =
             std::min<std::uint64_t>(metadataBytes + bigEndian16(2) - 2, kJpegMetadataBytes);
       at += 2 + static_cast<std::uint64_t>(bigEndian16(2));
@@ -116,7 +118,7 @@ std::optional<PictureHeader> JpegFormat::peekHeader(ByteSource source) const {
     const bool progressive = marker == 0xC2 || marker == 0xC6 || marker == 0xCA || marker == 0xCE;
     constexpr std::uint64_t kLibjpegBuffers = 1 << 20;
     header.readerBytes =
-        kLibjpegBuffers + 3 * metadataBytes +
+        kLibjpegBuffers + kMetadataCopies * metadataBytes +
         (progressive ? std::uint64_t{2} * components * static_cast<std::uint64_t>(header.width) *
                            static_cast<std::uint64_t>(header.height)
                      : 0);

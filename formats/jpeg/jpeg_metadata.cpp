@@ -61,16 +61,17 @@ std::optional<JpegSegmentKind> jpegSegmentKind(int marker,
   return std::nullopt;
 }
 
-PictureMetadata metadataFromSegments(const JpegSegmentStore& store, j_decompress_ptr info) {
+PictureMetadata metadataFromSegments(JpegSegmentStore&& store, j_decompress_ptr info) {
   PictureMetadata metadata;
+  std::vector<std::uint8_t> profile = assembledIccProfile(store.segments);
   // The profile's chunks gather into the item at the first one's place.
   std::size_t profileItem = 0;
   bool profileSeen = false;
-  for (const JpegSegment& segment : store.segments) {
+  for (JpegSegment& segment : store.segments) {
     const std::optional<JpegSegmentKind> found = jpegSegmentKind(segment.marker, segment.payload);
     if (!found) continue;
     if (found->kind == MetadataKind::IccProfile && profileSeen) {
-      metadata.items[profileItem].jpegSegments.push_back(segment);
+      metadata.items[profileItem].jpegSegments.push_back(std::move(segment));
       continue;
     }
     MetadataItem item;
@@ -78,12 +79,12 @@ PictureMetadata metadataFromSegments(const JpegSegmentStore& store, j_decompress
     if (found->kind == MetadataKind::IccProfile) {
       profileSeen = true;
       profileItem = metadata.items.size();
-      item.bytes = assembledIccProfile(store.segments);
+      item.bytes = std::move(profile);
     } else {
       item.bytes.assign(segment.payload.begin() + static_cast<std::ptrdiff_t>(found->offset),
                         segment.payload.end());
     }
-    item.jpegSegments.push_back(segment);
+    item.jpegSegments.push_back(std::move(segment));
     metadata.items.push_back(std::move(item));
   }
   for (const MetadataKind kind : store.skippedKinds) {

@@ -2,7 +2,8 @@
 
 // PictureMetadata in a JPEG datastream: which segments the decoder keeps
 // (jpeg_segment_store.h), how they become items, and how an encoder writes
-// items back through libjpeg's marker interface (see picture_metadata.h for the table of kinds).
+// items back through libjpeg's marker interface (see picture_metadata.h
+// for the table of kinds).
 //
 // Read: APP1 Exif, XMP and extended XMP, APP2 ICC_PROFILE (all chunks, one
 // item), APP13 Photoshop 3.0 and COM, in their order, and the JFIF density.
@@ -19,6 +20,7 @@
 #include <cstdint>
 #include <optional>
 #include <span>
+#include <vector>
 
 #include "jpeg_library.h"
 #include "jpeg_segment_store.h"
@@ -44,10 +46,11 @@ inline constexpr std::size_t kLongestJpegSignature = 35;
 std::optional<JpegSegmentKind> jpegSegmentKind(int marker,
                                                std::span<const std::uint8_t> firstBytes);
 
-// After jpeg_read_header: the kept segments as items (the profile's chunks
-// as one, its bytes assembled), their kinds skipped for the bound named as
-// left out, and the JFIF density unless it is unit 0 at 1:1.
-PictureMetadata metadataFromSegments(const JpegSegmentStore& store, j_decompress_ptr info);
+// After jpeg_read_header: the kept segments, moved out of the store, as
+// items (the profile's chunks as one, its bytes assembled), their kinds
+// skipped for the bound named as left out, and the JFIF density unless it
+// is unit 0 at 1:1.
+PictureMetadata metadataFromSegments(JpegSegmentStore&& store, j_decompress_ptr info);
 
 // After jpeg_set_defaults, before jpeg_start_compress: the JFIF density.
 void setJpegDensity(j_compress_ptr info, const PictureMetadata& metadata);

@@ -174,7 +174,7 @@ struct JpegReader::State {
     jpeg_decompress_struct& info = decompression.info;
     errno = 0;
     check(readHeader(&decompression, file.get(), data, size));
-    metadata = metadataFromSegments(decompression.segments, &info);
+    metadata = metadataFromSegments(std::move(decompression.segments), &info);
     decompression.segments = {};
     // Before libjpeg allocates its buffers for the picture.
     Picture::requireWithinLimit(info.image_width, info.image_height);

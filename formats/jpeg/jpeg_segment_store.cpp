@@ -10,7 +10,6 @@
 namespace unveil {
 namespace {
 
-constexpr int kApp2 = JPEG_APP0 + 2;
 constexpr std::size_t kMetadataKinds = static_cast<std::size_t>(MetadataKind::UnicodeText) + 1;
 
 // libjpeg's own sources never suspend (at the end of the input they give a
@@ -82,7 +81,7 @@ boolean keepSegment(j_decompress_ptr info) {
 void keepMetadataSegments(j_decompress_ptr info, JpegSegmentStore* store) {
   store->skippedKinds.reserve(kMetadataKinds);
   info->client_data = store;
-  for (const int marker : {JPEG_COM, JPEG_APP0 + 1, kApp2, JPEG_APP0 + 13})
+  for (const int marker : kJpegMetadataMarkers)
     jpeg_set_marker_processor(info, marker, keepSegment);
 }
 

@@ -22,6 +22,10 @@ namespace unveil {
 
 inline constexpr std::size_t kJpegMetadataBytes = std::size_t{32} << 20;
 
+// The markers whose segments may be metadata: COM, APP1, APP2, APP13.
+inline constexpr int kJpegMetadataMarkers[] = {JPEG_COM, JPEG_APP0 + 1, JPEG_APP0 + 2,
+                                               JPEG_APP0 + 13};
+
 struct JpegSegmentStore {
   // In the file's order.
   std::vector<JpegSegment> segments;

@@ -162,11 +162,10 @@ class PngReader final : public PictureReader {
   const PictureMetadata& metadata() const override { return metadata_; }
   // What the reader holds besides the rows asked of it: an interlaced
   // picture whole, else libpng's buffers of a few rows; and the metadata
-  // chunks, which libpng holds and the reader's metadata, the output's and
-  // its writer copy.
+  // chunks, which libpng holds and the metadata copies on its way out.
   std::uint64_t heldBytes() const {
     return (interlaced_ ? rowBytes() * std::uint64_t{height_} : std::uint64_t{width_} * 8) +
-           4 * headerBytes_;
+           kMetadataCopies * headerBytes_;
   }
 
   std::int32_t readRows(std::uint8_t* destination, std::int32_t maximumRows) override {

@@ -112,7 +112,7 @@ class TiffReader final : public PictureReader {
   // What the reader holds besides the rows asked of it.
   std::uint64_t heldBytes() const {
     return (inPieces() ? pieceBytes_ + bandBytes() : scanlineBytes_) + storedPieceBytes_ +
-           4 * directoryValueBytes_;
+           kMetadataCopies * directoryValueBytes_;
   }
 
   std::int32_t readRows(std::uint8_t* destination, std::int32_t maximumRows) override {
@@ -434,8 +434,8 @@ class TiffReader final : public PictureReader {
   // The largest piece as stored, which libtiff holds while it decodes it.
   std::uint64_t storedPieceBytes_ = 0;
   // The picture's tag values, which libtiff holds while the file is read
-  // and the reader's metadata, the output's and its writer copy in part (a
-  // Photoshop file's layers can take hundreds of megabytes there).
+  // and the metadata copies in part on its way out (a Photoshop file's
+  // layers can take hundreds of megabytes there).
   std::uint64_t directoryValueBytes_ = 0;
   // A stored row longer than the layout's; empty when the two agree.
   std::vector<std::uint8_t> scanline_;

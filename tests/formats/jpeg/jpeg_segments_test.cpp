@@ -100,7 +100,8 @@ TEST(JpegSegments, ThePeekFindsTheFrameBeyondAnyLengthOfSegments) {
     ASSERT_TRUE(header) << fromFile;
     EXPECT_EQ(header->width, 24);
     EXPECT_EQ(header->height, 16);
-    EXPECT_EQ(header->readerBytes, plainHeader->readerBytes + 3 * 8 * 65533) << fromFile;
+    EXPECT_EQ(header->readerBytes, plainHeader->readerBytes + kMetadataCopies * 8 * 65533)
+        << fromFile;
   }
 }
 

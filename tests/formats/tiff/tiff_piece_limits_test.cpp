@@ -110,8 +110,8 @@ TEST(TiffPieceLimits, TheEstimateCountsTheRowOfPiecesHeld) {
 }
 
 // libtiff holds the picture's tag values while the file is read, and the
-// reader's metadata, the output's and its writer copy them in part: the
-// estimate counts all four, so a file of a few pixels and a large XMP packet (or a
+// metadata copies them in part on its way out: the estimate counts every
+// copy, so a file of a few pixels and a large XMP packet (or a
 // Photoshop file's layers) cannot pass the batch's limit unseen; and the
 // peek itself, made while other files run, leaves such a tag unread.
 TEST(TiffPieceLimits, TheEstimateCountsTheTagValuesHeld) {
@@ -136,9 +136,9 @@ TEST(TiffPieceLimits, TheEstimateCountsTheTagValuesHeld) {
   };
   const std::uint64_t plain = estimateWith(0);
   ASSERT_GT(plain, 0u);
-  EXPECT_GE(estimateWith(kPacketBytes), plain + 4 * std::uint64_t{kPacketBytes});
+  EXPECT_GE(estimateWith(kPacketBytes), plain + kMetadataCopies * kPacketBytes);
   const std::uint32_t largePacket = 2 * kLargestTiffAllocationPeeked;
-  EXPECT_GE(estimateWith(largePacket), plain + 4 * std::uint64_t{largePacket});
+  EXPECT_GE(estimateWith(largePacket), plain + kMetadataCopies * largePacket);
   const std::string path = folder / "tags.tif";
   EXPECT_LT(peakGrowthMibOf([&] { tiffFormat().peekHeader(fileSource(path)); }), 16);
 }
