@@ -14,6 +14,7 @@
 #include "failure_text.h"
 #include "multiplicative_inversion.h"
 #include "number_text.h"
+#include "peak_memory.h"
 #include "picture_codecs.h"
 #include "plain_window.h"
 #include "png_format.h"
@@ -251,19 +252,9 @@ void limitAddressSpace(std::size_t spare) {
   ASSERT_EQ(setrlimit(RLIMIT_AS, &limit), 0);
 }
 
-// GCC and clang say differently that AddressSanitizer is on.
-#if defined(__SANITIZE_ADDRESS__)
-#define UNDER_ADDRESS_SANITIZER 1
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-#define UNDER_ADDRESS_SANITIZER 1
-#endif
-#endif
-
 TEST(FileProcessingDeathTest, RunningOutOfMemoryForAPictureWithinTheLimitSaysSo) {
-#if defined(UNDER_ADDRESS_SANITIZER)
-  GTEST_SKIP() << "AddressSanitizer needs more address space than any such limit leaves";
-#endif
+  if (kUnderAddressSanitizer)
+    GTEST_SKIP() << "AddressSanitizer needs more address space than any such limit leaves";
   TemporaryFolder folder;
   // 24 megapixels, 72 MB whole, far below the picture size limit.
   writeBytes(folder / "camera.jpg", encodeJpeg(Picture::directColour(6000, 4000)));

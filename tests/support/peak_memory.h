@@ -12,6 +12,21 @@
 
 namespace unveil::testing {
 
+// AddressSanitizer's redzones and quarantine add megabytes to any peak, so
+// a bound of a few MiB holds only without it. (GCC and clang say
+// differently that it is on.)
+#if defined(__SANITIZE_ADDRESS__)
+inline constexpr bool kUnderAddressSanitizer = true;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+inline constexpr bool kUnderAddressSanitizer = true;
+#else
+inline constexpr bool kUnderAddressSanitizer = false;
+#endif
+#else
+inline constexpr bool kUnderAddressSanitizer = false;
+#endif
+
 inline std::uint64_t peakResidentBytes() {
   rusage usage{};
   getrusage(RUSAGE_SELF, &usage);

@@ -445,7 +445,9 @@ TEST(TiffExif, ValuesClaimedBeyondTheFileAreNamedWithoutBeingAllocated) {
   // Reading takes about 2 MiB; one claimed value allocated would add 4.
   // Measured first: memory freed by a read in this process would stay
   // resident and serve the next one unseen.
-  EXPECT_LT(peakGrowthMibOf([&] { tiffFormat().openReader(file)->metadata(); }), 4);
+  if (!kUnderAddressSanitizer) {
+    EXPECT_LT(peakGrowthMibOf([&] { tiffFormat().openReader(file)->metadata(); }), 4);
+  }
   const PictureMetadata read = tiffFormat().openReader(file)->metadata();
   ASSERT_EQ(read.leftOut.size(), 3u);
   EXPECT_EQ(read.leftOut[0].what, "0xC000");

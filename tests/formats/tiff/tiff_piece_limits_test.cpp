@@ -137,10 +137,11 @@ TEST(TiffPieceLimits, TheEstimateCountsTheTagValuesHeld) {
   const std::uint64_t plain = estimateWith(0);
   ASSERT_GT(plain, 0u);
   EXPECT_GE(estimateWith(kPacketBytes), plain + kMetadataCopies * kPacketBytes);
-  const std::uint32_t largePacket = 2 * kLargestTiffAllocationPeeked;
+  const std::uint32_t largePacket = 3 * kLargestTiffAllocationPeeked;
   EXPECT_GE(estimateWith(largePacket), plain + kMetadataCopies * largePacket);
   const std::string path = folder / "tags.tif";
-  EXPECT_LT(peakGrowthMibOf([&] { tiffFormat().peekHeader(fileSource(path)); }), 16);
+  // Held by libtiff, the 48 MiB packet took twice that (65 MiB for 32).
+  EXPECT_LT(peakGrowthMibOf([&] { tiffFormat().peekHeader(fileSource(path)); }), 32);
 }
 
 }  // namespace
