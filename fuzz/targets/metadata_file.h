@@ -12,11 +12,17 @@
 #include <algorithm>
 #include <array>
 #include <cstdint>
+#include <functional>
+#include <new>
 #include <span>
 #include <vector>
 
+#include "extended_xmp.h"
+#include "failure.h"
 #include "fuzz_input.h"
+#include "jpeg_format.h"
 #include "picture_format.h"
+#include "picture_metadata.h"
 #include "png_format.h"
 #include "tiff_format.h"
 
@@ -160,6 +166,26 @@ inline MetadataFile metadataFile(FuzzInput& input) {
       return {&pngFormat(), pngAround(input)};
     default:
       return {&tiffFormat(), tiffAround(input)};
+  }
+}
+
+// Reads the file and gives each output format the metadata it would be
+// given: made true of a result, and its XMP joined for PNG and TIFF, which
+// hold no extended part. The failures the programs report, and memory
+// running out, are expected outcomes; anything else is a finding.
+inline void forEachOutput(
+    const MetadataFile& file,
+    const std::function<void(const PictureFormat& output, const PictureMetadata& metadata)>& each) {
+  try {
+    const auto reader = file.format->openReader(file.bytes);
+    const PictureMetadata result =
+        metadataForResult(reader->metadata(), reader->width(), reader->height());
+    const PictureMetadata joined = withExtendedXmpJoined(result);
+    each(pngFormat(), joined);
+    each(tiffFormat(), joined);
+    each(jpegFormat(), result);
+  } catch (const Failure&) {
+  } catch (const std::bad_alloc&) {
   }
 }
 
