@@ -25,7 +25,8 @@ void addItem(PictureMetadata& metadata, MetadataKind kind, std::vector<std::uint
 
 // The metadata tags whose values libtiff left unread for being larger than
 // it may allocate at once, named as left out rather than taken for absent.
-void nameTagsTooLarge(TIFF* tiff, PictureMetadata& metadata) {
+void nameTagsTooLarge(TIFF* tiff, const std::vector<StoredEntry>& storedEntries,
+                      PictureMetadata& metadata) {
   const struct {
     ttag_t tag;
     MetadataKind kind;
@@ -35,7 +36,7 @@ void nameTagsTooLarge(TIFF* tiff, PictureMetadata& metadata) {
                {TIFFTAG_RICHTIFFIPTC, MetadataKind::Iptc, "IPTC record"},
                {TIFFTAG_ICCPROFILE, MetadataKind::IccProfile, "colour profile"}};
   const std::uint64_t fileBytes = TIFFGetSizeProc(tiff)(TIFFClientdata(tiff));
-  for (const StoredEntry& entry : storedEntriesInFile(tiff, TIFFCurrentDirOffset(tiff))) {
+  for (const StoredEntry& entry : storedEntries) {
     if (entry.valueBytes <= kLargestTiffAllocation || !entry.valueWithin(fileBytes)) continue;
     for (const auto& known : kTags) {
       if (entry.tag != known.tag) continue;
@@ -49,7 +50,7 @@ void nameTagsTooLarge(TIFF* tiff, PictureMetadata& metadata) {
 
 }  // namespace
 
-PictureMetadata readTiffMetadata(TIFF* tiff) {
+PictureMetadata readTiffMetadata(TIFF* tiff, const std::vector<StoredEntry>& storedEntries) {
   PictureMetadata metadata;
   // A damaged EXIF directory is left out, and its complaint is no reason
   // for a failure met later.
@@ -72,7 +73,7 @@ PictureMetadata readTiffMetadata(TIFF* tiff) {
   }
   addItem(metadata, MetadataKind::Iptc, std::move(resources));
   addItem(metadata, MetadataKind::IccProfile, bytesOfTag(tiff, TIFFTAG_ICCPROFILE));
-  nameTagsTooLarge(tiff, metadata);
+  nameTagsTooLarge(tiff, storedEntries, metadata);
 
   if (const std::optional<TiffResolution> resolution = tiffResolution(tiff)) {
     const std::uint16_t unit = resolution->unit;

@@ -10,14 +10,18 @@
 
 #include <tiffio.h>
 
+#include <vector>
+
+#include "exif_layout.h"
 #include "picture_metadata.h"
 
 namespace unveil {
 
 // The items of the current directory in the order of their tags, and the
-// resolution as the density. Throws TiffFailure when libtiff cannot come
-// back from the EXIF directories.
-PictureMetadata readTiffMetadata(TIFF* tiff);
+// resolution as the density; `storedEntries` are the directory's entries
+// as stored (storedEntriesInFile), for the tags libtiff left unread. Throws
+// TiffFailure when libtiff cannot come back from the EXIF directories.
+PictureMetadata readTiffMetadata(TIFF* tiff, const std::vector<StoredEntry>& storedEntries);
 
 // Sets the first item of each kind TIFF has a tag for (but EXIF, which
 // writeExifDirectories writes first), and the density; false when libtiff

@@ -144,13 +144,13 @@ class TiffReader final : public PictureReader {
   }
 
  private:
-  // The values of the current directory stored outside it that libtiff
+  // The values of a directory's entries stored outside it that libtiff
   // reads: as far as the file holds them, and no larger than it allocates
   // at once (it gives up on the others without holding them).
-  std::uint64_t directoryValueBytes() const {
+  std::uint64_t directoryValueBytes(const std::vector<StoredEntry>& storedEntries) const {
     const std::uint64_t fileBytes = TIFFGetSizeProc(tiff_)(TIFFClientdata(tiff_));
     std::uint64_t total = 0;
-    for (const StoredEntry& entry : storedEntriesInFile(tiff_, TIFFCurrentDirOffset(tiff_))) {
+    for (const StoredEntry& entry : storedEntries) {
       if (entry.valueBytes > 4 && entry.valueBytes <= kLargestTiffAllocation &&
           entry.valueWithin(fileBytes))
         total += entry.valueBytes;
@@ -216,9 +216,11 @@ class TiffReader final : public PictureReader {
     if (extra == 1 && (extraCount == 0 || extraTypes[0] == EXTRASAMPLE_UNSPECIFIED))
       layout_.extraSample = BandLayout::ExtraSample::Unspecified;
 
-    directoryValueBytes_ = directoryValueBytes();
+    const std::vector<StoredEntry> storedEntries =
+        storedEntriesInFile(tiff_, TIFFCurrentDirOffset(tiff_));
+    directoryValueBytes_ = directoryValueBytes(storedEntries);
     // A header read for the batch's memory needs no metadata.
-    if (!headerOnly) metadata_ = readTiffMetadata(tiff_);
+    if (!headerOnly) metadata_ = readTiffMetadata(tiff_, storedEntries);
 
     separatePlanes_ = planar == PLANARCONFIG_SEPARATE && samplesPerPixel > 1;
     tiled_ = TIFFIsTiled(tiff_) != 0;
