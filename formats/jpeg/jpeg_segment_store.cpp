@@ -70,6 +70,7 @@ boolean keepSegment(j_decompress_ptr info) {
   if (!appendSegment(store, marker, payload))
     raiseJpegError(reinterpret_cast<j_common_ptr>(info), JERR_OUT_OF_MEMORY);
   store->heldBytes += payload;
+  if (payload == 0) return TRUE;  // an empty comment: its vector holds no bytes to copy into
   std::uint8_t* bytes = store->segments.back().payload.data();
   std::memcpy(bytes, first, firstCount);
   readBytes(info, bytes + firstCount, payload - firstCount);
