@@ -42,6 +42,7 @@
 #include "picture_view.h"
 #include "picture_zoom_control.h"
 #include "qt_user_dialogs.h"
+#include "result_output.h"
 #include "sample_picture.h"
 #include "window_font.h"
 
@@ -449,11 +450,15 @@ void TForm1::savePicture() {
   if (!chosen) return;
   lastSavedName_ = *chosen;
   setWindowTitle(*chosen);
-  // The loaded photograph's metadata made true of the result, as unveil-cli
-  // keeps it; a picture loaded without any saves as it always has.
-  replaceFile(fileSystemName(*chosen),
-              jpegFormat().encode(displayed, metadataForResult(loadedMetadata_, displayed.width(),
-                                                               displayed.height())));
+  // Written as unveil-cli writes its results, the loaded photograph's
+  // metadata made true of the result; a picture loaded without any saves as
+  // it always has. JPEG holds every kind of metadata, so nothing is noted.
+  OutputFile output{&jpegFormat(), fileSystemName(*chosen), withoutPalette(displayed.layout())};
+  std::vector<std::string> notes;
+  output.metadata = metadataForOutput(loadedMetadata_, displayed.width(), displayed.height(),
+                                      jpegFormat(), output.layout.colourChannels, notes);
+  writeWhole(output,
+             BandView{displayed.layout(), displayed.row(0), displayed.width(), displayed.height()});
 }
 
 void TForm1::Button1Click() {

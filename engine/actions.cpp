@@ -1,6 +1,5 @@
 #include "actions.h"
 
-#include "block_mean_extremes.h"
 #include "number_text.h"
 #include "point_finder.h"
 
@@ -30,12 +29,19 @@ class PanelDisplay final : public EstimateDisplay {
 
 }  // namespace
 
+Estimate estimateFromFields(TextFields& fields, Swatches& swatches, const Inversion& inversion,
+                            CurveKind curve, const std::string& decimalSeparator,
+                            std::int32_t channelMaximum) {
+  PressInputs inputs = readPressInputs(fields, *inversion.panel, curve, decimalSeparator);
+  for (ToneCurve& each : inputs.curves) each = each.atChannelMaximum(channelMaximum);
+  PanelDisplay display(*inversion.panel, fields, swatches);
+  return inversion.estimate(inputs, display);
+}
+
 std::int64_t runInversion(ActionContext& context, const Inversion& inversion, CurveKind curve,
                           PixelPath path) {
-  const PressInputs inputs =
-      readPressInputs(context.fields, *inversion.panel, curve, context.decimalSeparator);
-  PanelDisplay display(*inversion.panel, context.fields, context.swatches);
-  const Estimate estimate = inversion.estimate(inputs, display);
+  const Estimate estimate = estimateFromFields(context.fields, context.swatches, inversion, curve,
+                                               context.decimalSeparator);
   invertPixels(context.pictures.picture(Slot::Image1), context.pictures.picture(Slot::Image3),
                *estimate.formulas, path);
   context.pictures.copy(Slot::Image1, Slot::Image3);
@@ -47,10 +53,15 @@ void restoreLoadedPicture(PictureSlots& pictures) {
   pictures.copy(Slot::Image3, Slot::Image2);
 }
 
-void writePointRow(ActionContext& context, const FieldRow& row,
+void writePointRow(TextFields& fields, const FieldRow& row,
                    const std::array<std::int32_t, 3>& values) {
   for (int channel = 0; channel < 3; ++channel)
-    context.fields.setText(row[channel], IntToStr(values[channel]));
+    fields.setText(row[channel], IntToStr(values[channel]));
+}
+
+void writePointRow(ActionContext& context, const FieldRow& row,
+                   const std::array<std::int32_t, 3>& values) {
+  writePointRow(context.fields, row, values);
 }
 
 namespace {
@@ -61,9 +72,12 @@ void writePoints(ActionContext& context, const InversionPanel& panel, const Foun
 }
 
 FoundPoints measurePoints(const Picture& picture, FinderMeasure measure) {
-  if (!measure.blockMeans) return findPoints(picture, measure.clip);
+  // The window loads JPEG files, whose codec works in 8 × 8 blocks.
   constexpr std::int32_t kJpegBlock = 8;
-  BlockMeanExtremes means(kJpegBlock, picture.layout().maximum());
+  const PointRule rule = pointRuleOf(measure, kJpegBlock);
+  // Single pixels are measured on several threads.
+  if (rule.meanBlockSize == 1) return findPoints(picture, rule.clip);
+  RuleMeasure means(rule, picture.layout().maximum());
   means.include(BandView{picture.layout(), picture.row(0), picture.width(), picture.height()});
   return means.points();
 }

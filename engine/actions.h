@@ -10,6 +10,7 @@
 #include "field_reading.h"
 #include "inversion.h"
 #include "pixel_inversion.h"
+#include "point_rule.h"
 #include "window_access.h"
 
 namespace unveil {
@@ -22,17 +23,17 @@ namespace unveil {
 std::int64_t runInversion(ActionContext& context, const Inversion& inversion, CurveKind curve,
                           PixelPath path = PixelPath::Tables);
 
-// How a finder measures Image1: by default the per-channel maxima and minima
-// (the finder buttons); or with a share of each channel's brightest and
-// darkest values left out, or the extremes of its 8 × 8 block means, as
-// unveil-cli find measures a JPEG file with --clip P and --clip auto.
-struct FinderMeasure {
-  ClipShare clip;
-  bool blockMeans = false;
-};
+// The estimate of a press from the fields, shown in the inversion's panel as
+// runInversion shows it, its curves made for channel values 0 … channelMaximum
+// (the picture's depth); the pixels are the caller's.
+Estimate estimateFromFields(TextFields& fields, Swatches& swatches, const Inversion& inversion,
+                            CurveKind curve, const std::string& decimalSeparator,
+                            std::int32_t channelMaximum = kChannelMaximum);
 
 // A finder button: Image1 := a copy of Image3, then Image1's points,
-// measured as asked, into the panel's white and black point rows.
+// measured as asked (by default the per-channel maxima and minima; the
+// automatic rule as for a JPEG file, which is what the window loads), into
+// the panel's white and black point rows.
 void findWhiteAndBlackPoints(ActionContext& context, const InversionPanel& panel,
                              FinderMeasure measure = {});
 
@@ -44,6 +45,8 @@ void findWhiteAndBlackPointsInArea(ActionContext& context, const InversionPanel&
                                    PictureArea area);
 
 // A point row := the values, in the finder's text form.
+void writePointRow(TextFields& fields, const FieldRow& row,
+                   const std::array<std::int32_t, 3>& values);
 void writePointRow(ActionContext& context, const FieldRow& row,
                    const std::array<std::int32_t, 3>& values);
 

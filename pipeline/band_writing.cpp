@@ -154,4 +154,16 @@ void writeBands(const OutputFile& output, std::int32_t width, std::int32_t heigh
   replacement.commit();
 }
 
+void writeWhole(const OutputFile& output, const BandView& picture) {
+  const std::size_t rowBytes = picture.layout.rowBytes(picture.width);
+  std::int32_t written = 0;
+  writeBands(output, picture.width, picture.height, picture.layout,
+             [&](std::uint8_t* rows, std::int32_t maximumRows) {
+               const std::int32_t count = std::min(maximumRows, picture.height - written);
+               std::copy_n(picture.row(written), rowBytes * static_cast<std::size_t>(count), rows);
+               written += count;
+               return count;
+             });
+}
+
 }  // namespace unveil

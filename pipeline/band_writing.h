@@ -14,6 +14,7 @@
 #include <functional>
 #include <string>
 
+#include "band_layout.h"
 #include "file_io.h"
 #include "picture_format.h"
 
@@ -42,5 +43,9 @@ using BandSource = std::function<std::int32_t(std::uint8_t* rows, std::int32_t m
 // NameTaken (file_io.h) where the output keeps a file that has the name.
 void writeBands(const OutputFile& output, std::int32_t width, std::int32_t height,
                 const BandLayout& layout, const BandSource& source);
+
+// A picture held whole (rows of its layout, a palette's among them), written
+// as the output in the same way.
+void writeWhole(const OutputFile& output, const BandView& picture);
 
 }  // namespace unveil

@@ -1,132 +1,123 @@
 #include "file_inversion.h"
 
-#include <algorithm>
-#include <exception>
-#include <limits>
 #include <optional>
 
-#include "block_mean_extremes.h"
-#include "pixel_allocator.h"
+#include "channel_tables.h"
+#include "file_picture.h"
+#include "plain_window.h"
+#include "profile_doubts.h"
+#include "result_output.h"
 
 namespace unveil {
-
-std::uint64_t memoryByBands(const PictureHeader& header, int outputBits) {
-  // The bands in flight, with room for rows widened for the output, and one
-  // more for the writer's rows; the writer's own buffers, a few rows of
-  // each codec.
-  constexpr std::uint64_t kBands = 5;
-  constexpr std::uint64_t kCoderBuffers = 2 << 20;
-  BandLayout output = header.layout;
-  output.bits = std::max(output.bits, outputBits);
-  const std::uint64_t rowBytes = output.rowBytes(header.width);
-  return rowBytes * kBandRows * kBands + header.readerBytes + kCoderBuffers;
-}
-
 namespace {
 
-// Each band of the reader's rows, up to row `end` or the file's end, to
-// include(band, first row of the band).
-template <typename Include>
-void readBands(PictureReader& reader, std::int32_t end, Include include) {
-  PixelMemory band(reader.rowBytes() * kBandRows);
-  for (std::int32_t firstRow = 0; firstRow < end;) {
-    const std::int32_t rows = reader.readRows(band.data(), kBandRows);
-    if (rows == 0) break;
-    include(BandView{reader.layout(), band.data(), reader.width(), rows}, firstRow);
-    firstRow += rows;
+RowTexts initialRow(const RowInitialTexts& texts) {
+  return {texts[0], texts[1], texts[2]};
+}
+
+// The press's inputs from the options, parsed in the order a press reads
+// the window's fields (the profile's curves in place of the curve fields);
+// a point not typed is the one measured (found, or its area's mean), as
+// exactly as if its integers had been typed.
+PressInputs pressInputs(const Settings& settings, const std::optional<FoundPoints>& found,
+                        const PictureMetadata& metadata, int colourChannels) {
+  const CurveTexts curveTexts{settings.gamma.value_or(initialRow(kInitialGamma)),
+                              settings.maxLuminance.value_or(initialRow(kInitialMaxLuminance))};
+  PressInputs inputs;
+  // Options are typed with "." whatever the locale.
+  inputs.curves = settings.curve == CurveKind::Profile
+                      ? profileCurves(metadata, colourChannels)
+                      : parseCurves(settings.curve, curveTexts, ".");
+  inputs.white = settings.white ? parseIntegerRow(*settings.white) : found->white;
+  inputs.black = settings.black ? parseIntegerRow(*settings.black) : found->black;
+  return inputs;
+}
+
+// The press's estimate, with the points it used and what it shows recorded in
+// the reading.
+Estimate estimateInto(const Settings& settings, const PressInputs& inputs, PanelReading& reading) {
+  NoDisplay noDisplay;
+  Estimate estimate = settings.inversion->estimate(inputs, noDisplay);
+  reading.white = inputs.white;
+  reading.black = inputs.black;
+  reading.transparency = estimate.transparency;
+  reading.colour = estimate.colour;
+  return estimate;
+}
+
+// "--white-area 10,10,500,5 does not lie inside the picture (400 × 300
+// pixels)": an area reaching past the picture would average other pixels
+// than the card it was placed on, so the file fails rather than guess.
+void requireInside(const std::optional<PictureArea>& area, const std::string& option,
+                   const FilePicture& picture) {
+  if (!area || area->inside(picture.width(), picture.height())) return;
+  throw Failure(option + " " + std::to_string(area->x) + "," + std::to_string(area->y) + "," +
+                std::to_string(area->width) + "," + std::to_string(area->height) +
+                " does not lie inside the picture (" + std::to_string(picture.width()) + " × " +
+                std::to_string(picture.height()) + " pixels)");
+}
+
+// "--white 300,0,0 does not fit the picture: 300 is above 255, the largest
+// value at its 8 bits per channel": a typed point beyond the picture's
+// samples would estimate a layer no pixel could show.
+void requireWithinDepth(const std::optional<RowTexts>& texts,
+                        const std::array<std::int32_t, 3>& values, const std::string& option,
+                        const BandLayout& layout) {
+  if (!texts) return;
+  for (const std::int32_t value : values) {
+    if (value <= layout.maximum()) continue;
+    throw Failure(option + " " + (*texts)[0] + "," + (*texts)[1] + "," + (*texts)[2] +
+                  " does not fit the picture: " + std::to_string(value) + " is above " +
+                  std::to_string(layout.maximum()) + ", the largest value at its " +
+                  std::to_string(layout.bits) + " bits per channel");
   }
 }
 
-// The areas' measures, each fed every band that the rule's measure sees.
-struct AreaMeasures {
-  std::optional<AreaMeasure> white;
-  std::optional<AreaMeasure> black;
-
-  void include(const BandView& rows, std::int32_t firstRow) {
-    if (white) white->include(rows, firstRow);
-    if (black) black->include(rows, firstRow);
+// The points measured in one pass over the file: a point with an area is
+// the area's mean, one with neither an area nor a typed value is found by
+// the --clip rule.
+FoundPoints measuredPoints(const Settings& settings, FilePicture& picture, PanelReading& reading) {
+  requireInside(settings.whiteArea, "--white-area", picture);
+  requireInside(settings.blackArea, "--black-area", picture);
+  std::optional<PointRule> rule;
+  if (settings.needsFinder()) {
+    rule =
+        pointRuleOf(FinderMeasure{settings.clip, settings.automaticClip}, picture.lossyBlockSize());
+    if (settings.automaticClip) reading.foundOn = measuredFrom(*rule);
   }
-  // The row below the lowest area.
-  std::int32_t end() const {
-    std::int32_t end = 0;
-    for (const std::optional<AreaMeasure>* measure : {&white, &black}) {
-      if (*measure) end = std::max(end, (*measure)->area().y + (*measure)->area().height);
-    }
-    return end;
-  }
-};
-
-template <typename Measure>
-FoundPoints measureEveryBand(PictureReader& reader, Measure measure, AreaMeasures& areas) {
-  readBands(reader, std::numeric_limits<std::int32_t>::max(),
-            [&](const BandView& rows, std::int32_t firstRow) {
-              measure.include(rows);
-              areas.include(rows, firstRow);
-            });
-  return measure.points();
+  return measurePoints(picture, rule, {settings.whiteArea, settings.blackArea});
 }
 
 }  // namespace
 
-FoundPoints measureByBands(PictureReader& reader, const PointRule& rule) {
-  return measureByBands(reader, std::optional<PointRule>(rule), ReferenceAreas{});
-}
-
-FoundPoints measureByBands(PictureReader& reader, const std::optional<PointRule>& rule,
-                           const ReferenceAreas& referenceAreas) {
-  const std::int32_t maximum = reader.layout().maximum();
-  AreaMeasures areas;
-  if (referenceAreas.white) areas.white.emplace(*referenceAreas.white, maximum);
-  if (referenceAreas.black) areas.black.emplace(*referenceAreas.black, maximum);
-  FoundPoints points;
-  if (!rule) {
-    readBands(reader, areas.end(),
-              [&](const BandView& rows, std::int32_t firstRow) { areas.include(rows, firstRow); });
-  } else if (rule->meanBlockSize > 1) {
-    points = measureEveryBand(reader, BlockMeanExtremes(rule->meanBlockSize, maximum), areas);
-  } else {
-    points = measureEveryBand(reader, PointMeasure(rule->clip, maximum), areas);
+void invertFile(const FileTask& task, const Settings& settings, const PictureInput& input,
+                FileOutcome& outcome) {
+  // The header is read before the options, as the window loads a file
+  // before its fields are read.
+  FilePicture picture(input);
+  const BandLayout layout = picture.layout();
+  PanelReading& reading = outcome.reading;
+  reading.bits = layout.bits;
+  std::optional<FoundPoints> found;
+  if (settings.measuresPoints()) found = measuredPoints(settings, picture, reading);
+  if (!settings.inverting()) {
+    reading.white = found->white;
+    reading.black = found->black;
+    return;
   }
-  if (areas.white) points.white = areas.white->mean();
-  if (areas.black) points.black = areas.black->mean();
-  return points;
-}
+  PressInputs inputs = pressInputs(settings, found, picture.metadata(), layout.colourChannels);
+  requireWithinDepth(settings.white, inputs.white, "--white", layout);
+  requireWithinDepth(settings.black, inputs.black, "--black", layout);
+  for (ToneCurve& curve : inputs.curves) curve = curve.atChannelMaximum(layout.maximum());
+  const Estimate estimate = estimateInto(settings, inputs, reading);
+  warn(profileWarnings(settings, picture.metadata(), layout.colourChannels), outcome);
 
-void invertByBands(PictureReader& reader, const BandMapping& mapping, const OutputFile& output) {
-  const std::size_t pixelsPerRow = static_cast<std::size_t>(reader.width());
-  writeBands(output, reader.width(), reader.height(), reader.layout(),
-             [&](std::uint8_t* rows, std::int32_t maximumRows) {
-               const std::int32_t count = reader.readRows(rows, maximumRows);
-               mapping.map(rows, rows, pixelsPerRow * static_cast<std::size_t>(count));
-               return count;
-             });
-}
-
-void invertWhole(PictureReader& reader, const ChannelTables& tables, int passes,
-                 const OutputFile& output) {
-  const BandLayout& layout = reader.layout();
-  const std::size_t rowBytes = reader.rowBytes();
-  PixelMemory whole(rowBytes * static_cast<std::size_t>(reader.height()));
-  std::int32_t height = 0;
-  while (height < reader.height()) {
-    const std::int32_t read = reader.readRows(
-        whole.data() + rowBytes * static_cast<std::size_t>(height), reader.height() - height);
-    if (read == 0) break;
-    height += read;
-  }
-  const BandView picture{layout, whole.data(), reader.width(), height};
-  for (int press = 0; press < passes; ++press) {
-    if (const std::exception_ptr failure = pressWholeRows(picture, whole.data(), tables))
-      std::rethrow_exception(failure);
-  }
-  std::int32_t written = 0;
-  writeBands(output, reader.width(), height, layout,
-             [&](std::uint8_t* rows, std::int32_t maximumRows) {
-               const std::int32_t count = std::min(maximumRows, height - written);
-               std::copy_n(picture.row(written), rowBytes * static_cast<std::size_t>(count), rows);
-               written += count;
-               return count;
-             });
+  const ResultOutput output = resultOutput(task, settings, layout, picture.width(),
+                                           picture.height(), picture.metadata(), reading.notes);
+  const ChannelTables tables = ChannelTables::build(*estimate.formulas, layout.maximum());
+  for (int press = 0; press < settings.passes; ++press) picture.press(tables);
+  picture.write(output.file);
+  reportMetadata(output, outcome);
 }
 
 }  // namespace unveil

@@ -2,6 +2,8 @@
 
 #include "additive_inversion.h"
 #include "multiplicative_inversion.h"
+#include "number_text.h"
+#include "numeric_failure.h"
 
 namespace unveil {
 
@@ -19,6 +21,40 @@ const FieldRow& rowFields(RecipeRow row, const InversionPanel& panel) {
   return kCurvePanel.maxLuminance;
 }
 
+namespace {
+
+// A point typed in the window, at 8 bits, as the same level at the
+// picture's depth: v × 257 at 16 bits. A text that is no integer stays as
+// it is, so that the press fails on it with the window's message.
+std::string typedAtDepth(const std::string& text, RecipeRow row, std::int32_t maximum) {
+  if (maximum == kChannelMaximum || (row != RecipeRow::White && row != RecipeRow::Black))
+    return text;
+  try {
+    return IntToStr(std::int64_t{StrToInt(text)} * (maximum / kChannelMaximum));
+  } catch (const EConvertError&) {
+    return text;
+  }
+}
+
+}  // namespace
+
+void typeRows(const RecipeStep& step, TextFields& fields, std::int32_t channelMaximum) {
+  const InversionPanel& panel = step.additive ? kAdditivePanel : kMultiplicativePanel;
+  for (const TypedRow& typed : step.typed) {
+    const FieldRow& row = rowFields(typed.row, panel);
+    for (int channel = 0; channel < 3; ++channel)
+      fields.setText(row[channel], typedAtDepth(typed.texts[channel], typed.row, channelMaximum));
+  }
+}
+
+void requireAreaInside(const PictureArea& area, std::int32_t width, std::int32_t height) {
+  if (area.inside(width, height)) return;
+  throw RecipeError("the recipe's area " + std::to_string(area.x) + "," + std::to_string(area.y) +
+                    "," + std::to_string(area.width) + "," + std::to_string(area.height) +
+                    " does not lie inside the picture (" + std::to_string(width) + " × " +
+                    std::to_string(height) + " pixels)");
+}
+
 void replayStep(const RecipeStep& step, ActionContext& context) {
   const InversionPanel& panel = step.additive ? kAdditivePanel : kMultiplicativePanel;
   switch (step.action) {
@@ -27,13 +63,7 @@ void replayStep(const RecipeStep& step, ActionContext& context) {
       return;
     case RecipeAction::Pick: {
       const Picture& shown = context.pictures.picture(Slot::Image1);
-      if (!step.area.inside(shown.width(), shown.height())) {
-        throw RecipeError("the recipe's area " + std::to_string(step.area.x) + "," +
-                          std::to_string(step.area.y) + "," + std::to_string(step.area.width) +
-                          "," + std::to_string(step.area.height) +
-                          " does not lie inside the picture (" + std::to_string(shown.width()) +
-                          " × " + std::to_string(shown.height()) + " pixels)");
-      }
+      requireAreaInside(step.area, shown.width(), shown.height());
       if (step.use == AreaUse::Extremes) {
         findWhiteAndBlackPointsInArea(context, panel, step.area);
       } else {
@@ -43,11 +73,7 @@ void replayStep(const RecipeStep& step, ActionContext& context) {
       return;
     }
     case RecipeAction::Press: {
-      for (const TypedRow& typed : step.typed) {
-        const FieldRow& fields = rowFields(typed.row, panel);
-        for (int channel = 0; channel < 3; ++channel)
-          context.fields.setText(fields[channel], typed.texts[channel]);
-      }
+      typeRows(step, context.fields);
       ActionContext pressContext{context.fields, context.swatches, context.pictures,
                                  step.decimalSeparator};
       runInversion(pressContext, step.additive ? kAdditiveInversion : kMultiplicativeInversion,
@@ -70,10 +96,6 @@ std::string shellQuoted(const std::string& text) {
 }
 
 }  // namespace
-
-void replay(const Recipe& recipe, ActionContext& context) {
-  for (const RecipeStep& step : recipe.steps) replayStep(step, context);
-}
 
 std::string recipeCommandLine(const Recipe& recipe) {
   return "unveil-cli apply --recipe <(printf '%s\\n' " + shellQuoted(recipeJson(recipe)) +

@@ -66,11 +66,24 @@ struct RecipeError : std::runtime_error {
 // rows.
 const FieldRow& rowFields(RecipeRow row, const InversionPanel& panel);
 
-// Runs the steps on the context's pictures and fields as the window's
-// buttons and picks did; throws the failure of a failing step. An area that
-// does not lie inside the picture is a RecipeError.
-void replay(const Recipe& recipe, ActionContext& context);
+// Runs the step on the context's pictures and fields as the window's
+// buttons and picks do; throws the failure of a failing step. An area that
+// does not lie inside the picture is a RecipeError (requireAreaInside).
+// Files take their recipes through the pipeline, at their own depth.
 void replayStep(const RecipeStep& step, ActionContext& context);
+
+// A press's typed rows into the fields of its panel and of the curve
+// panel. Points were typed in the window at 8 bits: for a picture of
+// channelMaximum 65535 they become the same levels, v × 257 (a text that is
+// no integer stays as it is, for the press to fail on with the window's
+// message).
+void typeRows(const RecipeStep& step, TextFields& fields,
+              std::int32_t channelMaximum = kChannelMaximum);
+
+// A pick's area must lie inside the width × height picture it measures:
+// "the recipe's area 10,10,500,5 does not lie inside the picture (400 × 300
+// pixels)".
+void requireAreaInside(const PictureArea& area, std::int32_t width, std::int32_t height);
 
 // The recipe file, and the recipe of one (throws RecipeError).
 std::string recipeJson(const Recipe& recipe);

@@ -30,7 +30,7 @@ constexpr std::pair<AreaUse, const char*> kUseNames[] = {
     {AreaUse::WhiteMean, "white"}, {AreaUse::BlackMean, "black"}, {AreaUse::Extremes, "extremes"}};
 
 std::string clipText(const FinderMeasure& measure) {
-  if (measure.blockMeans) return "auto";
+  if (measure.automatic) return "auto";
   const std::int64_t whole = measure.clip.perMillion / 10'000;
   std::string decimals = std::to_string(measure.clip.perMillion % 10'000 + 10'000).substr(1);
   while (!decimals.empty() && decimals.back() == '0') decimals.pop_back();

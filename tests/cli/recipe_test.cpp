@@ -86,7 +86,7 @@ TEST(Recipe, EveryStepSurvivesItsJson) {
   ASSERT_EQ(again.steps.size(), recipe.steps.size());
   EXPECT_EQ(recipeJson(again), recipeJson(recipe));
   EXPECT_EQ(again.steps[0].measure.clip.perMillion, 1'234);
-  EXPECT_TRUE(again.steps[1].measure.blockMeans);
+  EXPECT_TRUE(again.steps[1].measure.automatic);
   EXPECT_EQ(again.steps[2].area, (PictureArea{3, 4, 5, 6}));
   EXPECT_EQ(again.steps[3].typed, press.typed);
   EXPECT_EQ(again.steps[3].decimalSeparator, ",");

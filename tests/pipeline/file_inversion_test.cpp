@@ -11,6 +11,7 @@
 
 #include "cli_test_support.h"
 #include "core_share.h"
+#include "file_picture.h"
 #include "file_processing.h"
 #include "jpeg_fixtures.h"
 #include "jpeg_format.h"
@@ -114,8 +115,11 @@ TEST(FileInversion, TheWritingThreadTakesOverWhenACoreIsFree) {
     std::vector<CoreShare::Claim> held;
     if (coresTaken) held.push_back(processCores().takeIfFree());
     ReaderFreeingCores reader(readerOfFile(jpegFormat(), folder / "in.jpg"), std::move(held));
-    invertByBands(reader, BandMapping(reader.layout()),
-                  {&jpegFormat(), folder / "out.jpg", withoutPalette(reader.layout()), {}});
+    writeBands({&jpegFormat(), folder / "out.jpg", withoutPalette(reader.layout()), {}},
+               reader.width(), reader.height(), reader.layout(),
+               [&](std::uint8_t* rows, std::int32_t maximumRows) {
+                 return reader.readRows(rows, maximumRows);
+               });
     EXPECT_EQ(bytesOf(folder / "out.jpg"), expected);
     EXPECT_EQ(reader.coreTakenUp(), coresTaken);
   }
@@ -152,8 +156,9 @@ TEST(FileInversion, PointsMeasuredByBandsAreTheWholePicturesPoints) {
   writeBytes(folder / "large.jpg", encodeJpeg(picture));
   const Picture decoded = decodeJpeg(bytesOf(folder / "large.jpg"));
   for (const std::int64_t perMillion : {0, 10, 20'000}) {
-    const FoundPoints measured =
-        measureByBands(*readerOfFile(jpegFormat(), folder / "large.jpg"), {perMillion});
+    const PictureInput input(folder / "large.jpg");
+    FilePicture file(input);
+    const FoundPoints measured = measurePoints(file, PointRule{{perMillion}});
     const FoundPoints whole = findPoints(decoded, {perMillion});
     EXPECT_EQ(measured.white, whole.white) << perMillion;
     EXPECT_EQ(measured.black, whole.black) << perMillion;

@@ -1,6 +1,6 @@
 #pragma once
 
-// What unveil-cli makes of the input's colour profile: the tone curves of
+// What a file's run makes of the input's colour profile: the tone curves of
 // --curve profile, the doubts it reports about a result (warnings), and the
 // profile an output format can hold.
 //
@@ -12,9 +12,9 @@
 #include <string>
 #include <vector>
 
+#include "file_settings.h"
 #include "picture_format.h"
 #include "picture_metadata.h"
-#include "plan.h"
 #include "tone_curve.h"
 
 namespace unveil {

@@ -1,0 +1,135 @@
+// A recipe applied to a file takes the same road as the inversions' options:
+// its automatic finder is --clip auto's rule for the file (pixels for a
+// lossless file, not a JPEG's block means), and on a 16-bit file it works
+// at 16 bits, its typed 8-bit points read as v × 257, giving the file that
+// additive and multiplicative give for the same points and finders.
+
+#include "recipe_application.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "cli_test_support.h"
+#include "command_line.h"
+#include "file_processing.h"
+#include "picture_codecs.h"
+#include "png_format.h"
+#include "sample_files.h"
+#include "tiff_format.h"
+
+namespace unveil {
+namespace {
+
+using namespace unveil::testing;
+
+// The file one unveil-cli command line writes (it must succeed).
+std::vector<std::uint8_t> outputOf(const std::vector<std::string>& arguments,
+                                   const std::string& output) {
+  const Plan plan = parseCommandLine(arguments, 1).plan;
+  const FileOutcome outcome = processFile(plan.files.at(0), plan.settings);
+  EXPECT_TRUE(outcome.succeeded) << outcome.failureText;
+  return bytesOf(output);
+}
+
+// A grey ground with a light and a dark square on the 8 × 8 grid, and two
+// clipped specks: the pixels' extremes are the specks, the block means'
+// are the squares.
+Picture groundWithSpecks() {
+  Picture picture = Picture::directColour(64, 64);
+  for (std::int32_t y = 0; y < 64; ++y) {
+    for (std::int32_t x = 0; x < 64; ++x) {
+      const bool light = x >= 8 && x < 24 && y >= 8 && y < 24;
+      const bool dark = x >= 40 && x < 56 && y >= 32 && y < 48;
+      picture.writePixel(x, y,
+                         light  ? packColor(230, 220, 210)
+                         : dark ? packColor(25, 30, 35)
+                                : packColor(128, 120, 110));
+    }
+  }
+  picture.writePixel(3, 60, packColor(250, 251, 252));
+  picture.writePixel(60, 3, packColor(4, 5, 6));
+  return picture;
+}
+
+TEST(RecipeApplication, AnAutomaticFinderOnALosslessFileIsClipAuto) {
+  TemporaryFolder folder;
+  writeBytes(folder / "in.png", pngFormat().encode(groundWithSpecks()));
+  writeText(folder / "auto.json", R"({"unveil_recipe": 1, "steps": [)"
+                                  R"({"action": "find", "panel": "additive", "clip": "auto"},)"
+                                  R"({"action": "press", "inversion": "additive", "curve": "srgb",)"
+                                  R"( "decimal_separator": ".", "typed": {}}]})");
+  const std::vector<std::uint8_t> applied = outputOf(
+      {"apply", "--recipe", folder / "auto.json", folder / "in.png", folder / "applied.png"},
+      folder / "applied.png");
+  const std::vector<std::uint8_t> clipAuto = outputOf(
+      {"additive", "--clip", "auto", folder / "in.png", folder / "auto.png"}, folder / "auto.png");
+  EXPECT_EQ(applied, clipAuto);
+  // The block means would have found the squares, and removed more.
+  const std::vector<std::uint8_t> blockMeans =
+      outputOf({"additive", "--white", "230,220,210", "--black", "25,30,35", folder / "in.png",
+                folder / "means.png"},
+               folder / "means.png");
+  EXPECT_NE(applied, blockMeans);
+}
+
+// A 16-bit scene: smooth ramps in each channel, away from the ends.
+Samples deepScene() {
+  Samples scene{96, 40, {3, false, 16, {}}, {}};
+  for (std::int32_t y = 0; y < scene.height; ++y) {
+    for (std::int32_t x = 0; x < scene.width; ++x) {
+      scene.values.push_back(static_cast<std::uint16_t>(9000 + x * 500 + y * 17));
+      scene.values.push_back(static_cast<std::uint16_t>(12000 + y * 900 + x * 13));
+      scene.values.push_back(static_cast<std::uint16_t>(15000 + (x + y) * 300));
+    }
+  }
+  return scene;
+}
+
+TEST(RecipeApplication, OnASixteenBitFileGivesWhatTheInversionsGiveAtSixteenBits) {
+  const struct {
+    const char* name;
+    // The recipe's steps, as the window records them on an 8-bit JPEG.
+    const char* steps;
+    std::vector<std::string> inversion;
+  } cases[] = {
+      {"typed points, as v × 257",
+       R"({"action": "press", "inversion": "additive", "curve": "srgb", "decimal_separator": ".",)"
+       R"( "typed": {"white": ["230", "220", "$D2"], "black": ["20", "30", "40"]}})",
+       {"additive", "--white", "59110,56540,53970", "--black", "5140,7710,10280"}},
+      {"a finder leaving 0.1 % out, measured curves",
+       R"({"action": "find", "panel": "multiplicative", "clip": "0.1"},)"
+       R"({"action": "press", "inversion": "multiplicative", "curve": "measured",)"
+       R"( "decimal_separator": ".", "typed": {}})",
+       {"multiplicative", "--clip", "0.1", "--curve", "measured"}},
+      {"the automatic finder, twice pressed after a restore",
+       R"({"action": "find", "panel": "additive", "clip": "auto"},)"
+       R"({"action": "press", "inversion": "additive", "curve": "srgb", "decimal_separator": ".",)"
+       R"( "typed": {"black": ["0", "0", "0"]}},)"
+       R"({"action": "restore"},)"
+       R"({"action": "find", "panel": "additive", "clip": "auto"},)"
+       R"({"action": "press", "inversion": "additive", "curve": "srgb",)"
+       R"( "decimal_separator": ".", "typed": {}})",
+       {"additive", "--clip", "auto"}},
+  };
+  TemporaryFolder folder;
+  writeSamples(folder / "in.tif", tiffFormat(), deepScene());
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    writeText(folder / "recipe.json",
+              std::string(R"({"unveil_recipe": 1, "steps": [)") + c.steps + "]}");
+    const std::vector<std::uint8_t> applied = outputOf(
+        {"apply", "--recipe", folder / "recipe.json", folder / "in.tif", folder / "applied.tif"},
+        folder / "applied.tif");
+    std::vector<std::string> arguments = c.inversion;
+    arguments.insert(arguments.end(), {folder / "in.tif", folder / "inverted.tif"});
+    EXPECT_EQ(applied, outputOf(arguments, folder / "inverted.tif"));
+    const Samples result = readSamples(folder / "applied.tif", tiffFormat());
+    EXPECT_EQ(result.layout.bits, 16);
+    EXPECT_NE(result.values, deepScene().values);
+  }
+}
+
+}  // namespace
+}  // namespace unveil
