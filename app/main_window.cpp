@@ -106,7 +106,7 @@ QWidget* createControl(const ControlSpec& entry, QWidget* canvas) {
 }  // namespace
 
 TForm1::TForm1(std::unique_ptr<UserDialogs> dialogs, QWidget* parent)
-    : QMainWindow(parent), dialogs_(std::move(dialogs)), pictures_(samplePicture()) {
+    : QMainWindow(parent), dialogs_(std::move(dialogs)) {
   if (!dialogs_) dialogs_ = std::make_unique<QtUserDialogs>(this);
   dialogs_ = std::make_unique<NormalCursorDialogs>(std::move(dialogs_));
   setObjectName(QStringLiteral("Form1"));
@@ -129,8 +129,9 @@ TForm1::TForm1(std::unique_ptr<UserDialogs> dialogs, QWidget* parent)
   connectHandlers();
   installGestures();
 
-  pictures_.setDisplayListener([this] { image1_->showPicture(pictures_.picture(Slot::Image1)); });
-  image1_->showPicture(pictures_.picture(Slot::Image1));
+  document_->pictures().setDisplayListener(
+      [this] { image1_->showPicture(document_->pictures().picture(Slot::Image1)); });
+  image1_->showPicture(document_->pictures().picture(Slot::Image1));
 
   // Where the platform draws a frame, it is part of the outer size; event()
   // corrects the client size once the frame is known.
@@ -163,7 +164,7 @@ void TForm1::buildControls() {
       edits[static_cast<std::size_t>(number - 1)] = static_cast<QLineEdit*>(widget);
       // Typed over, a point is no longer the one a finder or a pick wrote.
       connect(static_cast<QLineEdit*>(widget), &QLineEdit::textEdited, this,
-              [this, number] { measured_[static_cast<std::size_t>(number - 1)] = false; });
+              [this, number] { document_->typed(static_cast<Field>(number)); });
     }
   }
 
@@ -185,6 +186,7 @@ void TForm1::buildControls() {
   fields_ = std::make_unique<LineEditFields>(edits);
   swatches_ = std::make_unique<SwatchWidgets>(static_cast<SwatchWidget*>(control("Shape1")),
                                               static_cast<SwatchWidget*>(control("Shape2")));
+  document_ = std::make_unique<WindowDocument>(samplePicture(), *fields_, *swatches_);
   resizeCanvasToControls();
 }
 
@@ -207,21 +209,22 @@ void TForm1::connectHandlers() {
 void TForm1::installGestures() {
   zoom_ = new PictureZoomControl(this, scrollArea_, image1_, [this] { resizeCanvasToControls(); });
   image1_->setLoadedPictureSource(
-      [this]() -> const Picture& { return pictures_.picture(Slot::Image2); });
+      [this]() -> const Picture& { return document_->pictures().picture(Slot::Image2); });
   new FileDrop(this, [this](const QString& path) { loadPictureFile(path); });
   connect(new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_O), this), &QShortcut::activated, this,
           &TForm1::Button2Click);
   connect(new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_S), this), &QShortcut::activated, this,
           &TForm1::Button1Click);
   connect(new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_Z), this), &QShortcut::activated, this,
-          &TForm1::undo);
+          [this] { stepThroughHistory(true); });
   for (const QKeySequence& keys :
        {QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z), QKeySequence(Qt::CTRL | Qt::Key_Y)}) {
-    connect(new QShortcut(keys, this), &QShortcut::activated, this, &TForm1::redo);
+    connect(new QShortcut(keys, this), &QShortcut::activated, this,
+            [this] { stepThroughHistory(false); });
   }
   tabOntoCheckedItem(radioGroup1Items_);
 
-  tools_ = new PictureTools(this, scrollArea_, image1_, pictures_, *fields_,
+  tools_ = new PictureTools(this, scrollArea_, image1_, document_->pictures(), *fields_,
                             [this](const RecipeStep& step) { runStep(step); });
   for (const auto& [button, additive] : {std::pair{"Button3", true}, std::pair{"Button8", false}}) {
     installFinderMenu(
@@ -292,63 +295,23 @@ void TForm1::runPictureAction(const std::function<void()>& action, const Inversi
   tools_->actionEnded(panel);
 }
 
-void TForm1::showState(const WindowState& state) {
-  tools_->actionStarting();
-  state.restore(pictures_, *fields_, *swatches_);
-  tools_->actionEnded(nullptr);
-}
-
-void TForm1::undo() {
-  runAction([this] {
-    if (auto previous = history_.undo(WindowState::of(pictures_, *fields_, *swatches_))) {
-      showState(*previous);
-      if (!recipe_.steps.empty()) {
-        undoneSteps_.push_back(recipe_.steps.back());
-        recipe_.steps.pop_back();
-      }
+void TForm1::stepThroughHistory(bool back) {
+  runAction([this, back] {
+    if (!(back ? document_->canUndo() : document_->canRedo())) return;
+    tools_->actionStarting();
+    if (back) {
+      document_->undo();
+    } else {
+      document_->redo();
     }
+    tools_->actionEnded(nullptr);
   });
 }
 
-void TForm1::redo() {
-  runAction([this] {
-    if (auto next = history_.redo(WindowState::of(pictures_, *fields_, *swatches_))) {
-      showState(*next);
-      if (!undoneSteps_.empty()) {
-        recipe_.steps.push_back(undoneSteps_.back());
-        undoneSteps_.pop_back();
-      }
-    }
-  });
-}
-
-void TForm1::runStep(const RecipeStep& step, const std::function<void(ActionContext&)>& action) {
-  runAction([this] { history_.record(WindowState::of(pictures_, *fields_, *swatches_)); });
-  recipe_.steps.push_back(step);
-  undoneSteps_.clear();
+void TForm1::runStep(const RecipeStep& step) {
   const InversionPanel& panel = step.additive ? kAdditivePanel : kMultiplicativePanel;
-  runPictureAction(
-      [&] {
-        ActionContext context{*fields_, *swatches_, pictures_, currentDecimalSeparator()};
-        if (action) {
-          action(context);
-        } else {
-          replayStep(step, context);
-        }
-      },
-      step.action == RecipeAction::Restore ? nullptr : &panel);
-  // What a finder or a pick wrote is found again where the recipe is
-  // applied; a press keeps only what was typed.
-  const auto markMeasured = [this](const FieldRow& row) {
-    for (Field field : row) measured_[static_cast<std::size_t>(field) - 1] = true;
-  };
-  if (step.action == RecipeAction::Find ||
-      (step.action == RecipeAction::Pick && step.use == AreaUse::Extremes)) {
-    markMeasured(panel.white);
-    markMeasured(panel.black);
-  } else if (step.action == RecipeAction::Pick) {
-    markMeasured(step.use == AreaUse::WhiteMean ? panel.white : panel.black);
-  }
+  runPictureAction([&] { document_->run(step, currentDecimalSeparator()); },
+                   step.action == RecipeAction::Restore ? nullptr : &panel);
 }
 
 void TForm1::runFinder(bool additive, FinderMeasure measure) {
@@ -359,39 +322,17 @@ void TForm1::runFinder(bool additive, FinderMeasure measure) {
   runStep(step);
 }
 
-std::vector<TypedRow> TForm1::typedRows(const InversionPanel& panel, CurveKind curve) const {
-  std::vector<RecipeRow> rows{RecipeRow::White, RecipeRow::Black};
-  if (curve == CurveKind::Measured)
-    rows.insert(rows.end(), {RecipeRow::Gamma, RecipeRow::MaxLuminance});
-  std::vector<TypedRow> typed;
-  for (RecipeRow row : rows) {
-    const FieldRow& fields = rowFields(row, panel);
-    if (std::all_of(fields.begin(), fields.end(),
-                    [this](Field field) { return measured_[static_cast<std::size_t>(field) - 1]; }))
-      continue;
-    TypedRow texts{row, {}};
-    for (int channel = 0; channel < 3; ++channel)
-      texts.texts[channel] = fields_->text(fields[channel]);
-    typed.push_back(texts);
-  }
-  return typed;
-}
-
 void TForm1::runPress(const Inversion& inversion, CurveKind curve) {
-  RecipeStep step;
-  step.action = RecipeAction::Press;
-  step.additive = inversion.panel == &kAdditivePanel;
-  step.curve = curve;
-  step.decimalSeparator = currentDecimalSeparator();
-  step.typed = typedRows(*inversion.panel, curve);
   std::optional<std::int64_t> transparency;
-  runStep(step,
-          [&](ActionContext& context) { transparency = runInversion(context, inversion, curve); });
+  runPictureAction(
+      [&] { transparency = document_->press(inversion, curve, currentDecimalSeparator()); },
+      inversion.panel);
   if (transparency) tools_->pressEnded(*transparency);
 }
 
 void TForm1::copyRecipeCommandLine() {
-  QGuiApplication::clipboard()->setText(QString::fromStdString(recipeCommandLine(recipe_)));
+  QGuiApplication::clipboard()->setText(
+      QString::fromStdString(recipeCommandLine(document_->recipe())));
 }
 
 void TForm1::saveRecipe() {
@@ -400,7 +341,7 @@ void TForm1::saveRecipe() {
         dialogs_->chooseFileToSave(lastRecipeName_, loadedFolder_);
     if (!chosen) return;
     lastRecipeName_ = *chosen;
-    const std::string json = recipeJson(recipe_) + "\n";
+    const std::string json = recipeJson(document_->recipe()) + "\n";
     replaceFile(fileSystemName(*chosen), std::vector<std::uint8_t>(json.begin(), json.end()));
   });
 }
@@ -426,17 +367,11 @@ void TForm1::loadPictureFrom(const QString& path) {
   const std::unique_ptr<PictureReader> reader = input.openReader();
   Picture loaded = readWholePicture(*reader);
   const QSize size(loaded.width(), loaded.height());
-  pictures_.assign(Slot::Image1, std::move(loaded));
+  document_->load(std::move(loaded));
   loadedMetadata_ = reader->metadata();
   loadedFolder_ = QFileInfo(path).absolutePath();
   // Sizes Image1's control and the canvas for the zoom in force.
   zoom_->setActualSizeControl(size);
-  pictures_.copy(Slot::Image2, Slot::Image1);
-  pictures_.copy(Slot::Image3, Slot::Image1);
-  history_.clear();
-  recipe_ = {};
-  undoneSteps_.clear();
-  measured_.fill(false);
 }
 
 void TForm1::loadPictureFile(const QString& path) {
@@ -445,7 +380,7 @@ void TForm1::loadPictureFile(const QString& path) {
 
 void TForm1::savePicture() {
   // The picture saved is the one on display when the button was clicked.
-  const Picture displayed = pictures_.picture(Slot::Image1);
+  const Picture displayed = document_->pictures().picture(Slot::Image1);
   const std::optional<QString> chosen = dialogs_->chooseFileToSave(lastSavedName_, loadedFolder_);
   if (!chosen) return;
   lastSavedName_ = *chosen;

@@ -10,20 +10,19 @@
 #include <memory>
 #include <vector>
 
-#include "action_history.h"
 #include "field_reading.h"
 #include "picture_metadata.h"
 #include "picture_slots.h"
 #include "recipe.h"
 #include "user_dialogs.h"
 #include "widget_access.h"
+#include "window_document.h"
 
 class QButtonGroup;
 class QScrollArea;
 
 namespace unveil {
 
-struct ActionContext;
 struct Inversion;
 struct InversionPanel;
 class PictureTools;
@@ -38,7 +37,7 @@ class TForm1 : public QMainWindow {
   explicit TForm1(std::unique_ptr<UserDialogs> dialogs = nullptr, QWidget* parent = nullptr);
   ~TForm1() override;
 
-  const PictureSlots& pictures() const { return pictures_; }
+  const PictureSlots& pictures() const { return document_->pictures(); }
 
   // Loads the file at `path` as Button2Click loads the file chosen in its
   // dialog (caption, slots, error box); for a dropped file or the one named
@@ -84,24 +83,19 @@ class TForm1 : public QMainWindow {
   // An action that changes the picture or a panel's points (`panel`, or
   // null): the picture tools' notes and histogram follow it.
   void runPictureAction(const std::function<void()>& action, const InversionPanel* panel);
-  // An action that is a step of the recipe (a finder, a press, a restore,
-  // an area pick): the state before it recorded for undo, the step in the
-  // recipe, then the action (by default the step itself).
-  void runStep(const RecipeStep& step, const std::function<void(ActionContext&)>& action = nullptr);
+  // An action that is a step of the recipe (a finder, a restore, an area
+  // pick; a press): run by the document, which records it for undo and, once
+  // it succeeds, in the recipe.
+  void runStep(const RecipeStep& step);
   void runFinder(bool additive, FinderMeasure measure);
   void runPress(const Inversion& inversion, CurveKind curve);
-  // The rows a press reads that were typed rather than found or picked.
-  std::vector<TypedRow> typedRows(const InversionPanel& panel, CurveKind curve) const;
   // Ctrl+Shift+C and Ctrl+E.
   void copyRecipeCommandLine();
   void saveRecipe();
-  // Ctrl+Z and Ctrl+Shift+Z / Ctrl+Y.
-  void undo();
-  void redo();
-  void showState(const WindowState& state);
+  // Ctrl+Z (back) and Ctrl+Shift+Z / Ctrl+Y (forward).
+  void stepThroughHistory(bool back);
 
   std::unique_ptr<UserDialogs> dialogs_;
-  PictureSlots pictures_;
   QScrollArea* scrollArea_ = nullptr;
   QWidget* canvas_ = nullptr;
   // In the order of the control table.
@@ -118,12 +112,8 @@ class TForm1 : public QMainWindow {
   // metadata, which a save keeps (none for the sample picture).
   QString loadedFolder_;
   PictureMetadata loadedMetadata_;
-  ActionHistory history_{ActionHistory::defaultBudget()};
-  // The steps since the last load, and those undone (redo brings them back).
-  Recipe recipe_;
-  std::vector<RecipeStep> undoneSteps_;
-  // Per field: written by a finder or an area pick since it was last typed.
-  std::array<bool, kFieldCount> measured_{};
+  // The pictures, the history and the recipe, over fields_ and swatches_.
+  std::unique_ptr<WindowDocument> document_;
   QString lastRecipeName_;
   bool outerSizeSettled_ = false;
 };

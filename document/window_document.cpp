@@ -1,0 +1,64 @@
+#include "window_document.h"
+
+#include <utility>
+
+namespace unveil {
+
+WindowDocument::WindowDocument(const Picture& initial, TextFields& fields, Swatches& swatches,
+                               std::uint64_t historyBudget)
+    : pictures_(initial), fields_(fields), swatches_(swatches), history_(historyBudget) {}
+
+void WindowDocument::load(Picture picture) {
+  pictures_.assign(Slot::Image1, std::move(picture));
+  pictures_.copy(Slot::Image2, Slot::Image1);
+  pictures_.copy(Slot::Image3, Slot::Image1);
+  history_.clear();
+  typed_ = {};
+}
+
+WindowState WindowDocument::current() const {
+  return WindowState::of(pictures_, fields_, swatches_, typed_);
+}
+
+void WindowDocument::runStep(const RecipeStep& step, const std::string& decimalSeparator,
+                             const std::function<void(ActionContext&)>& action) {
+  history_.record(step, current());
+  ActionContext context{fields_, swatches_, pictures_, decimalSeparator};
+  action(context);
+  history_.succeeded();
+  // What a finder or a pick wrote is found again where the recipe is
+  // applied. What a failed one wrote is not, so it counts as typed.
+  typed_.measuredBy(step);
+}
+
+void WindowDocument::run(const RecipeStep& step, const std::string& decimalSeparator) {
+  runStep(step, decimalSeparator, [&step](ActionContext& context) { replayStep(step, context); });
+}
+
+std::int64_t WindowDocument::press(const Inversion& inversion, CurveKind curve,
+                                   const std::string& decimalSeparator) {
+  RecipeStep step;
+  step.action = RecipeAction::Press;
+  step.additive = inversion.panel == &kAdditivePanel;
+  step.curve = curve;
+  step.decimalSeparator = decimalSeparator;
+  step.typed = typed_.rowsOfPress(*inversion.panel, curve, fields_);
+  std::int64_t transparency = 0;
+  runStep(step, decimalSeparator,
+          [&](ActionContext& context) { transparency = runInversion(context, inversion, curve); });
+  return transparency;
+}
+
+bool WindowDocument::undo() {
+  if (!canUndo()) return false;
+  history_.undo(current())->restore(pictures_, fields_, swatches_, typed_);
+  return true;
+}
+
+bool WindowDocument::redo() {
+  if (!canRedo()) return false;
+  history_.redo(current())->restore(pictures_, fields_, swatches_, typed_);
+  return true;
+}
+
+}  // namespace unveil
