@@ -14,7 +14,6 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScrollArea>
-#include <QShortcut>
 #include <QVBoxLayout>
 #include <algorithm>
 #include <array>
@@ -26,6 +25,7 @@
 #include "additive_inversion.h"
 #include "busy_cursor.h"
 #include "checked_item_focus.h"
+#include "command_keys.h"
 #include "control_table.h"
 #include "error_box.h"
 #include "extended.h"
@@ -34,6 +34,7 @@
 #include "file_io.h"
 #include "finder_menu.h"
 #include "jpeg_format.h"
+#include "key_sheet.h"
 #include "label_fit.h"
 #include "multiplicative_inversion.h"
 #include "normal_cursor_dialogs.h"
@@ -211,17 +212,6 @@ void TForm1::installGestures() {
   image1_->setLoadedPictureSource(
       [this]() -> const Picture& { return document_->pictures().picture(Slot::Image2); });
   new FileDrop(this, [this](const QString& path) { loadPictureFile(path); });
-  connect(new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_O), this), &QShortcut::activated, this,
-          &TForm1::Button2Click);
-  connect(new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_S), this), &QShortcut::activated, this,
-          &TForm1::Button1Click);
-  connect(new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_Z), this), &QShortcut::activated, this,
-          [this] { stepThroughHistory(true); });
-  for (const QKeySequence& keys :
-       {QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z), QKeySequence(Qt::CTRL | Qt::Key_Y)}) {
-    connect(new QShortcut(keys, this), &QShortcut::activated, this,
-            [this] { stepThroughHistory(false); });
-  }
   tabOntoCheckedItem(radioGroup1Items_);
 
   tools_ = new PictureTools(this, scrollArea_, image1_, document_->pictures(), *fields_,
@@ -231,10 +221,35 @@ void TForm1::installGestures() {
         static_cast<QPushButton*>(control(button)),
         [this, additive = additive](FinderMeasure measure) { runFinder(additive, measure); });
   }
-  connect(new QShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_C), this),
-          &QShortcut::activated, this, &TForm1::copyRecipeCommandLine);
-  connect(new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_E), this), &QShortcut::activated, this,
-          &TForm1::saveRecipe);
+  auto* keySheet = new KeySheet(this);
+  installCommandKeys(this, [this, keySheet](KeyCommand command) {
+    switch (command) {
+      case KeyCommand::Load:
+        return Button2Click();
+      case KeyCommand::Save:
+        return Button1Click();
+      case KeyCommand::Undo:
+        return stepThroughHistory(true);
+      case KeyCommand::Redo:
+        return stepThroughHistory(false);
+      case KeyCommand::SaveRecipe:
+        return saveRecipe();
+      case KeyCommand::CopyRecipeCommandLine:
+        return copyRecipeCommandLine();
+      case KeyCommand::ToggleHistogram:
+        return tools_->toggleHistogram();
+      case KeyCommand::FitPicture:
+        return zoom_->setZoom(PictureZoom::fit());
+      case KeyCommand::ActualSize:
+        return zoom_->setZoom(PictureZoom::actualSize());
+      case KeyCommand::ZoomIn:
+        return zoom_->zoomByKey(1);
+      case KeyCommand::ZoomOut:
+        return zoom_->zoomByKey(-1);
+      case KeyCommand::ToggleKeySheet:
+        return keySheet->toggle();
+    }
+  });
 }
 
 QWidget* TForm1::control(const char* name) const {

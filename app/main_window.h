@@ -69,9 +69,10 @@ class TForm1 : public QMainWindow {
   // pair of the gamma mode selected in RadioGroup1.
   void enableInversionButtonsOfGammaMode();
 
-  // Keys and gestures beyond the buttons: zoom, file drop, Ctrl+O and
-  // Ctrl+S, undo and redo, Tab onto the checked gamma mode, the picture tools
-  // (picture_tools.h) and the finder buttons' menus (finder_menu.h).
+  // Keys and gestures beyond the buttons: the keys of the command table
+  // (window_commands.h) and the key sheet, zoom, file drop, Tab onto the
+  // checked gamma mode, the picture tools (picture_tools.h) and the finder
+  // buttons' menus (finder_menu.h).
   void installGestures();
 
   void loadPicture();

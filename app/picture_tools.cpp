@@ -1,9 +1,7 @@
 #include "picture_tools.h"
 
-#include <QKeySequence>
 #include <QLabel>
 #include <QMenu>
-#include <QShortcut>
 
 #include "held_key.h"
 #include "histogram_widget.h"
@@ -68,8 +66,6 @@ PictureTools::PictureTools(QWidget* window, QScrollArea* scrollArea, PictureView
   connect(view, &PictureView::areaPicked, this, &PictureTools::pickArea);
   clippingKey_ =
       new HeldKey(window, Qt::Key_Alt, [view](bool held) { view->setClippingShown(held); });
-  connect(new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_H), window), &QShortcut::activated, this,
-          &PictureTools::toggleHistogram);
 }
 
 void PictureTools::showReadout(QPoint pixel) {

@@ -2,11 +2,9 @@
 
 #include <QCursor>
 #include <QEvent>
-#include <QKeySequence>
 #include <QMouseEvent>
 #include <QScrollArea>
 #include <QScrollBar>
-#include <QShortcut>
 #include <QWheelEvent>
 #include <algorithm>
 
@@ -36,15 +34,6 @@ PictureZoomControl::PictureZoomControl(QWidget* window, QScrollArea* scrollArea,
   pictureArea_->setFocusPolicy(Qt::NoFocus);
   pictureArea_->viewport()->setBackgroundRole(QPalette::Button);
   pictureArea_->hide();
-  const auto addKey = [window](QKeyCombination key, auto action) {
-    auto* shortcut = new QShortcut(QKeySequence(key), window);
-    QObject::connect(shortcut, &QShortcut::activated, window, action);
-  };
-  addKey(Qt::CTRL | Qt::Key_0, [this] { setZoom(PictureZoom::fit()); });
-  addKey(Qt::CTRL | Qt::Key_1, [this] { setZoom(PictureZoom::actualSize()); });
-  addKey(Qt::CTRL | Qt::Key_Plus, [this] { zoomAround(keyboardAnchor(), 1); });
-  addKey(Qt::CTRL | Qt::Key_Equal, [this] { zoomAround(keyboardAnchor(), 1); });
-  addKey(Qt::CTRL | Qt::Key_Minus, [this] { zoomAround(keyboardAnchor(), -1); });
   view_->installEventFilter(this);
   scrollArea_->installEventFilter(this);
 }
@@ -78,6 +67,10 @@ void PictureZoomControl::zoomAround(QPoint anchor, int steps) {
   const QPoint scrolledPoint = offset + (picturePoint * view_->scale()).toPoint();
   scroller->horizontalScrollBar()->setValue(scrolledPoint.x() - inViewport.x());
   scroller->verticalScrollBar()->setValue(scrolledPoint.y() - inViewport.y());
+}
+
+void PictureZoomControl::zoomByKey(int steps) {
+  zoomAround(keyboardAnchor(), steps);
 }
 
 bool PictureZoomControl::eventFilter(QObject* watched, QEvent* event) {

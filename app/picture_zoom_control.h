@@ -1,7 +1,8 @@
 #pragma once
 
-// The keys and gestures that change how large Image1's picture is shown, and
-// the control's size that follows from it:
+// How large Image1's picture is shown, and the control's size that follows
+// from it, changed by keys (which the window registers from its command
+// table, window_commands.h) and gestures:
 //
 //   Ctrl+0            fit the whole picture right of the controls
 //   Ctrl+1            actual size (the window's own way, where it starts)
@@ -36,8 +37,7 @@ class PictureZoomControl : public QObject {
 
  public:
   // `view` lies on the scroll area's canvas; `canvasChanged` resizes the
-  // canvas to its controls after the view's size has changed. The keys are
-  // shortcuts of `window`.
+  // canvas to its controls after the view's size has changed.
   PictureZoomControl(QWidget* window, QScrollArea* scrollArea, PictureView* view,
                      std::function<void()> canvasChanged);
 
@@ -52,6 +52,9 @@ class PictureZoomControl : public QObject {
   // Zooms by ladder steps keeping the picture point under `anchor` (in the
   // view's coordinates) where it is on the screen.
   void zoomAround(QPoint anchor, int steps);
+  // Ctrl++ and Ctrl+-: around the mouse pointer where it is over the
+  // picture, else around the middle of the picture's visible part.
+  void zoomByKey(int steps);
 
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override;

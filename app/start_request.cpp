@@ -2,6 +2,8 @@
 
 #include <QDir>
 
+#include "window_commands.h"
+
 namespace unveil {
 
 StartRequest readStartRequest(const QStringList& arguments, const QString& currentFolder) {
@@ -35,17 +37,15 @@ StartRequest readStartRequest(const QStringList& arguments, const QString& curre
 
 QString windowHelpText() {
   return QStringLiteral(
-      "Usage: unveil [FILE]\n"
-      "Opens the unveil window. With FILE, the window starts with that JPEG file\n"
-      "loaded, as its load button would load it.\n"
-      "\n"
-      "Options:\n"
-      "  -h, --help     show this text and exit\n"
-      "  --version      show the version and exit\n"
-      "\n"
-      "Keys: Ctrl+O load, Ctrl+S save, Ctrl+0 fit the picture, Ctrl+1 actual size,\n"
-      "Ctrl++ / Ctrl+- / Ctrl+wheel zoom; hold the left mouse button on the picture\n"
-      "to see the loaded picture.\n");
+             "Usage: unveil [FILE]\n"
+             "Opens the unveil window. With FILE, the window starts with that JPEG file\n"
+             "loaded, as its load button would load it.\n"
+             "\n"
+             "Options:\n"
+             "  -h, --help     show this text and exit\n"
+             "  --version      show the version and exit\n"
+             "\n") +
+         QString::fromStdString(keyHelpText());
 }
 
 QString usageErrorText(const StartRequest& request) {

@@ -29,6 +29,8 @@ struct StartRequest {
 // `currentFolder`, so the caption shows a full path as the dialog would.
 StartRequest readStartRequest(const QStringList& arguments, const QString& currentFolder);
 
+// The usage and options, then every key and gesture of the command table
+// (window_commands.h).
 QString windowHelpText();
 // The message for a usage error, ending in a newline.
 QString usageErrorText(const StartRequest& request);

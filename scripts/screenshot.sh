@@ -3,9 +3,13 @@
 # it, to check the layout and the Japanese texts on a real X server: as it
 # opens, or after a file has been opened and keys pressed and buttons clicked.
 #
-#   scripts/screenshot.sh [--open FILE] [--key KEYS | --click X,Y | --rdrag X,Y,X2,Y2]...
+#   scripts/screenshot.sh [--screen WxH] [--open FILE]
+#                         [--key KEYS | --click X,Y | --rdrag X,Y,X2,Y2]...
 #                         [OUTPUT.png] [PROGRAM]
 #
+#   --screen WxH  the virtual screen's size (default 1920x1080); on a smaller
+#                 screen than the window, the window is made the screen's
+#                 size, as a desktop would fit it (and shows scroll bars)
 #   --open FILE   start the program with FILE (unveil FILE) and wait for it
 #   --key KEYS    press keys, in xdotool's names (ctrl+0, Tab, space)
 #   --click X,Y   click the left mouse button at X,Y of the window's client
@@ -22,10 +26,12 @@ set -euo pipefail
 
 open_file=""
 from_screen=""
+screen=1920x1080
 steps=()
 positional=()
 while [ $# -gt 0 ]; do
   case "$1" in
+    --screen) screen=$2; shift 2 ;;
     --open) open_file=$2; shift 2 ;;
     --key) steps+=("key $2"); shift 2 ;;
     --click) steps+=("click $2"); shift 2 ;;
@@ -64,7 +70,13 @@ cleanup() {
 }
 trap cleanup EXIT
 
-Xvfb "$DISPLAY" -screen 0 1920x1080x24 -nolisten tcp >/dev/null 2>&1 &
+if ! [[ "$screen" =~ ^([0-9]+)x([0-9]+)$ ]]; then
+  echo "--screen takes WIDTHxHEIGHT, such as 1366x768; got '$screen'." >&2
+  exit 2
+fi
+screen_width=${BASH_REMATCH[1]}
+screen_height=${BASH_REMATCH[2]}
+Xvfb "$DISPLAY" -screen 0 "${screen}x24" -nolisten tcp >/dev/null 2>&1 &
 xvfb_pid=$!
 for _ in $(seq 100); do
   if xwininfo -root >/dev/null 2>&1; then break; fi
@@ -88,6 +100,10 @@ for _ in $(seq 200); do
   sleep 0.1
 done
 [ -n "$window_id" ] || { echo "The window did not appear." >&2; exit 1; }
+if [ "$screen_width" -lt 1667 ] || [ "$screen_height" -lt 953 ]; then
+  xdotool windowsize "$window_id" "$((screen_width < 1667 ? screen_width : 1667))" \
+    "$((screen_height < 953 ? screen_height : 953))"
+fi
 # Let the first paint finish (and the opened file load).
 sleep 1
 [ -n "$open_file" ] && sleep 2

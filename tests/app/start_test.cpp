@@ -79,7 +79,7 @@ class StartTest : public QObject {
     QTest::addColumn<int>("exitCode");
     QTest::addColumn<QString>("out");
     QTest::addColumn<QString>("err");
-    // Pinned word for word: the manual page is made from it.
+    // Pinned word for word: the man page and docs/window.md are held to it.
     QTest::newRow("--help")
         << QStringList{"--help"} << 0
         << "Usage: unveil [FILE]\n"
@@ -90,9 +90,34 @@ class StartTest : public QObject {
            "  -h, --help     show this text and exit\n"
            "  --version      show the version and exit\n"
            "\n"
-           "Keys: Ctrl+O load, Ctrl+S save, Ctrl+0 fit the picture, Ctrl+1 actual size,\n"
-           "Ctrl++ / Ctrl+- / Ctrl+wheel zoom; hold the left mouse button on the picture\n"
-           "to see the loaded picture.\n"
+           "Keys and gestures:\n"
+           "  Ctrl+O                load a JPEG file\n"
+           "  Ctrl+S                save the displayed picture as a JPEG file\n"
+           "  Ctrl+Z                undo the last press, finder, restore or area pick\n"
+           "  Ctrl+Shift+Z, Ctrl+Y  redo the step last undone\n"
+           "  Ctrl+E                save the steps since the load as a recipe\n"
+           "  Ctrl+Shift+C          copy the unveil-cli command line of the recipe\n"
+           "  Ctrl+0                fit the whole picture into the window\n"
+           "  Ctrl+1                show the picture at its actual size\n"
+           "  Ctrl++, Ctrl+=        zoom in around the pointer\n"
+           "  Ctrl+-                zoom out around the pointer\n"
+           "  Ctrl+H                show or hide the histogram of the displayed picture\n"
+           "  Alt held              mark the pixels at 0 (cyan) and at 255 (magenta)\n"
+           "  F1                    show or hide this list in the window; Escape hides it\n"
+           "  Ctrl+wheel            zoom the picture in or out around the pointer\n"
+           "  Middle-button drag    pan the picture\n"
+           "  Left button held on the picture\n"
+           "                        show the loaded picture in place of the result\n"
+           "  Right-button drag on the picture\n"
+           "                        choose an area whose mean or extremes become points\n"
+           "  Right click on the picture\n"
+           "                        choose the 5 x 5 pixels around the point as the area\n"
+           "  Right click on a finder button\n"
+           "                        find the points leaving out extremes, or automatically\n"
+           "  Pointer over the picture\n"
+           "                        read the pixel's position and its R, G, B values\n"
+           "  File dropped on the window\n"
+           "                        load it as the load button does\n"
         << "";
     QTest::newRow("--version") << QStringList{"--version"} << 0 << "1.0.0.0\n"
                                << "";

@@ -7,6 +7,10 @@
 #   Options:                           or  Options of A and B (...):
 #     -h, --help     text                    --curve srgb|measured  text
 #                    continued text                                 continued
+#   Keys and gestures:                 (the window's only)
+#     Ctrl+Shift+Z, Ctrl+Y  text
+#     A gesture too long for the column
+#                           text
 # A section header starts in column 1 with "Options" and ends at the first
 # line ending in ":"; "Options:" and "Options of every command" apply to every
 # command, "Options of A and B" or "Options of A, B and C" to those commands.
@@ -77,4 +81,19 @@ help_options() {
       }
     }
   ' | sort -u
+}
+
+# help_keys: the first column of the "Keys and gestures" section, in order,
+# one row a line ("Ctrl+Shift+Z, Ctrl+Y", "Right click on the picture");
+# nothing for a help without one.
+help_keys() {
+  awk '
+    /^Keys and gestures:$/ { inside = 1; next }
+    inside && !/^ / { exit }
+    inside && /^  [^ ]/ {
+      row = substr($0, 3)
+      sub(/  .*$/, "", row)
+      print row
+    }
+  '
 }

@@ -1,8 +1,10 @@
 #!/usr/bin/env bash
 # Holds a man page to its program's --help: the options in the man page's
-# OPTIONS section are exactly those the help lists, and its COMMANDS section
-# names exactly the commands of the help's usage lines (none when the help
-# has none). An option added to the help fails this until the page has it.
+# OPTIONS section are exactly those the help lists, its COMMANDS section
+# names exactly the commands of the help's usage lines, and its KEYS section
+# the keys and gestures of the help's "Keys and gestures" in the same order
+# (each none when the help has none). An option or a key added to the help
+# fails this until the page has it.
 #
 #   man_page_test.sh PROGRAM MAN_PAGE
 #
@@ -38,6 +40,12 @@ man_commands() {
   man_tags COMMANDS | awk '{ print $1 }' | sort -u
 }
 
+# The KEYS section's tags as the help writes them: ".BR Ctrl+Shift+Z , Ctrl+Y"
+# is "Ctrl+Shift+Z, Ctrl+Y".
+man_keys() {
+  man_tags KEYS | sed -E -e 's/ *, */, /g' -e 's/  +/ /g' -e 's/^ +| +$//g'
+}
+
 failed=0
 # compare WHAT FROM_HELP FROM_PAGE
 compare() {
@@ -61,6 +69,14 @@ if [ -z "$help_option_list" ]; then
 fi
 compare "options" "$help_option_list" "$(man_options)"
 compare "commands" "$(help_commands <<<"$help")" "$(man_commands)"
+
+help_key_list=$(help_keys <<<"$help")
+if [ "$help_key_list" != "$(man_keys)" ]; then
+  echo "$page's KEYS section differs from the keys and gestures of '$program --help'" \
+    "(< the help, > the page):"
+  diff <(echo "$help_key_list") <(man_keys) || true
+  failed=1
+fi
 
 if [ "$failed" -eq 0 ]; then
   echo "$page matches '$program --help':" $help_option_list
