@@ -403,10 +403,12 @@ void TForm1::savePicture() {
   // Written as unveil-cli writes its results, the loaded photograph's
   // metadata made true of the result; a picture loaded without any saves as
   // it always has. JPEG holds every kind of metadata, so nothing is noted.
-  OutputFile output{&jpegFormat(), fileSystemName(*chosen), withoutPalette(displayed.layout())};
+  const BandLayout layout = withoutPalette(displayed.layout());
   std::vector<std::string> notes;
-  output.metadata = metadataForOutput(loadedMetadata_, displayed.width(), displayed.height(),
-                                      jpegFormat(), output.layout.colourChannels, notes);
+  const OutputFile output{&jpegFormat(), fileSystemName(*chosen), layout,
+                          metadataForOutput(loadedMetadata_, displayed.width(), displayed.height(),
+                                            jpegFormat(), layout.colourChannels, notes),
+                          ExistingFile::Replace};
   writeWhole(output,
              BandView{displayed.layout(), displayed.row(0), displayed.width(), displayed.height()});
 }
