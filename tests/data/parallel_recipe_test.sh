@@ -1,16 +1,16 @@
 #!/usr/bin/env bash
-# The README's recipe for archives too large for one machine, run as the
-# README writes it: its one local GNU parallel command line is read from
-# README.md and run in a temporary folder over a few small JPEG files, then
+# The recipe for archives too large for one machine, run as docs/batches.md
+# writes it: its one local GNU parallel command line is read from the
+# document and run in a temporary folder over a few small JPEG files, then
 # again with a text file named .jpg among them. It must give one JSON line
 # per input, write every result, report the bad file with "error" and make
 # parallel's exit status count the one failed call.
 #
-#   parallel_recipe_test.sh UNVEIL_CLI README.md
+#   parallel_recipe_test.sh UNVEIL_CLI docs/batches.md
 set -euo pipefail
 
 cli=$1
-readme=$2
+document=$2
 
 fail() {
   echo "parallel_recipe: $*" >&2
@@ -21,15 +21,15 @@ for tool in parallel cjpeg; do
   command -v "$tool" >/dev/null || fail "$tool is missing (scripts/install-deps.sh installs it)"
 done
 
-# The README's command: the one indented line that pipes find into parallel
+# The document's command: the one indented line that pipes find into parallel
 # unveil-cli.
-mapfile -t commands < <(sed -n "s/^    \(find photos .* | parallel unveil-cli .*\)$/\1/p" "$readme")
+mapfile -t commands < <(sed -n "s/^    \(find photos .* | parallel unveil-cli .*\)$/\1/p" "$document")
 [ "${#commands[@]}" -eq 1 ] ||
-  fail "$readme should hold one local parallel command line, not ${#commands[@]}"
+  fail "$document should hold one local parallel command line, not ${#commands[@]}"
 recipe=${commands[0]}
 case "$recipe" in
   *' > results.jsonl') ;;
-  *) fail "the README's command should write results.jsonl: $recipe" ;;
+  *) fail "the document's command should write results.jsonl: $recipe" ;;
 esac
 
 folder=$(mktemp -d)
@@ -127,9 +127,9 @@ case "$bad" in
   *) fail "the bad file's line has no error: $bad" ;;
 esac
 [ "$(grep -c '"error":' "$mixed/results.jsonl")" -eq 1 ] ||
-  fail "the README's grep should find the one failed file"
+  fail "the document's grep should find the one failed file"
 [ ! -e "$mixed/out/bad.jpg" ] || fail "a result was written for the bad file"
 grep -qF "unveil-cli: photos/bad.jpg: " "$mixed/stderr.txt" ||
   fail "no message on standard error for the bad file: $(cat "$mixed/stderr.txt")"
 
-echo "parallel_recipe: the README's command works as described"
+echo "parallel_recipe: the documented command works as described"
