@@ -82,7 +82,7 @@ package: build
 	cmake --build $(BUILD_DIR) --target package
 
 # Every C++ source and header, NUL-separated so that no name is split.
-FORMAT_SOURCES = find app base picture formats files engine pipeline recipe document assets cli tests bench fuzz -type f \( -name '*.cpp' -o -name '*.h' \) -print0
+FORMAT_SOURCES = find app base picture metadata formats files engine pipeline recipe document assets cli tests bench fuzz -type f \( -name '*.cpp' -o -name '*.h' \) -print0
 
 format:
 	$(FORMAT_SOURCES) | xargs -0 clang-format -i

@@ -50,8 +50,7 @@ int main(int argc, char** argv) {
   }
   const std::string path = std::string(argv[1]) + "/grainy-24mp.jpg";
   const unveil::Picture picture = unveil::bench::grainyCameraPicture(6000, 4000);
-  const std::vector<std::uint8_t> jpeg =
-      unveil::JpegFormat(unveil::JpegEncoderSettings{.quality = 95}).encode(picture);
+  const std::vector<std::uint8_t> jpeg = unveil::jpegFormat().atQuality(95)->encode(picture);
   unveil::replaceFile(path, jpeg);
   std::printf("%s: %d x %d, %zu bytes\n", path.c_str(), picture.width(), picture.height(),
               jpeg.size());

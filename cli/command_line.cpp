@@ -13,6 +13,7 @@
 #include <map>
 
 #include "file_io.h"
+#include "format_phrases.h"
 #include "format_registry.h"
 #include "number_text.h"
 #include "numeric_failure.h"
@@ -62,10 +63,11 @@ const char* const kDescriptionAfterMaxLuminance =
     "  --passes N             presses in a row with the same fields; the effects\n"
     "                         compound (default 1, at most ";
 
-const char* const kDescriptionTail =
-    ")\n"
-    "  --depth 8|16           bits per channel of the output (default: the\n"
-    "                         input's; JPEG holds 8)\n"
+// From here on, the entries and paragraphs that name formats come from
+// format_phrases.h, between these pieces.
+const char* const kDescriptionAfterPasses = ")\n";
+
+const char* const kDescriptionAfterDepth =
     "Options of find, additive and multiplicative:\n"
     "  --clip P|auto          points found in a picture ignore the P % brightest\n"
     "                         and darkest values of each channel, P from 0 to\n"
@@ -88,14 +90,16 @@ const char* const kDescriptionTail =
     "Options of additive, multiplicative and apply:\n"
     "  --out-dir DIR          write each result as DIR/<the input's file name>,\n"
     "                         with --format's extension when it is given\n"
-    "                         (a.jpg -> a.png); DIR is created when missing\n"
-    "  --quality Q            JPEG output's quality, 1 to 100 (default 100, as\n"
-    "                         the window saves); PNG and TIFF are lossless\n"
+    "                         (a.jpg -> a.png); DIR is created when missing\n";
+
+const char* const kDescriptionAfterQuality =
     "  --in-place             let an output replace its own input file (refused\n"
     "                         otherwise, also through links)\n"
     "  --skip-existing        leave existing outputs as they are and report the\n"
-    "                         files skipped\n"
-    "  --format jpeg|png|tiff the outputs' format (upper or lower case; default:\n"
+    "                         files skipped\n";
+
+const char* const kDescriptionAfterFormatLabel =
+    "the outputs' format (upper or lower case; default:\n"
     "                         chosen by each output's name); an OUTPUT named\n"
     "                         for another format is refused\n"
     "  --strip-metadata       write none of the input's metadata (EXIF, XMP,\n"
@@ -111,18 +115,9 @@ const char* const kDescriptionTail =
     "  -h, --help             show this text\n"
     "  --version              show the version\n"
     "\n"
-    "Every argument after -- is a name, even one that starts with -.\n"
-    "An INPUT of - is standard input; an OUTPUT of - is standard output, with\n"
-    "--format jpeg or png, and the report then goes to standard error. Each\n"
-    "input is read once, so pipes work as files do.\n"
-    "\n"
-    "Input files are JPEG, PNG or TIFF, recognised by their content; PNG and\n"
-    "TIFF of 16 bits are inverted at 16 bits (points and colours 0..65535),\n"
-    "and alpha is carried through unchanged. The output's name decides its\n"
-    "kind: .jpg or .jpeg (JPEG, by default at quality 100 as the window\n"
-    "saves), .png or .tif/.tiff (lossless, at the input's depth), unless\n"
-    "--format is given. An existing output file is replaced, unless it is the\n"
-    "input file itself or --skip-existing is given.\n"
+    "Every argument after -- is a name, even one that starts with -.\n";
+
+const char* const kDescriptionAfterInputs =
     "The input's metadata is kept unless --strip-metadata is given; the EXIF\n"
     "thumbnail is removed. A TIFF keeps EXIF (as its own tags and its EXIF\n"
     "and GPS directories), XMP, IPTC, the ICC profile and the density.\n"
@@ -380,8 +375,7 @@ int qualityOption(const std::string& text) {
 
 void requireKnownOutputKind(const std::string& output) {
   if (formatForOutputName(output) == nullptr) {
-    throw UsageError("'" + output +
-                     "': an output's name must end in .jpg, .jpeg, .png, .tif or .tiff");
+    throw UsageError("'" + output + "': an output's name must end in " + outputNameEndings());
   }
 }
 
@@ -412,12 +406,13 @@ void requireStandardStreamsUsable(const std::vector<FileTask>& files, bool outDi
   });
   if (!toOutput) return;
   if (format == nullptr) {
-    throw UsageError("writing to standard output ('-') needs --format jpeg or --format png");
+    throw UsageError("writing to standard output ('-') needs " + standardOutputFormatOptions());
   }
   if (format->writesOnlyToFiles()) {
     throw UsageError(std::string(format->name()) +
                      " cannot be written to standard output ('-'): its writer needs a file it "
-                     "can go back in; use --format jpeg or --format png, or name a file");
+                     "can go back in; use " +
+                     standardOutputFormatOptions() + ", or name a file");
   }
 }
 
@@ -457,7 +452,8 @@ std::vector<FileTask> inversionFiles(const TypedOptions& typed, const PictureFor
     } else if (outDir && formatForOutputName(file.output) == nullptr) {
       throw UsageError("'" + file.input +
                        "': with --out-dir the input's name is the output's, and an output's name "
-                       "must end in .jpg, .jpeg, .png, .tif or .tiff (or give --format)");
+                       "must end in " +
+                       outputNameEndings() + " (or give --format)");
     } else {
       requireKnownOutputKind(file.output);
     }
@@ -661,7 +657,10 @@ CommandLine parseCommandLine(const std::vector<std::string>& allArguments, unsig
 std::string helpText() {
   return std::string(kSynopsis) + kDescriptionHead + listed(kInitialGamma) +
          kDescriptionAfterGamma + listed(kInitialMaxLuminance) + kDescriptionAfterMaxLuminance +
-         std::to_string(kMaximumPasses) + kDescriptionTail;
+         std::to_string(kMaximumPasses) + kDescriptionAfterPasses + depthOptionHelp() +
+         kDescriptionAfterDepth + qualityOptionHelp() + kDescriptionAfterQuality +
+         formatOptionLabel() + kDescriptionAfterFormatLabel + standardStreamsHelp() + "\n" +
+         inputsAndOutputsHelp() + kDescriptionAfterInputs;
 }
 
 std::string usageReminder() {

@@ -5,6 +5,7 @@
 #include <filesystem>
 
 #include "file_io.h"
+#include "format_phrases.h"
 #include "format_registry.h"
 
 namespace unveil {
@@ -21,12 +22,6 @@ bool hasExtensionOf(const std::string& extension, const PictureFormat& format) {
   const auto extensions = format.extensions();
   return std::any_of(extensions.begin(), extensions.end(),
                      [&](std::string_view known) { return sameIgnoringCase(extension, known); });
-}
-
-// JPEG is the one lossy format: --quality picks its quantisation tables,
-// and every other format writes the same bytes at every quality.
-bool takesQuality(const PictureFormat& format) {
-  return format.name() == "JPEG";
 }
 
 }  // namespace
@@ -54,20 +49,18 @@ const PictureFormat* formatOfOutput(const std::string& output, const PictureForm
 std::optional<std::string> qualityWarning(const std::vector<FileTask>& files,
                                           const PictureFormat* format, int quality) {
   std::vector<const FileTask*> lossless;
-  std::vector<std::string_view> formatNames;
+  std::vector<std::string> formatNames;
   for (const FileTask& file : files) {
     const PictureFormat* written = formatOfOutput(file.output, format);
-    if (written == nullptr || takesQuality(*written)) continue;
+    // --quality chooses what a lossy format loses; the others write the
+    // same bytes at every quality.
+    if (written == nullptr || written->lossy()) continue;
     lossless.push_back(&file);
     if (std::find(formatNames.begin(), formatNames.end(), written->name()) == formatNames.end())
-      formatNames.push_back(written->name());
+      formatNames.emplace_back(written->name());
   }
   if (lossless.empty()) return std::nullopt;
-  std::string kinds;
-  for (std::size_t index = 0; index < formatNames.size(); ++index) {
-    kinds += index == 0 ? "" : index + 1 < formatNames.size() ? ", " : " or ";
-    kinds += formatNames[index];
-  }
+  const std::string kinds = listedInWords(formatNames, "or");
   const std::string first = "'" + lossless.front()->output + "'";
   const std::string count = std::to_string(lossless.size());
   const std::string which = lossless.size() == 1 ? first + " is"
@@ -75,9 +68,9 @@ std::optional<std::string> qualityWarning(const std::vector<FileTask>& files,
                                 ? "the " + count + " outputs (the first " + first + ") are"
                                 : count + " of the " + std::to_string(files.size()) +
                                       " outputs (the first " + first + ") are";
-  return "--quality " + std::to_string(quality) + " sets the quality of JPEG outputs only; " +
-         which + " written as " + kinds + ", which " + (formatNames.size() == 1 ? "is" : "are") +
-         " lossless";
+  return "--quality " + std::to_string(quality) + " sets the quality of " + lossyFormatNames() +
+         " outputs only; " + which + " written as " + kinds + ", which " +
+         (formatNames.size() == 1 ? "is" : "are") + " lossless";
 }
 
 }  // namespace unveil

@@ -2,7 +2,9 @@
 
 // The picture file formats the programs know, and the choice among them: by
 // content for input, by the name's extension for output. Adding a format is
-// one row in format_registry.cpp.
+// one row in format_registry.cpp (with its folder's name in
+// formats/CMakeLists.txt); unveil-cli's help, usage messages and output
+// names come from these rows (cli/format_phrases.h).
 
 #include <cstdint>
 #include <span>

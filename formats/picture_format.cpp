@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
+#include <stdexcept>
 
 #include "failure.h"
 
@@ -29,6 +30,26 @@ Picture readWholePicture(PictureReader& reader) {
     top += rows;
   }
   return picture;
+}
+
+std::unique_ptr<PictureReader> PictureFormat::openReader(ByteSource source) const {
+  std::unique_ptr<PictureReader> reader = openHeader(std::move(source));
+  Picture::requireWithinLimit(reader->width(), reader->height());
+  reader->startDecoding();
+  return reader;
+}
+
+std::optional<PictureHeader> PictureFormat::peekHeader(ByteSource source) const {
+  std::optional<PictureHeader> header = readHeader(std::move(source));
+  if (!header) return std::nullopt;
+  try {
+    Picture::requireWithinLimit(header->width, header->height);
+  } catch (const PictureTooLargeFailure&) {
+    return std::nullopt;
+  } catch (const std::invalid_argument&) {
+    return std::nullopt;
+  }
+  return header;
 }
 
 std::optional<std::string> PictureFormat::whyLeftOut(const MetadataItem& item) const {

@@ -9,9 +9,12 @@
 // without alpha; a palette only for the picture model's greyscale JPEG),
 // the writer's as it was opened for.
 //
-// A new format is one folder implementing PictureFormat and one row in
-// format_registry.cpp; callers choose formats through the registry and never
-// name one.
+// A new format is one folder implementing PictureFormat, one row in
+// format_registry.cpp and its folder's name in formats/CMakeLists.txt;
+// callers choose formats through the registry and never name one. The
+// reading limits are the interface's: openReader and peekHeader refuse a
+// picture past the picture model's limit from its header, before a reader
+// takes any memory for it, so no format checks them itself.
 
 #include <cstdint>
 #include <memory>
@@ -75,6 +78,14 @@ class PictureReader {
   PictureReader() = default;
   PictureReader(const PictureReader&) = default;
   PictureReader& operator=(const PictureReader&) = default;
+
+ private:
+  friend class PictureFormat;
+  // The rest of opening, once PictureFormat::openReader has judged the
+  // header's width() and height() against the limits: what lies past the
+  // header, and the memory decoding needs. A reader whose header stage
+  // already did everything leaves it empty.
+  virtual void startDecoding() {}
 };
 
 // Every row the reader has left, as one picture of the picture model:
@@ -124,14 +135,19 @@ class PictureFormat {
   // writes it. By default, for a kind it has no place for.
   virtual std::optional<std::string> whyLeftOut(const MetadataItem& item) const;
 
-  // Reads the header. A read error of a stream throws cannotOpenFailure
-  // with its path.
-  virtual std::unique_ptr<PictureReader> openReader(ByteSource source) const = 0;
+  // Reads the header and, for a picture within Picture's limit
+  // (PictureTooLargeFailure past it, thrown before the reader takes any
+  // memory for the picture), starts decoding. A read error of a stream
+  // throws cannotOpenFailure with its path.
+  std::unique_ptr<PictureReader> openReader(ByteSource source) const;
   // The header, read without decoding from wherever the format keeps it;
-  // nothing when the source holds no header this format can read, for the
-  // reader to report.
-  virtual std::optional<PictureHeader> peekHeader(ByteSource source) const = 0;
+  // nothing when the source holds no header this format can read or one of
+  // a picture past the limit, for the reader to report.
+  std::optional<PictureHeader> peekHeader(ByteSource source) const;
 
+  // Whether its writer loses detail to compress (JPEG), so that a quality
+  // chooses how much; a lossless format writes the same at every quality.
+  virtual bool lossy() const { return false; }
   // The deepest samples its writer stores (8 or 16), and whether it stores
   // alpha; every writer takes grey and R, G, B, never a palette.
   virtual int deepestBits() const { return 8; }
@@ -165,6 +181,15 @@ class PictureFormat {
   PictureFormat() = default;
   PictureFormat(const PictureFormat&) = default;
   PictureFormat& operator=(const PictureFormat&) = default;
+
+ private:
+  // The format's reader with the header read, so that width() and height()
+  // give the picture's size (a side past what they hold as the largest they
+  // hold), and nothing yet taken for the picture: openReader judges the
+  // size, then has the reader start decoding.
+  virtual std::unique_ptr<PictureReader> openHeader(ByteSource source) const = 0;
+  // The header as peekHeader gives it, before its size is judged.
+  virtual std::optional<PictureHeader> readHeader(ByteSource source) const = 0;
 };
 
 // Enough first bytes of a file for every format's recognises().

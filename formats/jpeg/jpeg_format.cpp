@@ -10,9 +10,34 @@
 
 #include "jpeg_metadata.h"
 #include "jpeg_reader.h"
+#include "jpeg_writer.h"
 
 namespace unveil {
 namespace {
+
+class JpegFormat final : public PictureFormat {
+ public:
+  explicit JpegFormat(const JpegEncoderSettings& settings = {}) : settings_(settings) {}
+
+  std::string_view name() const override;
+  std::span<const std::string_view> extensions() const override;
+  bool recognises(std::span<const std::uint8_t> firstBytes) const override;
+  bool writes(MetadataKind kind) const override;
+  std::optional<std::string> whyLeftOut(const MetadataItem& item) const override;
+  bool lossy() const override { return true; }
+
+  std::unique_ptr<PictureWriter> openWriter(ByteSink& destination, std::int32_t width,
+                                            std::int32_t height, const BandLayout& layout,
+                                            const PictureMetadata& metadata) const override;
+  std::unique_ptr<PictureFormat> atQuality(int quality) const override;
+
+ private:
+  std::unique_ptr<PictureReader> openHeader(ByteSource source) const override;
+  // From the frame header, within the file's first 256 KiB.
+  std::optional<PictureHeader> readHeader(ByteSource source) const override;
+
+  JpegEncoderSettings settings_;
+};
 
 constexpr std::string_view kExtensions[] = {".jpg", ".jpeg"};
 
@@ -34,10 +59,6 @@ std::vector<std::uint8_t> bytesAt(ByteSource& source, std::uint64_t offset, std:
     return {};
   return firstBytesOf(source, count);
 }
-
-}  // namespace
-
-JpegFormat::JpegFormat(const JpegEncoderSettings& settings) : settings_(settings) {}
 
 std::string_view JpegFormat::name() const {
   return "JPEG";
@@ -66,7 +87,7 @@ std::optional<std::string> JpegFormat::whyLeftOut(const MetadataItem& item) cons
   return PictureFormat::whyLeftOut(item);
 }
 
-std::unique_ptr<PictureReader> JpegFormat::openReader(ByteSource source) const {
+std::unique_ptr<PictureReader> JpegFormat::openHeader(ByteSource source) const {
   return std::make_unique<JpegReader>(std::move(source));
 }
 
@@ -76,7 +97,7 @@ std::unique_ptr<PictureWriter> JpegFormat::openWriter(ByteSink& destination, std
   return std::make_unique<JpegWriter>(destination, width, height, layout, metadata, settings_);
 }
 
-std::optional<PictureHeader> JpegFormat::peekHeader(ByteSource source) const {
+std::optional<PictureHeader> JpegFormat::readHeader(ByteSource source) const {
   if (!recognises(bytesAt(source, 0, 2))) return std::nullopt;
   // The marker segments up to the frame header, each FF, its code and its
   // length (which counts itself), however far into the file it lies.
@@ -132,6 +153,8 @@ std::unique_ptr<PictureFormat> JpegFormat::atQuality(int quality) const {
   settings.quality = quality;
   return std::make_unique<JpegFormat>(settings);
 }
+
+}  // namespace
 
 const PictureFormat& jpegFormat() {
   static const JpegFormat format;

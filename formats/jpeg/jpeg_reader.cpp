@@ -170,14 +170,15 @@ struct JpegReader::State {
     if (code != 0) throw JpegFailure(code);
   }
 
-  void start(const unsigned char* data, unsigned long size) {
-    jpeg_decompress_struct& info = decompression.info;
+  void readHeaderAndMetadata(const unsigned char* data, unsigned long size) {
     errno = 0;
     check(readHeader(&decompression, file.get(), data, size));
-    metadata = metadataFromSegments(std::move(decompression.segments), &info);
+    metadata = metadataFromSegments(std::move(decompression.segments), &decompression.info);
     decompression.segments = {};
-    // Before libjpeg allocates its buffers for the picture.
-    Picture::requireWithinLimit(info.image_width, info.image_height);
+  }
+
+  void start() {
+    jpeg_decompress_struct& info = decompression.info;
     // Two components, or more than four, have no colour interpretation here;
     // libjpeg itself gives this code when asked to convert them.
     const J_COLOR_SPACE space = info.out_color_space;
@@ -200,19 +201,25 @@ struct JpegReader::State {
 JpegReader::JpegReader(ByteSource source) : state_(std::make_unique<State>()) {
   state_->path = std::move(source.path);
   state_->file = std::move(source.file);
-  state_->start(source.memory.data(), static_cast<unsigned long>(source.memory.size()));
+  state_->readHeaderAndMetadata(source.memory.data(),
+                                static_cast<unsigned long>(source.memory.size()));
+}
+
+void JpegReader::startDecoding() {
+  state_->start();
 }
 
 JpegReader::~JpegReader() = default;
 JpegReader::JpegReader(JpegReader&&) noexcept = default;
 JpegReader& JpegReader::operator=(JpegReader&&) noexcept = default;
 
+// The header's sides, which decoding at full size keeps.
 std::int32_t JpegReader::width() const {
-  return static_cast<std::int32_t>(state_->decompression.info.output_width);
+  return static_cast<std::int32_t>(state_->decompression.info.image_width);
 }
 
 std::int32_t JpegReader::height() const {
-  return static_cast<std::int32_t>(state_->decompression.info.output_height);
+  return static_cast<std::int32_t>(state_->decompression.info.image_height);
 }
 
 const BandLayout& JpegReader::layout() const {

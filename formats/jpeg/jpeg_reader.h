@@ -20,8 +20,7 @@
 // JpegTooManyScansFailure for a file of more than 100 scans (fewer for a
 // picture of more than 32 megapixels, in proportion, down to 20), checked as
 // the scans come;
-// PictureTooLargeFailure for a header past Picture's limit, checked before
-// libjpeg allocates its buffers; a stream that cannot be read throws
+// a stream that cannot be read throws
 // cannotOpenFailure with its path. After a failure in readRows the decoder
 // only throws the same failure again.
 
@@ -36,9 +35,11 @@
 
 namespace unveil {
 
+// Opened through jpegFormat().openReader, which judges the header's size
+// before libjpeg allocates its buffers for the picture.
 class JpegReader final : public PictureReader {
  public:
-  // Reads the header and starts decompressing.
+  // Reads the header and the metadata segments before it.
   explicit JpegReader(ByteSource source);
 
   ~JpegReader() override;
@@ -59,6 +60,10 @@ class JpegReader final : public PictureReader {
   std::int32_t readRows(std::uint8_t* destination, std::int32_t maximumRows) override;
 
  private:
+  // Starts decompressing: libjpeg's buffers, and a multi-scan file read
+  // whole.
+  void startDecoding() override;
+
   struct State;
 
   std::unique_ptr<State> state_;

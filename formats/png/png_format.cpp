@@ -11,7 +11,30 @@ namespace {
 
 constexpr std::string_view kExtensions[] = {".png"};
 
-}  // namespace
+class PngFormat final : public PictureFormat {
+ public:
+  std::string_view name() const override;
+  std::span<const std::string_view> extensions() const override;
+  bool recognises(std::span<const std::uint8_t> firstBytes) const override;
+  bool writes(MetadataKind kind) const override;
+  // Also a profile libpng refuses (png_profile_check.h), with its reason.
+  std::optional<std::string> whyLeftOut(const MetadataItem& item) const override;
+
+  int deepestBits() const override { return 16; }
+  bool storesAlpha() const override { return true; }
+  // The PNG standard's rule for iCCP, which libpng enforces by refusing to
+  // write another.
+  bool holdsOnlyFittingProfiles() const override { return true; }
+  std::unique_ptr<PictureWriter> openWriter(ByteSink& destination, std::int32_t width,
+                                            std::int32_t height, const BandLayout& layout,
+                                            const PictureMetadata& metadata) const override;
+  std::unique_ptr<PictureFormat> atQuality(int quality) const override;
+
+ private:
+  std::unique_ptr<PictureReader> openHeader(ByteSource source) const override;
+  // From the header chunk, which follows the signature.
+  std::optional<PictureHeader> readHeader(ByteSource source) const override;
+};
 
 std::string_view PngFormat::name() const {
   return "PNG";
@@ -41,7 +64,7 @@ std::optional<std::string> PngFormat::whyLeftOut(const MetadataItem& item) const
   return std::nullopt;
 }
 
-std::unique_ptr<PictureReader> PngFormat::openReader(ByteSource source) const {
+std::unique_ptr<PictureReader> PngFormat::openHeader(ByteSource source) const {
   return openPngReader(std::move(source));
 }
 
@@ -51,13 +74,15 @@ std::unique_ptr<PictureWriter> PngFormat::openWriter(ByteSink& destination, std:
   return openPngWriter(destination, width, height, layout, metadata);
 }
 
-std::optional<PictureHeader> PngFormat::peekHeader(ByteSource source) const {
+std::optional<PictureHeader> PngFormat::readHeader(ByteSource source) const {
   return peekPngHeader(std::move(source));
 }
 
 std::unique_ptr<PictureFormat> PngFormat::atQuality(int) const {
   return std::make_unique<PngFormat>(*this);
 }
+
+}  // namespace
 
 const PictureFormat& pngFormat() {
   static const PngFormat format;

@@ -117,8 +117,8 @@ struct ReadStructs {
 
 class PngReader final : public PictureReader {
  public:
-  // Reads the header; with headerOnly, nothing more.
-  PngReader(ByteSource source, bool headerOnly)
+  // Reads the header (every chunk before the image data).
+  explicit PngReader(ByteSource source)
       : path_(std::move(source.path)),
         file_(std::move(source.file)),
         source_{source.memory, 0, file_.get(), 0},
@@ -128,29 +128,6 @@ class PngReader final : public PictureReader {
     liftHeaderLimit(structs_.png, &memory_);
     width_ = png_get_image_width(structs_.png, structs_.info);
     height_ = png_get_image_height(structs_.png, structs_.info);
-    // Before libpng allocates anything for the rows.
-    Picture::requireWithinLimit(width_, height_);
-    if (headerOnly) return;
-    metadata_ = readPngMetadata(structs_.png, structs_.info);
-    // A profile libpng refused is handed on as one without bytes, as the
-    // JPEG reader hands on one whose chunks do not fit together, so that it
-    // is reported as a profile that cannot be read rather than as none.
-    if (sink_.profileComplaint && metadata_.find(MetadataKind::IccProfile) == nullptr) {
-      metadata_.items.insert(metadata_.items.begin(), {MetadataKind::IccProfile, {}, "", {}});
-    }
-    // So too the texts and EXIF libpng dropped: the report names them as
-    // left out rather than the file as having none.
-    for (const MetadataKind kind :
-         {MetadataKind::Exif, MetadataKind::Text, MetadataKind::UnicodeText}) {
-      if (sink_.dropped(kind) && (kind != MetadataKind::Exif || metadata_.find(kind) == nullptr))
-        metadata_.items.push_back({kind, {}, "", {}});
-    }
-    if (!setTransforms(structs_.png, structs_.info, layout_)) fail();
-    if (png_get_channels(structs_.png, structs_.info) !=
-            static_cast<int>(layout_.samplesPerPixel()) ||
-        png_get_bit_depth(structs_.png, structs_.info) != layout_.bits) {
-      throw PngFailure("PNG エラー: unsupported sample layout");
-    }
   }
 
   PngReader(const PngReader&) = delete;
@@ -201,6 +178,30 @@ class PngReader final : public PictureReader {
   }
 
  private:
+  // The metadata past the header and libpng's transforms for the rows.
+  void startDecoding() override {
+    metadata_ = readPngMetadata(structs_.png, structs_.info);
+    // A profile libpng refused is handed on as one without bytes, as the
+    // JPEG reader hands on one whose chunks do not fit together, so that it
+    // is reported as a profile that cannot be read rather than as none.
+    if (sink_.profileComplaint && metadata_.find(MetadataKind::IccProfile) == nullptr) {
+      metadata_.items.insert(metadata_.items.begin(), {MetadataKind::IccProfile, {}, "", {}});
+    }
+    // So too the texts and EXIF libpng dropped: the report names them as
+    // left out rather than the file as having none.
+    for (const MetadataKind kind :
+         {MetadataKind::Exif, MetadataKind::Text, MetadataKind::UnicodeText}) {
+      if (sink_.dropped(kind) && (kind != MetadataKind::Exif || metadata_.find(kind) == nullptr))
+        metadata_.items.push_back({kind, {}, "", {}});
+    }
+    if (!setTransforms(structs_.png, structs_.info, layout_)) fail();
+    if (png_get_channels(structs_.png, structs_.info) !=
+            static_cast<int>(layout_.samplesPerPixel()) ||
+        png_get_bit_depth(structs_.png, structs_.info) != layout_.bits) {
+      throw PngFailure("PNG エラー: unsupported sample layout");
+    }
+  }
+
   void readInterlaced(std::uint8_t* rows) {
     std::vector<png_bytep> pointers(height_);
     for (std::size_t y = 0; y < pointers.size(); ++y) pointers[y] = rows + y * rowBytes();
@@ -247,12 +248,12 @@ class PngReader final : public PictureReader {
 }  // namespace
 
 std::unique_ptr<PictureReader> openPngReader(ByteSource source) {
-  return std::make_unique<PngReader>(std::move(source), false);
+  return std::make_unique<PngReader>(std::move(source));
 }
 
 std::optional<PictureHeader> peekPngHeader(ByteSource source) {
   try {
-    const PngReader reader(std::move(source), true);
+    const PngReader reader(std::move(source));
     return PictureHeader{reader.width(), reader.height(), reader.layout(), reader.heldBytes()};
   } catch (const std::exception&) {
     return std::nullopt;

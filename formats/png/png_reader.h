@@ -12,9 +12,7 @@
 // readRows.
 //
 // Failures: a file libpng refuses (damaged, truncated) throws PngFailure; a
-// header past Picture's limit throws PictureTooLargeFailure before the
-// pixels are allocated; a stream that cannot be read throws
-// cannotOpenFailure.
+// stream that cannot be read throws cannotOpenFailure.
 
 #include <memory>
 #include <optional>
@@ -23,6 +21,8 @@
 
 namespace unveil {
 
+// The reader with the header read; pngFormat().openReader judges its size
+// before it starts decoding.
 std::unique_ptr<PictureReader> openPngReader(ByteSource source);
 
 // The header the reader would give, read up to the image data (a tRNS

@@ -11,7 +11,28 @@ namespace {
 
 constexpr std::string_view kExtensions[] = {".tif", ".tiff"};
 
-}  // namespace
+class TiffFormat final : public PictureFormat {
+ public:
+  std::string_view name() const override;
+  std::span<const std::string_view> extensions() const override;
+  bool recognises(std::span<const std::uint8_t> firstBytes) const override;
+  // EXIF, XMP, IPTC and the ICC profile.
+  bool writes(MetadataKind kind) const override;
+  std::optional<std::string> whyLeftOut(const MetadataItem& item) const override;
+
+  int deepestBits() const override { return 16; }
+  bool storesAlpha() const override { return true; }
+  bool writesOnlyToFiles() const override { return true; }
+  std::unique_ptr<PictureWriter> openWriter(ByteSink& destination, std::int32_t width,
+                                            std::int32_t height, const BandLayout& layout,
+                                            const PictureMetadata& metadata) const override;
+  std::unique_ptr<PictureFormat> atQuality(int quality) const override;
+
+ private:
+  std::unique_ptr<PictureReader> openHeader(ByteSource source) const override;
+  // Read by libtiff from the first directory, wherever it lies.
+  std::optional<PictureHeader> readHeader(ByteSource source) const override;
+};
 
 std::string_view TiffFormat::name() const {
   return "TIFF";
@@ -44,11 +65,11 @@ bool TiffFormat::writes(MetadataKind kind) const {
          kind == MetadataKind::IccProfile;
 }
 
-std::unique_ptr<PictureReader> TiffFormat::openReader(ByteSource source) const {
+std::unique_ptr<PictureReader> TiffFormat::openHeader(ByteSource source) const {
   return openTiffReader(std::move(source));
 }
 
-std::optional<PictureHeader> TiffFormat::peekHeader(ByteSource source) const {
+std::optional<PictureHeader> TiffFormat::readHeader(ByteSource source) const {
   return peekTiffHeader(std::move(source));
 }
 
@@ -62,7 +83,9 @@ std::unique_ptr<PictureFormat> TiffFormat::atQuality(int) const {
   return std::make_unique<TiffFormat>(*this);
 }
 
-const TiffFormat& tiffFormat() {
+}  // namespace
+
+const PictureFormat& tiffFormat() {
   static const TiffFormat format;
   return format;
 }

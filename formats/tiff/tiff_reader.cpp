@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 #include <exception>
+#include <limits>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -82,22 +83,27 @@ std::string sampleFormatName(std::uint16_t format) {
 
 class TiffReader final : public PictureReader {
  public:
-  // Reads the header; with headerOnly, neither the metadata nor anything
-  // for the rows.
+  // Reads the header as far as the picture's size and samples; with
+  // headerOnly, the rest of opening (readPieces) will take neither the
+  // metadata nor anything for the rows.
   TiffReader(ByteSource source, bool headerOnly)
-      : path_(std::move(source.path)), file_(std::move(source.file)) {
+      : path_(std::move(source.path)), file_(std::move(source.file)), headerOnly_(headerOnly) {
     stream_.memory = source.memory;
     stream_.file = file_.get();
     // A constructor that throws runs no destructor, so a file refused after
     // libtiff opened it is closed here.
     try {
-      open(headerOnly);
+      open();
     } catch (...) {
       if (tiff_ != nullptr) TIFFClose(tiff_);
       tiff_ = nullptr;
       throw;
     }
   }
+
+  // Peeking, the header and readPieces without the limit's judgement
+  // between them: nothing is allocated for the rows.
+  friend std::optional<PictureHeader> unveil::peekTiffHeader(ByteSource source);
 
   ~TiffReader() override {
     if (tiff_ != nullptr) TIFFClose(tiff_);
@@ -144,6 +150,8 @@ class TiffReader final : public PictureReader {
   }
 
  private:
+  void startDecoding() override { readPieces(); }
+
   // The values of a directory's entries stored outside it that libtiff
   // reads: as far as the file holds them, and no larger than it allocates
   // at once (it gives up on the others without holding them).
@@ -158,9 +166,9 @@ class TiffReader final : public PictureReader {
     return total;
   }
 
-  void open(bool headerOnly) {
+  void open() {
     tiff_ = openTiff("rm", &stream_,
-                     headerOnly ? kLargestTiffAllocationPeeked : kLargestTiffAllocation);
+                     headerOnly_ ? kLargestTiffAllocationPeeked : kLargestTiffAllocation);
     if (tiff_ == nullptr) fail();
     requireOnePage();
     std::uint32_t width = 0;
@@ -207,15 +215,27 @@ class TiffReader final : public PictureReader {
     if (extra == 1 && extraCount >= 1 && extraTypes[0] == EXTRASAMPLE_ASSOCALPHA)
       refuse("the file holds associated (premultiplied) alpha");
 
-    Picture::requireWithinLimit(width, height);
-    width_ = static_cast<std::int32_t>(width);
-    height_ = static_cast<std::int32_t>(height);
+    // A side past what width() holds is far past the picture limit too.
+    constexpr std::uint32_t kWidestSide = std::numeric_limits<std::int32_t>::max();
+    width_ = static_cast<std::int32_t>(std::min(width, kWidestSide));
+    height_ = static_cast<std::int32_t>(std::min(height, kWidestSide));
     layout_ = BandLayout{colourChannels, extra == 1, bits, {}};
     // An extra sample the file does not name (or names unspecified) stays
     // so in a TIFF written from it.
     if (extra == 1 && (extraCount == 0 || extraTypes[0] == EXTRASAMPLE_UNSPECIFIED))
       layout_.extraSample = BandLayout::ExtraSample::Unspecified;
+    planar_ = planar;
+    samplesPerPixel_ = samplesPerPixel;
+  }
 
+  // The metadata and the pieces the rows are read from, and, unless
+  // headerOnly, the buffers they are decoded into.
+  void readPieces() {
+    const bool headerOnly = headerOnly_;
+    const auto width = static_cast<std::uint32_t>(width_);
+    const auto height = static_cast<std::uint32_t>(height_);
+    const std::uint16_t planar = planar_;
+    const std::uint16_t samplesPerPixel = samplesPerPixel_;
     const std::vector<StoredEntry> storedEntries =
         storedEntriesInFile(tiff_, TIFFCurrentDirOffset(tiff_));
     directoryValueBytes_ = directoryValueBytes(storedEntries);
@@ -447,6 +467,9 @@ class TiffReader final : public PictureReader {
   std::int32_t bandTop_ = 0;
   std::int32_t rowsRead_ = 0;
   std::exception_ptr failure_;
+  bool headerOnly_ = false;
+  std::uint16_t planar_ = PLANARCONFIG_CONTIG;
+  std::uint16_t samplesPerPixel_ = 1;
 };
 
 }  // namespace
@@ -457,7 +480,8 @@ std::unique_ptr<PictureReader> openTiffReader(ByteSource source) {
 
 std::optional<PictureHeader> peekTiffHeader(ByteSource source) {
   try {
-    const TiffReader reader(std::move(source), true);
+    TiffReader reader(std::move(source), true);
+    reader.readPieces();
     return PictureHeader{reader.width(), reader.height(), reader.layout(), reader.heldBytes()};
   } catch (const std::exception&) {
     return std::nullopt;

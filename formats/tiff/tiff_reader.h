@@ -19,8 +19,7 @@
 // bytes; a file whose pieces are larger is refused, naming their size.
 //
 // Failures: a file libtiff refuses throws TiffFailure with libtiff's
-// reason; a header past Picture's limit throws PictureTooLargeFailure; a
-// stream that cannot be read throws cannotOpenFailure.
+// reason; a stream that cannot be read throws cannotOpenFailure.
 
 #include <cstdint>
 #include <memory>
@@ -32,6 +31,9 @@ namespace unveil {
 
 inline constexpr std::uint64_t kLargestTiffPieceRow = std::uint64_t{256} << 20;
 
+// The reader with the first directory's picture read as far as its size
+// and samples; tiffFormat().openReader judges the size before it starts
+// decoding.
 std::unique_ptr<PictureReader> openTiffReader(ByteSource source);
 
 // The header of the source's first picture, wherever its directory lies

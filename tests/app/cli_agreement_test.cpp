@@ -111,7 +111,7 @@ class CliAgreementTest : public QObject {
       picture.writePixel(x, 1, unveil::packColor(0, 0, 0));
     }
     const QString path = folder.filePath(QStringLiteral("clipped.jpg"));
-    unveil::replaceFile(path.toStdString(), unveil::encodeJpeg(picture, {.quality = 92}));
+    unveil::replaceFile(path.toStdString(), unveil::encodeJpeg(picture, 92));
 
     for (const int button : {3, 8}) {
       WindowUnderTest window;

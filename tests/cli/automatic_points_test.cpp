@@ -73,7 +73,7 @@ TEST(AutomaticPoints, OnALosslessFileAreThePixelsExtremesAsWithClipZero) {
 
 TEST(AutomaticPoints, OnAJpegLeaveOutTheRingingBesideHardEdges) {
   TemporaryFolder folder;
-  writeBytes(folder / "edges.jpg", encodeJpeg(hardEdges(), {.quality = 92}));
+  writeBytes(folder / "edges.jpg", encodeJpeg(hardEdges(), 92));
   const auto channels = [](Channels c) { return std::array<std::int32_t, 3>{c.R, c.G, c.B}; };
 
   // The fixture's point: single pixels overshoot both squares.
@@ -100,7 +100,7 @@ TEST(AutomaticPoints, OnAJpegLeaveOutTheRingingBesideHardEdges) {
 // nothing.
 TEST(AutomaticPoints, OnlyAutoNamesWhatThePointsWereFoundOn) {
   TemporaryFolder folder;
-  writeBytes(folder / "edges.jpg", encodeJpeg(hardEdges(), {.quality = 92}));
+  writeBytes(folder / "edges.jpg", encodeJpeg(hardEdges(), 92));
   for (const std::vector<std::string>& arguments :
        {std::vector<std::string>{"find", "--clip", "0.1", folder / "edges.jpg"},
         {"additive", "--clip", "auto", "--white", "230,220,210", "--black", "25,30,35",

@@ -29,12 +29,15 @@ std::string cannotOpenText(const std::string& path, int error) {
   return "ファイル " + path + " は開けません。 " + std::strerror(error) + " ";
 }
 
-// The JPEG error code the input fails with, or 0.
+// The JPEG error code the input fails with ("JPEG エラー #53"), or 0.
 int jpegFailureCode(const std::function<void()>& open) {
+  const std::string jpegError = "JPEG エラー #";
   try {
     open();
-  } catch (const JpegFailure& failure) {
-    return failure.code();
+  } catch (const Failure& failure) {
+    const std::string text = failure.what();
+    if (text.starts_with(jpegError)) return std::stoi(text.substr(jpegError.size()));
+    throw;
   }
   return 0;
 }

@@ -22,9 +22,9 @@ inline Picture decodeJpeg(std::span<const std::uint8_t> bytes) {
   return readWholePicture(*jpegFormat().openReader(bytes));
 }
 
-inline std::vector<std::uint8_t> encodeJpeg(const Picture& picture,
-                                            const JpegEncoderSettings& settings = {}) {
-  return JpegFormat(settings).encode(picture);
+// At a quality of 1 to 100, 100 as the window saves.
+inline std::vector<std::uint8_t> encodeJpeg(const Picture& picture, int quality = 100) {
+  return jpegFormat().atQuality(quality)->encode(picture);
 }
 
 inline Picture decodePng(std::span<const std::uint8_t> bytes) {

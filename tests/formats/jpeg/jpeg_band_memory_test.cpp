@@ -9,7 +9,6 @@
 #include <string>
 
 #include "file_io.h"
-#include "jpeg_reader.h"
 #include "jpeg_writer.h"
 #include "picture_codecs.h"
 #include "test_files.h"
@@ -71,11 +70,11 @@ TEST(JpegBandMemory, ABaseline24MegapixelPictureNeverLiesWholeInMemory) {
 
   before = restartPeak();
   {
-    JpegReader decoder(fileSource(path));
-    ASSERT_EQ(decoder.width(), kWidth);
-    while (decoder.readRows(band.data(), kBand) > 0) {
-    }
-    EXPECT_EQ(decoder.rowsRead(), kHeight);
+    const std::unique_ptr<PictureReader> decoder = jpegFormat().openReader(fileSource(path));
+    ASSERT_EQ(decoder->width(), kWidth);
+    std::int32_t rowsRead = 0;
+    while (const std::int32_t rows = decoder->readRows(band.data(), kBand)) rowsRead += rows;
+    EXPECT_EQ(rowsRead, kHeight);
   }
   EXPECT_LT(statusKiB("VmHWM:") - before, kMostGrowthKiB) << "decoding";
 }

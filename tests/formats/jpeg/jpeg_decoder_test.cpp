@@ -5,6 +5,7 @@
 #include <string>
 
 #include "failure.h"
+#include "jpeg_failure.h"
 #include "jpeg_fixtures.h"
 #include "picture_codecs.h"
 

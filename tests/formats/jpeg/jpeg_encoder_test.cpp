@@ -190,14 +190,13 @@ TEST(EncodeJpeg, QualityGivesLibjpegsQuantisationTablesForIt) {
     return tables;
   };
   for (const int quality : {1, 50, 95, 100}) {
-    const std::vector<std::uint8_t> ours = encodeJpeg(picture, JpegEncoderSettings{quality});
+    const std::vector<std::uint8_t> ours = encodeJpeg(picture, quality);
     const std::vector<std::uint8_t> libjpegs =
         testing::compressFixture(testing::rgbFixtureOf(picture), false, quality);
     EXPECT_EQ(quantisationOf(ours), quantisationOf(libjpegs)) << "quality " << quality;
   }
   for (const int quality : {0, 101}) {
-    EXPECT_THROW(encodeJpeg(picture, JpegEncoderSettings{quality}), std::invalid_argument)
-        << "quality " << quality;
+    EXPECT_THROW(encodeJpeg(picture, quality), std::invalid_argument) << "quality " << quality;
   }
 }
 

@@ -52,11 +52,11 @@ enum class From { Memory, File };
 
 class JpegReaderTest : public ::testing::Test {
  protected:
-  JpegReader open(const std::vector<std::uint8_t>& jpeg, From from) {
-    if (from == From::Memory) return JpegReader(jpeg);
+  std::unique_ptr<PictureReader> open(const std::vector<std::uint8_t>& jpeg, From from) {
+    if (from == From::Memory) return jpegFormat().openReader(jpeg);
     const std::string path = folder_ / "input.jpg";
     testing::writeFile(path, jpeg);
-    return JpegReader(fileSource(path));
+    return jpegFormat().openReader(fileSource(path));
   }
 
   testing::TemporaryFolder folder_;
@@ -64,13 +64,15 @@ class JpegReaderTest : public ::testing::Test {
 
 // All rows, read band rows at a time; each call gives a full band until the
 // last, and 0 after it.
-std::vector<std::uint8_t> readInBands(JpegReader& decoder, std::int32_t band) {
+std::vector<std::uint8_t> readInBands(PictureReader& decoder, std::int32_t band) {
   std::vector<std::uint8_t> rows;
   std::vector<std::uint8_t> buffer(decoder.rowBytes() * static_cast<std::size_t>(band));
+  std::int32_t rowsRead = 0;
   for (;;) {
-    const std::int32_t expected = std::min(band, decoder.height() - decoder.rowsRead());
+    const std::int32_t expected = std::min(band, decoder.height() - rowsRead);
     const std::int32_t count = decoder.readRows(buffer.data(), band);
-    EXPECT_EQ(count, expected) << "band at row " << decoder.rowsRead() - count;
+    EXPECT_EQ(count, expected) << "band at row " << rowsRead;
+    rowsRead += count;
     if (count == 0) break;
     rows.insert(rows.end(), buffer.begin(),
                 buffer.begin() + static_cast<std::ptrdiff_t>(decoder.rowBytes() * count));
@@ -90,11 +92,11 @@ TEST_F(JpegReaderTest, BandsFromMemoryOrFileAreTheWholePicture) {
       for (const std::int32_t band : {1, 7, 16, whole.height()}) {
         SCOPED_TRACE(std::string(file.name) + (from == From::File ? ", file" : ", memory") +
                      ", bands of " + std::to_string(band));
-        JpegReader decoder = open(file.bytes, from);
-        ASSERT_EQ(decoder.width(), whole.width());
-        ASSERT_EQ(decoder.height(), whole.height());
-        EXPECT_EQ(decoder.layout(), whole.layout());
-        EXPECT_TRUE(readInBands(decoder, band) == expected) << "rows differ";
+        const std::unique_ptr<PictureReader> decoder = open(file.bytes, from);
+        ASSERT_EQ(decoder->width(), whole.width());
+        ASSERT_EQ(decoder->height(), whole.height());
+        EXPECT_EQ(decoder->layout(), whole.layout());
+        EXPECT_TRUE(readInBands(*decoder, band) == expected) << "rows differ";
       }
     }
   }

@@ -13,6 +13,7 @@
 #include "picture_codecs.h"
 #include "test_files.h"
 #include "tiff_fixtures.h"
+#include "tiff_stream.h"
 
 namespace unveil {
 namespace {
