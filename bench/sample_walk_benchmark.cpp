@@ -3,8 +3,8 @@
 // the block means, the mapping through a press's tables and a whole-picture
 // press whose tables fail for some value (which scans for the first failing
 // pixel). The camera picture's 6000 × 500 rows in each layout: its greys
-// are its red channel, 16 bits add a fine grain below the 8-bit value, and
-// alpha is opaque.
+// (a palette's indices) are its red channel, 16 bits add a fine grain below
+// the 8-bit value, and alpha is opaque.
 
 #include <benchmark/benchmark.h>
 
@@ -26,22 +26,39 @@ namespace {
 constexpr std::int32_t kWidth = 6000;
 constexpr std::int32_t kHeight = 500;
 
+// 256 greys, the square of each index over 255: a palette whose greys are
+// not its indices.
+std::vector<PackedColor> squaredGreys() {
+  std::vector<PackedColor> palette;
+  for (std::int32_t index = 0; index < 256; ++index) {
+    const std::int32_t grey = index * index / 255;
+    palette.push_back(packColor(grey, grey, grey));
+  }
+  return palette;
+}
+
 struct Layout {
-  const char* name;
+  std::string name;
   BandLayout layout;
 };
 
-const Layout kLayouts[] = {
-    {"8_rgb", {3, false, 8, {}}},
-    {"8_rgba", {3, true, 8, {}}},
-    {"8_grey", {1, false, 8, {}}},
-    {"8_grey_alpha", {1, true, 8, {}}},
-    {"8_palette", {1, false, 8, everyGreyPalette()}},
-    {"16_rgb", {3, false, 16, {}}},
-    {"16_rgba", {3, true, 16, {}}},
-    {"16_grey", {1, false, 16, {}}},
-    {"16_grey_alpha", {1, true, 16, {}}},
-};
+// 8 and 16 bits, R, G, B and grey, without and with alpha, and the two
+// palettes.
+std::vector<Layout> everyLayout() {
+  std::vector<Layout> layouts;
+  for (const int bits : {8, 16}) {
+    for (const int colourChannels : {3, 1}) {
+      for (const bool alpha : {false, true}) {
+        layouts.push_back({std::to_string(bits) + (colourChannels == 3 ? "_rgb" : "_grey") +
+                               (alpha ? "_alpha" : ""),
+                           {colourChannels, alpha, bits, {}}});
+      }
+    }
+  }
+  layouts.push_back({"8_palette", {1, false, 8, everyGreyPalette()}});
+  layouts.push_back({"8_palette_uneven", {1, false, 8, squaredGreys()}});
+  return layouts;
+}
 
 // The rows of one layout, made when first asked for and kept while the
 // benchmarks of that layout run.
@@ -152,8 +169,9 @@ void registerLayout(const Layout& entry) {
 }  // namespace unveil::bench
 
 int main(int argc, char** argv) {
-  for (const unveil::bench::Layout& layout : unveil::bench::kLayouts)
-    unveil::bench::registerLayout(layout);
+  // Registered benchmarks keep a reference to their layout.
+  static const std::vector<unveil::bench::Layout> layouts = unveil::bench::everyLayout();
+  for (const unveil::bench::Layout& layout : layouts) unveil::bench::registerLayout(layout);
   benchmark::Initialize(&argc, argv);
   benchmark::RunSpecifiedBenchmarks();
   benchmark::Shutdown();
