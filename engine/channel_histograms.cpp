@@ -44,7 +44,6 @@ using Counts = std::array<std::vector<std::int64_t>, 3>;
 template <typename Rows>
 void countSamples(const Rows& rows, Counts& counts) {
   using Form = typename Rows::Form;
-  constexpr std::size_t kStride = Form::kSamplesPerPixel;
   constexpr int kChannels = Form::kColourChannels;
   if constexpr (sizeof(typename Form::Sample) == 2) {
     for (const SampleRun<Form> run : rows) {
@@ -57,15 +56,14 @@ void countSamples(const Rows& rows, Counts& counts) {
     for (const SampleRun<Form> run : rows) {
       std::size_t x = 0;
       for (; x + 1 < run.pixels; x += 2) {
-        const auto* pair = run.pixel(x);
         for (int channel = 0; channel < kChannels; ++channel) {
-          ++sets[channel][pair[channel]];
-          ++sets[kChannels + channel][pair[kStride + channel]];
+          ++sets[channel][run.value(x, channel)];
+          ++sets[kChannels + channel][run.value(x + 1, channel)];
         }
       }
       if (x < run.pixels) {
         for (int channel = 0; channel < kChannels; ++channel)
-          ++sets[channel][run.pixel(x)[channel]];
+          ++sets[channel][run.value(x, channel)];
       }
       // A row holds far fewer than 2³² pixels, but a band of rows may not.
       if (run.y % 1024 == 1023 || run.y + 1 == rows.height()) {

@@ -69,6 +69,25 @@ struct SampleExtremes {
   std::array<std::int32_t, 3> low{65535, 65535, 65535};
 };
 
+// A palette's greys, read through a table, cannot be compared in vector
+// registers: which greys occur is marked instead, each grey once.
+template <typename Rows>
+SampleExtremes extremesOfIndexed(const Rows& rows) {
+  static_assert(Rows::Form::kGrey);
+  std::array<bool, 256> occurs{};
+  for (const auto run : rows) {
+    for (std::size_t x = 0; x < run.pixels; ++x)
+      occurs[static_cast<std::size_t>(run.value(x, 0))] = true;
+  }
+  SampleExtremes found;
+  for (std::int32_t grey = 0; grey < 256; ++grey) {
+    if (!occurs[static_cast<std::size_t>(grey)]) continue;
+    found.high[0] = std::max(found.high[0], grey);
+    found.low[0] = std::min(found.low[0], grey);
+  }
+  return found;
+}
+
 // Running extremes over blocks of three SSE2 registers, which hold a whole
 // number of pixels of any form (one to four samples), so that sample k of
 // a block is always sample k mod the pixel's size; folded into the colour
@@ -120,7 +139,12 @@ SampleExtremes extremesOf(const Rows& rows) {
 void ChannelExtremes::include(const BandView& rows) {
   walkSamples(rows, [this](const auto& band) {
     using Form = typename std::decay_t<decltype(band)>::Form;
-    const SampleExtremes found = extremesOf(band);
+    SampleExtremes found;
+    if constexpr (Form::kIndexed) {
+      found = extremesOfIndexed(band);
+    } else {
+      found = extremesOf(band);
+    }
     for (int channel = 0; channel < 3; ++channel) {
       const int source = Form::kGrey ? 0 : channel;
       white_[channel] = std::max(white_[channel], found.high[source]);

@@ -8,59 +8,59 @@
 // is handed the band's rows in that form, so that its inner loop sees a
 // fixed sample type and stride and keeps only its own arithmetic.
 //
-// A palette's indices are handed on as their greys, 8-bit grey samples: its
-// greys are looked up once per band and each row of indices becomes a row
-// of greys as the reader reaches it, so no reader sees a palette. The
-// mapping, which writes indices back, takes the form of the samples as
-// stored (withStoredForm) and keeps its palette in its tables.
+// A palette is read through its greys, looked up once per band: its form
+// says that its samples are indices (kIndexed), and a run gives each
+// index's grey as the sample's value, in the reader's own loop, so no
+// reader sees the palette. A palette whose greys are its indices is read as
+// the plain greys it is. The mapping, which writes indices back, takes the
+// form of the samples as stored (withStoredForm) and keeps its palette in
+// its tables.
 
 #include <array>
 #include <cstddef>
 #include <cstdint>
-#include <type_traits>
-#include <vector>
 
 #include "band_layout.h"
 #include "packed_color.h"
 
 namespace unveil {
 
-template <typename SampleType, int ColourChannels, bool Alpha>
+template <typename SampleType, int ColourChannels, bool Alpha, bool Indexed = false>
 struct SampleForm {
   using Sample = SampleType;
   static constexpr int kColourChannels = ColourChannels;
   static constexpr bool kGrey = ColourChannels == 1;
   static constexpr bool kAlpha = Alpha;
   static constexpr std::size_t kSamplesPerPixel = ColourChannels + (Alpha ? 1 : 0);
-
-  // Channel 0, 1 or 2 of the pixel: a grey in all three; alpha never.
-  static std::int32_t value(const Sample* pixel, int channel) { return pixel[kGrey ? 0 : channel]; }
+  // The samples are a palette's indices, their values its greys.
+  static constexpr bool kIndexed = Indexed;
 };
 
+// What a palette's indices are read as.
+using PaletteForm = SampleForm<std::uint8_t, 1, false, true>;
+
 // One row's pixels in one form, from `samples`; `y` is the row within the
-// band walked.
+// band walked. For indices, `greys` holds the grey of each.
 template <typename Form>
 struct SampleRun {
   using Sample = typename Form::Sample;
   const Sample* samples;
   std::size_t pixels;
   std::int32_t y;
+  const std::uint8_t* greys = nullptr;
 
   const Sample* pixel(std::size_t x) const { return samples + x * Form::kSamplesPerPixel; }
-  std::int32_t value(std::size_t x, int channel) const { return Form::value(pixel(x), channel); }
-  Channels colour(std::size_t x) const {
-    const Sample* at = pixel(x);
-    return {Form::value(at, 0), Form::value(at, 1), Form::value(at, 2)};
+  // Channel 0, 1 or 2 of the pixel: a grey in all three; alpha never.
+  std::int32_t value(std::size_t x, int channel) const {
+    const Sample sample = pixel(x)[Form::kGrey ? 0 : channel];
+    if constexpr (Form::kIndexed) return greys[sample];
+    return sample;
   }
+  Channels colour(std::size_t x) const { return {value(x, 0), value(x, 1), value(x, 2)}; }
 };
 
-// What a palette's indices are handed on as.
-using PaletteGreyForm = SampleForm<std::uint8_t, 1, false>;
-
 // The rows of a band in one form, a run a row, for a range-for: columns
-// firstColumn … firstColumn + columns − 1 of each row. A palette's row
-// becomes its greys when it is reached, into a row the rows keep, so a
-// run stays valid only until the next.
+// firstColumn … firstColumn + columns − 1 of each row.
 template <typename FormType>
 class SampleRows {
  public:
@@ -68,13 +68,11 @@ class SampleRows {
   using Sample = typename Form::Sample;
 
   SampleRows(const BandView& view, std::int32_t firstColumn, std::int32_t columns,
-             const std::array<std::uint8_t, 256>* greys = nullptr)
+             const std::uint8_t* greys = nullptr)
       : view_(view),
         firstColumn_(static_cast<std::size_t>(firstColumn)),
         columns_(static_cast<std::size_t>(columns)),
-        greys_(greys) {
-    if (greys_ != nullptr) greyRow_.resize(columns_);
-  }
+        greys_(greys) {}
 
   std::int32_t height() const { return view_.height; }
   std::size_t columns() const { return columns_; }
@@ -82,13 +80,7 @@ class SampleRows {
   SampleRun<Form> run(std::int32_t y) const {
     const auto* row =
         reinterpret_cast<const Sample*>(view_.row(y)) + firstColumn_ * Form::kSamplesPerPixel;
-    if constexpr (std::is_same_v<Form, PaletteGreyForm>) {
-      if (greys_ != nullptr) {
-        for (std::size_t x = 0; x < columns_; ++x) greyRow_[x] = (*greys_)[row[x]];
-        return {greyRow_.data(), columns_, y};
-      }
-    }
-    return {row, columns_, y};
+    return {row, columns_, y, greys_};
   }
 
   class Iterator {
@@ -112,8 +104,7 @@ class SampleRows {
   const BandView& view_;
   std::size_t firstColumn_;
   std::size_t columns_;
-  const std::array<std::uint8_t, 256>* greys_;
-  mutable std::vector<std::uint8_t> greyRow_;
+  const std::uint8_t* greys_;
 };
 
 namespace sample_walk {
@@ -140,20 +131,19 @@ decltype(auto) withStoredForm(const BandLayout& layout, Action&& action) {
 
 // reader(rows) once, with the SampleRows of columns firstColumn …
 // firstColumn + columns − 1 of every row of the view, in the form of its
-// colour samples (a palette's as their greys).
+// colour samples (a palette's indices read as their greys).
 template <typename Reader>
 void walkSamples(const BandView& view, std::int32_t firstColumn, std::int32_t columns,
                  Reader&& reader) {
   if (!view.layout.palette.empty()) {
     const std::array<std::uint8_t, 256> greys = greysOf(view.layout.palette);
-    // Every grey at its own index (everyGreyPalette, a greyscale JPEG's):
-    // the indices are the greys already.
     bool indicesAreGreys = view.layout.palette.size() == greys.size();
     for (std::size_t index = 0; index < greys.size() && indicesAreGreys; ++index)
       indicesAreGreys = greys[index] == index;
-    reader(SampleRows<PaletteGreyForm>(view, firstColumn, columns,
-                                       indicesAreGreys ? nullptr : &greys));
-    return;
+    if (!indicesAreGreys) {
+      reader(SampleRows<PaletteForm>(view, firstColumn, columns, greys.data()));
+      return;
+    }
   }
   withStoredForm(view.layout, [&](auto form) {
     reader(SampleRows<decltype(form)>(view, firstColumn, columns));
