@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "sample_walk.h"
+
 namespace unveil {
 
 PictureArea PictureArea::cutTo(std::int32_t pictureWidth, std::int32_t pictureHeight) const {
@@ -18,37 +20,29 @@ AreaMeasure::AreaMeasure(PictureArea area, std::int32_t channelMaximum) : area_(
   extremes_.black = {channelMaximum, channelMaximum, channelMaximum};
 }
 
-template <typename Sample>
-void AreaMeasure::includeRow(const Sample* row, const BandLayout& layout,
-                             const std::array<std::uint8_t, 256>& greys) {
-  const std::size_t stride = layout.samplesPerPixel();
-  const bool grey = layout.colourChannels == 1;
-  for (std::int32_t x = area_.x; x < area_.x + area_.width; ++x) {
-    const Sample* pixel = row + static_cast<std::size_t>(x) * stride;
-    for (int channel = 0; channel < 3; ++channel) {
-      std::int32_t value = pixel[grey ? 0 : channel];
-      if (!layout.palette.empty()) value = greys[static_cast<std::size_t>(value)];
-      sums_[channel] += static_cast<std::uint64_t>(value);
-      extremes_.white[channel] = std::max(extremes_.white[channel], value);
-      extremes_.black[channel] = std::min(extremes_.black[channel], value);
-    }
-  }
-}
-
 void AreaMeasure::include(const BandView& rows, std::int32_t firstRow) {
   const std::int32_t from = std::max(firstRow, area_.y);
   const std::int32_t to = std::min(firstRow + rows.height, area_.y + area_.height);
   if (from >= to) return;
-  const std::array<std::uint8_t, 256> greys =
-      rows.layout.palette.empty() ? std::array<std::uint8_t, 256>{} : greysOf(rows.layout.palette);
-  for (std::int32_t y = from; y < to; ++y) {
-    const std::uint8_t* row = rows.row(y - firstRow);
-    if (rows.layout.bits == 16) {
-      includeRow(reinterpret_cast<const std::uint16_t*>(row), rows.layout, greys);
-    } else {
-      includeRow(row, rows.layout, greys);
+  const BandView inArea{rows.layout, rows.row(from - firstRow), rows.width, to - from};
+  // Kept apart from the members while the rows are read, so that they stay
+  // in registers.
+  std::array<std::uint64_t, 3> sums = sums_;
+  FoundPoints extremes = extremes_;
+  walkSamples(inArea, area_.x, area_.width, [&](const auto& band) {
+    for (const auto run : band) {
+      for (std::size_t x = 0; x < run.pixels; ++x) {
+        for (int channel = 0; channel < 3; ++channel) {
+          const std::int32_t value = run.value(x, channel);
+          sums[channel] += static_cast<std::uint64_t>(value);
+          extremes.white[channel] = std::max(extremes.white[channel], value);
+          extremes.black[channel] = std::min(extremes.black[channel], value);
+        }
+      }
     }
-  }
+  });
+  sums_ = sums;
+  extremes_ = extremes;
 }
 
 std::array<std::int32_t, 3> AreaMeasure::mean() const {

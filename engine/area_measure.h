@@ -49,11 +49,6 @@ class AreaMeasure {
   const FoundPoints& extremes() const { return extremes_; }
 
  private:
-  // A palette's indices count with their greys.
-  template <typename Sample>
-  void includeRow(const Sample* row, const BandLayout& layout,
-                  const std::array<std::uint8_t, 256>& greys);
-
   PictureArea area_;
   std::array<std::uint64_t, 3> sums_{};
   FoundPoints extremes_;

@@ -4,17 +4,17 @@
 #include <stdexcept>
 
 #include "row_bands.h"
+#include "sample_walk.h"
 
 namespace unveil {
 
 // The inner loop: every pixel's colour samples through their tables, alpha
-// copied. One instance per sample type and samples per pixel, so that the
-// compiler sees a fixed stride.
-template <typename Sample, int SamplesPerPixel>
+// copied. One instance per form, so that the compiler sees a fixed stride.
+template <typename Form>
 void mapSamples(const BandMapping& mapping, const std::uint8_t* in, std::uint8_t* out,
                 std::size_t pixels) {
-  constexpr bool kColour = SamplesPerPixel >= 3;
-  constexpr bool kAlpha = SamplesPerPixel == 2 || SamplesPerPixel == 4;
+  using Sample = typename Form::Sample;
+  constexpr std::size_t kStride = Form::kSamplesPerPixel;
   const auto table = [&](int channel) {
     if constexpr (sizeof(Sample) == 1) {
       return mapping.bytes_[static_cast<std::size_t>(channel)].data();
@@ -23,52 +23,31 @@ void mapSamples(const BandMapping& mapping, const std::uint8_t* in, std::uint8_t
     }
   };
   const Sample* first = table(0);
-  const Sample* second = kColour ? table(1) : first;
-  const Sample* third = kColour ? table(2) : first;
+  const Sample* second = Form::kGrey ? first : table(1);
+  const Sample* third = Form::kGrey ? first : table(2);
   const auto* from = reinterpret_cast<const Sample*>(in);
   auto* to = reinterpret_cast<Sample*>(out);
   for (std::size_t pixel = 0; pixel < pixels; ++pixel) {
-    const Sample* source = from + pixel * SamplesPerPixel;
-    Sample* target = to + pixel * SamplesPerPixel;
+    const Sample* source = from + pixel * kStride;
+    Sample* target = to + pixel * kStride;
     target[0] = first[source[0]];
-    if constexpr (kColour) {
+    if constexpr (!Form::kGrey) {
       target[1] = second[source[1]];
       target[2] = third[source[2]];
     }
-    if constexpr (kAlpha) target[SamplesPerPixel - 1] = source[SamplesPerPixel - 1];
-  }
-}
-
-template <typename Sample>
-BandMapping::Mapper BandMapping::mapperOf(std::size_t samplesPerPixel) {
-  switch (samplesPerPixel) {
-    case 1:
-      return mapSamples<Sample, 1>;
-    case 2:
-      return mapSamples<Sample, 2>;
-    case 3:
-      return mapSamples<Sample, 3>;
-    default:
-      return mapSamples<Sample, 4>;
+    if constexpr (Form::kAlpha) target[kStride - 1] = source[kStride - 1];
   }
 }
 
 namespace {
 
-// The colour of the pixel at `x` of a row: a grey's value (a palette
-// index's grey) in all three channels.
-Channels colourAt(const BandLayout& layout, const std::array<std::uint8_t, 256>& greys,
-                  const std::uint8_t* row, std::int32_t x) {
-  const std::size_t at = static_cast<std::size_t>(x) * layout.samplesPerPixel();
-  std::int32_t samples[3];
-  const int count = layout.colourChannels;
-  for (int channel = 0; channel < count; ++channel) {
-    samples[channel] = layout.bits == 16 ? reinterpret_cast<const std::uint16_t*>(row)[at + channel]
-                                         : row[at + channel];
-  }
-  if (count == 3) return {samples[0], samples[1], samples[2]};
-  const std::int32_t grey = layout.palette.empty() ? samples[0] : greys[samples[0]];
-  return {grey, grey, grey};
+// The colour of the pixel at (x, y): a grey's (a palette index's grey) in
+// all three channels.
+Channels colourAt(const BandView& rows, std::int32_t x, std::int32_t y) {
+  Channels colour{};
+  walkSamples(BandView{rows.layout, rows.row(y), rows.width, 1}, x, 1,
+              [&colour](const auto& pixel) { colour = pixel.run(0).colour(0); });
+  return colour;
 }
 
 }  // namespace
@@ -81,8 +60,7 @@ BandMapping::BandMapping(const BandLayout& layout) : layout_(layout) {
   for (std::size_t value = 0; value < identity.size(); ++value)
     identity[value] = static_cast<std::uint16_t>(value);
   for (int channel = 0; channel < layout.colourChannels; ++channel) lookup_[channel] = identity;
-  mapper_ = layout.bits == 16 ? mapperOf<std::uint16_t>(layout.samplesPerPixel())
-                              : mapperOf<std::uint8_t>(layout.samplesPerPixel());
+  mapper_ = withStoredForm(layout, [](auto form) -> Mapper { return mapSamples<decltype(form)>; });
   keepBytes();
 }
 
@@ -133,7 +111,6 @@ std::exception_ptr pressWholeRows(const BandView& in, std::uint8_t* out,
   const BandLayout& layout = in.layout;
   const std::int32_t width = in.width;
   const std::int32_t height = in.height;
-  const std::array<std::uint8_t, 256> greys = greysOf(layout.palette);
 
   // The first failing pixel: the smallest column holding one, and in it the
   // smallest row. Nothing is written before it is known.
@@ -141,13 +118,14 @@ std::exception_ptr pressWholeRows(const BandView& in, std::uint8_t* out,
   std::int32_t failingRow = height;
   if (tables.anyFails()) {
     std::vector<std::int32_t> firstFailingRow(static_cast<std::size_t>(width), height);
-    for (std::int32_t y = 0; y < height; ++y) {
-      const std::uint8_t* row = in.row(y);
-      for (std::int32_t x = 0; x < width; ++x) {
-        if (firstFailingRow[x] == height && tables.fails(colourAt(layout, greys, row, x)))
-          firstFailingRow[x] = y;
+    walkSamples(in, [&](const auto& rows) {
+      for (const auto run : rows) {
+        for (std::size_t x = 0; x < run.pixels; ++x) {
+          if (firstFailingRow[x] == height && tables.fails(run.colour(x)))
+            firstFailingRow[x] = run.y;
+        }
       }
-    }
+    });
     const auto found = std::find_if(firstFailingRow.begin(), firstFailingRow.end(),
                                     [height](std::int32_t row) { return row < height; });
     if (found != firstFailingRow.end()) {
@@ -170,7 +148,7 @@ std::exception_ptr pressWholeRows(const BandView& in, std::uint8_t* out,
                 }
               });
   if (failingColumn == width) return nullptr;
-  return tables.failureOf(colourAt(layout, greys, in.row(failingRow), failingColumn));
+  return tables.failureOf(colourAt(in, failingColumn, failingRow));
 }
 
 }  // namespace unveil

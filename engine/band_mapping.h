@@ -7,7 +7,7 @@
 // results become the grey nearest their mean (for a palette, the palette's
 // closest grey, as writing the result into a grey palette picture does);
 // alpha is left as it is. The loop over a band is chosen once per layout,
-// instantiated per sample type and samples per pixel.
+// instantiated per form of the samples as stored (sample_walk.h).
 //
 // The lookup stands for the pixel loop only while no value's computation
 // fails: where one could, which pixel fails first depends on the whole
@@ -41,12 +41,9 @@ class BandMapping {
  private:
   using Mapper = void (*)(const BandMapping&, const std::uint8_t*, std::uint8_t*, std::size_t);
   friend std::exception_ptr pressWholeRows(const BandView&, std::uint8_t*, const ChannelTables&);
-  template <typename Sample, int SamplesPerPixel>
+  // The loop for samples of one form (sample_walk.h).
+  template <typename Form>
   friend void mapSamples(const BandMapping&, const std::uint8_t*, std::uint8_t*, std::size_t);
-
-  // The loop for samples of that type and count.
-  template <typename Sample>
-  static Mapper mapperOf(std::size_t samplesPerPixel);
 
   // Follows the mapping with the tables' results, failing values or not.
   void follow(const ChannelTables& tables);

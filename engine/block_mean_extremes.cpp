@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "sample_walk.h"
+
 namespace unveil {
 
 BlockMeanExtremes::BlockMeanExtremes(std::int32_t blockSize, std::int32_t channelMaximum)
@@ -9,50 +11,32 @@ BlockMeanExtremes::BlockMeanExtremes(std::int32_t blockSize, std::int32_t channe
   points_.black = {channelMaximum, channelMaximum, channelMaximum};
 }
 
-template <typename Sample>
-void BlockMeanExtremes::addRow(const BandView& rows, std::int32_t y) {
-  const BandLayout& layout = rows.layout;
-  const auto* row = reinterpret_cast<const Sample*>(rows.row(y));
-  const std::size_t stride = layout.samplesPerPixel();
-  const int channels = layout.colourChannels;
-  for (std::int32_t x = 0; x < width_; ++x) {
-    std::array<std::uint64_t, 3>& sum = sums_[static_cast<std::size_t>(x / blockSize_)];
-    const Sample* pixel = row + static_cast<std::size_t>(x) * stride;
-    for (int channel = 0; channel < 3; ++channel)
-      sum[channel] += pixel[channels == 1 ? 0 : channel];
-  }
-}
-
 void BlockMeanExtremes::include(const BandView& rows) {
   if (sums_.empty()) {
     width_ = rows.width;
     sums_.resize(static_cast<std::size_t>((width_ + blockSize_ - 1) / blockSize_));
   }
-  // A palette's indices become their greys first, a row at a time.
-  std::vector<std::uint8_t> greyRow;
-  std::array<std::uint8_t, 256> greys{};
-  if (!rows.layout.palette.empty()) {
-    greyRow.resize(static_cast<std::size_t>(width_));
-    greys = greysOf(rows.layout.palette);
-  }
-  BandLayout greyLayout;
-  greyLayout.colourChannels = 1;
-  for (std::int32_t y = 0; y < rows.height; ++y) {
-    if (!greyRow.empty()) {
-      std::transform(rows.row(y), rows.row(y) + width_, greyRow.begin(),
-                     [&](std::uint8_t index) { return greys[index]; });
-      addRow<std::uint8_t>(BandView{greyLayout, greyRow.data(), width_, 1}, 0);
-    } else if (rows.layout.bits == 16) {
-      addRow<std::uint16_t>(rows, y);
-    } else {
-      addRow<std::uint8_t>(rows, y);
+  walkSamples(rows, 0, width_, [this](const auto& band) {
+    for (const auto run : band) {
+      for (std::size_t block = 0; block < sums_.size(); ++block) {
+        const std::size_t first = block * static_cast<std::size_t>(blockSize_);
+        const std::size_t end = std::min(first + static_cast<std::size_t>(blockSize_), run.pixels);
+        // A row's part of the block, summed apart so that it stays in
+        // registers.
+        std::array<std::uint64_t, 3> part{};
+        for (std::size_t x = first; x < end; ++x) {
+          for (int channel = 0; channel < 3; ++channel)
+            part[channel] += static_cast<std::uint64_t>(run.value(x, channel));
+        }
+        for (int channel = 0; channel < 3; ++channel) sums_[block][channel] += part[channel];
+      }
+      if (++rowsInBlockRow_ == blockSize_) {
+        closeBlockRow(points_);
+        std::fill(sums_.begin(), sums_.end(), std::array<std::uint64_t, 3>{});
+        rowsInBlockRow_ = 0;
+      }
     }
-    if (++rowsInBlockRow_ == blockSize_) {
-      closeBlockRow(points_);
-      std::fill(sums_.begin(), sums_.end(), std::array<std::uint64_t, 3>{});
-      rowsInBlockRow_ = 0;
-    }
-  }
+  });
 }
 
 void BlockMeanExtremes::closeBlockRow(FoundPoints& points) const {

@@ -28,8 +28,6 @@ class BlockMeanExtremes {
   FoundPoints points() const;
 
  private:
-  template <typename Sample>
-  void addRow(const BandView& rows, std::int32_t y);
   // Folds the summed block row into the extremes.
   void closeBlockRow(FoundPoints& points) const;
 

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <stdexcept>
 
+#include "sample_walk.h"
+
 namespace unveil {
 
 std::optional<ClipShare> parseClipShare(std::string_view text) {
@@ -28,24 +30,50 @@ std::optional<ClipShare> parseClipShare(std::string_view text) {
   if (perMillion >= ClipShare::kWhole / 2) return std::nullopt;
   return ClipShare{perMillion};
 }
+
 namespace {
 
-// Every colour sample of the rows counted, at any depth; a grey in all
-// three channels.
-template <typename Sample>
-void countSamples(const BandView& rows, std::array<std::vector<std::int64_t>, 3>& counts) {
-  const BandLayout& layout = rows.layout;
-  const std::size_t stride = layout.samplesPerPixel();
-  const std::size_t width = static_cast<std::size_t>(rows.width);
-  const std::size_t green = layout.grey() ? 0 : 1;
-  const std::size_t blue = layout.grey() ? 0 : 2;
-  for (std::int32_t y = 0; y < rows.height; ++y) {
-    const auto* row = reinterpret_cast<const Sample*>(rows.row(y));
-    for (std::size_t x = 0; x < width; ++x) {
-      const Sample* pixel = row + x * stride;
-      ++counts[0][pixel[0]];
-      ++counts[1][pixel[green]];
-      ++counts[2][pixel[blue]];
+using Counts = std::array<std::vector<std::int64_t>, 3>;
+
+// Every colour sample of the rows counted, a grey in all three channels.
+// 8-bit samples go into two sets of 32-bit counters, taken by alternate
+// pixels so that neighbouring equal values do not wait on one another's
+// increments, a grey counted once and added to all three channels with the
+// sets; 16-bit samples, whose counters would not stay in the caches, go
+// straight into the counts.
+template <typename Rows>
+void countSamples(const Rows& rows, Counts& counts) {
+  using Form = typename Rows::Form;
+  constexpr int kChannels = Form::kColourChannels;
+  if constexpr (sizeof(typename Form::Sample) == 2) {
+    for (const SampleRun<Form> run : rows) {
+      for (std::size_t x = 0; x < run.pixels; ++x) {
+        for (int channel = 0; channel < 3; ++channel) ++counts[channel][run.value(x, channel)];
+      }
+    }
+  } else {
+    std::array<std::array<std::uint32_t, kChannelValueCount>, 2 * kChannels> sets{};
+    for (const SampleRun<Form> run : rows) {
+      std::size_t x = 0;
+      for (; x + 1 < run.pixels; x += 2) {
+        for (int channel = 0; channel < kChannels; ++channel) {
+          ++sets[channel][run.value(x, channel)];
+          ++sets[kChannels + channel][run.value(x + 1, channel)];
+        }
+      }
+      if (x < run.pixels) {
+        for (int channel = 0; channel < kChannels; ++channel)
+          ++sets[channel][run.value(x, channel)];
+      }
+      // A row holds far fewer than 2³² pixels, but a band of rows may not.
+      if (run.y % 1024 == 1023 || run.y + 1 == rows.height()) {
+        for (int channel = 0; channel < 3; ++channel) {
+          const int set = Form::kGrey ? 0 : channel;
+          for (std::size_t value = 0; value < kChannelValueCount; ++value)
+            counts[channel][value] += sets[set][value] + sets[kChannels + set][value];
+        }
+        sets = {};
+      }
     }
   }
 }
@@ -63,50 +91,7 @@ void ChannelHistograms::include(const BandView& rows) {
     throw std::invalid_argument("rows of another depth than the histograms'");
   if (rows.height <= 0 || rows.width <= 0) return;
   pixels_ += std::int64_t{rows.width} * rows.height;
-  if (!layout.palette.empty()) {
-    std::array<std::int64_t, 256> uses{};
-    for (std::int32_t y = 0; y < rows.height; ++y) {
-      const std::uint8_t* row = rows.row(y);
-      for (std::int32_t x = 0; x < rows.width; ++x) ++uses[row[x]];
-    }
-    const std::array<std::uint8_t, 256> greys = greysOf(layout.palette);
-    for (std::size_t index = 0; index < layout.palette.size(); ++index) {
-      for (auto& counts : counts_) counts[greys[index]] += uses[index];
-    }
-    return;
-  }
-  if (layout.bits == 16) return countSamples<std::uint16_t>(rows, counts_);
-  if (layout.grey() || layout.alpha) return countSamples<std::uint8_t>(rows, counts_);
-  // 8-bit R, G, B, the common case: two counters per channel, taken
-  // alternately, so that neighbouring equal values do not wait on one
-  // another's increments.
-  std::array<std::array<std::uint32_t, kChannelValueCount>, 6> counts{};
-  const std::int32_t width = rows.width;
-  for (std::int32_t y = 0; y < rows.height; ++y) {
-    const std::uint8_t* row = rows.row(y);
-    std::int32_t x = 0;
-    for (; x + 1 < width; x += 2) {
-      const std::uint8_t* pair = row + 3 * x;
-      ++counts[0][pair[0]];
-      ++counts[1][pair[1]];
-      ++counts[2][pair[2]];
-      ++counts[3][pair[3]];
-      ++counts[4][pair[4]];
-      ++counts[5][pair[5]];
-    }
-    if (x < width) {
-      for (int channel = 0; channel < 3; ++channel) ++counts[channel][row[3 * x + channel]];
-    }
-    // A row holds far fewer than 2³² pixels, but a band of rows may not.
-    if (y % 1024 == 1023 || y + 1 == rows.height) {
-      for (int channel = 0; channel < 3; ++channel) {
-        for (std::size_t value = 0; value < kChannelValueCount; ++value) {
-          counts_[channel][value] += counts[channel][value] + counts[channel + 3][value];
-        }
-      }
-      counts = {};
-    }
-  }
+  walkSamples(rows, [this](const auto& band) { countSamples(band, counts_); });
 }
 
 void ChannelHistograms::include(const ChannelHistograms& other) {

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "row_bands.h"
+#include "sample_walk.h"
 
 namespace unveil {
 
@@ -24,84 +25,132 @@ void ChannelExtremes::include(const ChannelExtremes& other) {
   }
 }
 
-void ChannelExtremes::include(const BandView& rows) {
-  const BandLayout& layout = rows.layout;
-  const std::int32_t width = rows.width;
-  if (!layout.palette.empty()) {
-    // Which palette entries occur, then their colours.
-    std::array<bool, 256> used{};
-    for (std::int32_t y = 0; y < rows.height; ++y) {
-      const std::uint8_t* row = rows.row(y);
-      for (std::int32_t x = 0; x < width; ++x) used[row[x]] = true;
-    }
-    const std::array<std::uint8_t, 256> greys = greysOf(layout.palette);
-    for (std::size_t index = 0; index < layout.palette.size(); ++index) {
-      if (used[index]) include(Channels{greys[index], greys[index], greys[index]});
-    }
-    return;
+namespace {
+
+// SSE2 lanes of one sample type: 16 bytes, or 8 std::uint16_t, which SSE2
+// compares only as signed numbers, so a 16-bit sample is held with its top
+// bit flipped, which orders it among the signed lanes as it is among the
+// unsigned samples.
+template <typename Sample>
+struct Lanes;
+
+template <>
+struct Lanes<std::uint8_t> {
+  static __m128i load(const std::uint8_t* at) {
+    return _mm_loadu_si128(reinterpret_cast<const __m128i*>(at));
   }
-  if (layout.bits == 16) return includeSamples<std::uint16_t>(rows);
-  if (layout.grey() || layout.alpha) return includeSamples<std::uint8_t>(rows);
-  // 8-bit R, G, B, the window's pictures: running extremes over blocks of
-  // 48 bytes (16 whole pixels, three SSE2 registers), so that byte k of a
-  // block is always channel k mod 3; folded into the three channels at the
-  // end.
-  constexpr std::size_t kBlock = 48;
-  __m128i high[3] = {_mm_setzero_si128(), _mm_setzero_si128(), _mm_setzero_si128()};
-  __m128i low[3] = {_mm_set1_epi8(-1), _mm_set1_epi8(-1), _mm_set1_epi8(-1)};
-  alignas(16) std::array<std::uint8_t, kBlock> tailHigh;
-  alignas(16) std::array<std::uint8_t, kBlock> tailLow;
-  tailHigh.fill(0);
-  tailLow.fill(255);
-  const std::size_t rowBytes = static_cast<std::size_t>(width) * 3;
-  for (std::int32_t y = 0; y < rows.height; ++y) {
-    const std::uint8_t* row = rows.row(y);
-    std::size_t offset = 0;
-    for (; offset + kBlock <= rowBytes; offset += kBlock) {
-      for (int part = 0; part < 3; ++part) {
-        const __m128i bytes =
-            _mm_loadu_si128(reinterpret_cast<const __m128i*>(row + offset + 16 * part));
-        high[part] = _mm_max_epu8(high[part], bytes);
-        low[part] = _mm_min_epu8(low[part], bytes);
-      }
-    }
-    for (std::size_t k = 0; offset + k < rowBytes; ++k) {
-      tailHigh[k] = std::max(tailHigh[k], row[offset + k]);
-      tailLow[k] = std::min(tailLow[k], row[offset + k]);
-    }
+  static __m128i max(__m128i a, __m128i b) { return _mm_max_epu8(a, b); }
+  static __m128i min(__m128i a, __m128i b) { return _mm_min_epu8(a, b); }
+  static __m128i lowest() { return _mm_setzero_si128(); }
+  static __m128i highest() { return _mm_set1_epi8(-1); }
+  static void store(__m128i lanes, std::uint8_t* at) {
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(at), lanes);
   }
-  alignas(16) std::array<std::uint8_t, kBlock> blockHigh;
-  alignas(16) std::array<std::uint8_t, kBlock> blockLow;
-  for (int part = 0; part < 3; ++part) {
-    _mm_store_si128(reinterpret_cast<__m128i*>(blockHigh.data() + 16 * part), high[part]);
-    _mm_store_si128(reinterpret_cast<__m128i*>(blockLow.data() + 16 * part), low[part]);
+};
+
+template <>
+struct Lanes<std::uint16_t> {
+  static __m128i topBit() { return _mm_set1_epi16(-32768); }
+  static __m128i load(const std::uint16_t* at) {
+    return _mm_xor_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(at)), topBit());
   }
-  for (std::size_t k = 0; k < kBlock; ++k) {
-    const std::size_t channel = k % 3;
-    white_[channel] = std::max<std::int32_t>({white_[channel], blockHigh[k], tailHigh[k]});
-    black_[channel] = std::min<std::int32_t>({black_[channel], blockLow[k], tailLow[k]});
+  static __m128i max(__m128i a, __m128i b) { return _mm_max_epi16(a, b); }
+  static __m128i min(__m128i a, __m128i b) { return _mm_min_epi16(a, b); }
+  static __m128i lowest() { return topBit(); }
+  static __m128i highest() { return _mm_set1_epi16(32767); }
+  static void store(__m128i lanes, std::uint16_t* at) {
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(at), _mm_xor_si128(lanes, topBit()));
   }
+};
+
+// Per colour channel of the rows' form, the largest and the smallest sample.
+struct SampleExtremes {
+  std::array<std::int32_t, 3> high{0, 0, 0};
+  std::array<std::int32_t, 3> low{65535, 65535, 65535};
+};
+
+// A palette's greys, read through a table, cannot be compared in vector
+// registers: which greys occur is marked instead, each grey once.
+template <typename Rows>
+SampleExtremes extremesOfIndexed(const Rows& rows) {
+  static_assert(Rows::Form::kGrey);
+  std::array<bool, 256> occurs{};
+  for (const auto run : rows) {
+    for (std::size_t x = 0; x < run.pixels; ++x)
+      occurs[static_cast<std::size_t>(run.value(x, 0))] = true;
+  }
+  SampleExtremes found;
+  for (std::int32_t grey = 0; grey < 256; ++grey) {
+    if (!occurs[static_cast<std::size_t>(grey)]) continue;
+    found.high[0] = std::max(found.high[0], grey);
+    found.low[0] = std::min(found.low[0], grey);
+  }
+  return found;
 }
 
-template <typename Sample>
-void ChannelExtremes::includeSamples(const BandView& rows) {
-  const BandLayout& layout = rows.layout;
-  const std::size_t stride = layout.samplesPerPixel();
-  const std::size_t channels = static_cast<std::size_t>(layout.colourChannels);
-  for (std::int32_t y = 0; y < rows.height; ++y) {
-    const auto* row = reinterpret_cast<const Sample*>(rows.row(y));
-    for (std::size_t x = 0; x < static_cast<std::size_t>(rows.width); ++x) {
-      for (std::size_t channel = 0; channel < channels; ++channel) {
-        const std::int32_t value = row[x * stride + channel];
-        white_[channel] = std::max(white_[channel], value);
-        black_[channel] = std::min(black_[channel], value);
+// Running extremes over blocks of three SSE2 registers, which hold a whole
+// number of pixels of any form (one to four samples), so that sample k of
+// a block is always sample k mod the pixel's size; folded into the colour
+// channels at the end, alpha left out.
+template <typename Rows>
+SampleExtremes extremesOf(const Rows& rows) {
+  using Form = typename Rows::Form;
+  using Sample = typename Form::Sample;
+  using SampleLanes = Lanes<Sample>;
+  constexpr std::size_t kStride = Form::kSamplesPerPixel;
+  constexpr std::size_t kLanes = 16 / sizeof(Sample);
+  constexpr std::size_t kBlock = 3 * kLanes;
+  static_assert(kBlock % kStride == 0);
+  SampleExtremes found;
+  const auto include = [&found](std::size_t channel, std::int32_t high, std::int32_t low) {
+    if (channel >= static_cast<std::size_t>(Form::kColourChannels)) return;
+    found.high[channel] = std::max(found.high[channel], high);
+    found.low[channel] = std::min(found.low[channel], low);
+  };
+  __m128i high[3] = {SampleLanes::lowest(), SampleLanes::lowest(), SampleLanes::lowest()};
+  __m128i low[3] = {SampleLanes::highest(), SampleLanes::highest(), SampleLanes::highest()};
+  for (const SampleRun<Form> run : rows) {
+    const std::size_t samples = run.pixels * kStride;
+    std::size_t offset = 0;
+    for (; offset + kBlock <= samples; offset += kBlock) {
+      for (int part = 0; part < 3; ++part) {
+        const __m128i lanes = SampleLanes::load(run.samples + offset + kLanes * part);
+        high[part] = SampleLanes::max(high[part], lanes);
+        low[part] = SampleLanes::min(low[part], lanes);
       }
     }
+    for (std::size_t k = 0; offset + k < samples; ++k) {
+      const Sample sample = run.samples[offset + k];
+      include(k % kStride, sample, sample);
+    }
   }
-  if (channels == 1) {
-    white_[1] = white_[2] = white_[0];
-    black_[1] = black_[2] = black_[0];
+  alignas(16) std::array<Sample, kBlock> blockHigh;
+  alignas(16) std::array<Sample, kBlock> blockLow;
+  for (std::size_t part = 0; part < 3; ++part) {
+    SampleLanes::store(high[part], blockHigh.data() + kLanes * part);
+    SampleLanes::store(low[part], blockLow.data() + kLanes * part);
   }
+  for (std::size_t k = 0; k < kBlock; ++k) include(k % kStride, blockHigh[k], blockLow[k]);
+  return found;
+}
+
+}  // namespace
+
+void ChannelExtremes::include(const BandView& rows) {
+  walkSamples(rows, [this](const auto& band) {
+    using Form = typename std::decay_t<decltype(band)>::Form;
+    SampleExtremes found;
+    if constexpr (Form::kIndexed) {
+      found = extremesOfIndexed(band);
+    } else {
+      found = extremesOf(band);
+    }
+    for (int channel = 0; channel < 3; ++channel) {
+      const int source = Form::kGrey ? 0 : channel;
+      white_[channel] = std::max(white_[channel], found.high[source]);
+      black_[channel] = std::min(black_[channel], found.low[source]);
+    }
+  });
 }
 
 namespace {

@@ -32,9 +32,6 @@ class ChannelExtremes {
   const std::array<std::int32_t, 3>& black() const { return black_; }
 
  private:
-  template <typename Sample>
-  void includeSamples(const BandView& rows);
-
   std::array<std::int32_t, 3> white_{0, 0, 0};
   std::array<std::int32_t, 3> black_;
 };

@@ -1,7 +1,10 @@
 #!/usr/bin/env bash
 # Benchmarks, in one run on this machine:
 #   1. one press of each inversion through the engine on a 24-megapixel
-#      picture, table path against the pixel-by-pixel reference path;
+#      picture, table path against the pixel-by-pixel reference path; and
+#      each reader of a band's samples (the finder's extremes and
+#      histograms, the area measure, the block means, the mapping, a
+#      failing whole press) on every layout;
 #   2. the window loading a 24-megapixel JPEG, inverting it and repainting,
 #      at actual size and fitted into the window (skipped when the build has
 #      no window, UNVEIL_BUILD_APP=OFF);
@@ -29,7 +32,7 @@ runs=${BENCH_RUNS:-3}
 
 # The window and its benchmark exist only in a build configured with the
 # window (UNVEIL_BUILD_APP, on by default).
-targets=(unveil-cli engine_benchmarks make_bench_inputs codec_timing)
+targets=(unveil-cli engine_benchmarks sample_walk_benchmarks make_bench_inputs codec_timing)
 with_window=false
 if grep -q '^UNVEIL_BUILD_APP:BOOL=ON$' "$build/CMakeCache.txt"; then
   with_window=true
@@ -44,6 +47,10 @@ deep_input="$data/grainy-24mp-16bit.tif"
 
 echo "== One press through the engine =="
 "$build/bench/engine_benchmarks"
+
+echo
+echo "== Each reader of a band's samples, on every layout (6000 x 500) =="
+"$build/bench/sample_walk_benchmarks"
 
 echo
 echo "== The window =="
