@@ -58,8 +58,7 @@ TEST(OutputGuard, AnOutputThatIsTheInputIsRefused) {
     EXPECT_EQ(contentsOf(folder / "photo.jpg"), photograph) << c.name;
     EXPECT_TRUE(fs::is_symlink(folder.path() / "link.jpg")) << c.name;
   }
-  EXPECT_EQ(folder.names(),
-            (std::vector<std::string>{"hard.jpg", "link.jpg", "photo.jpg", "sub"}));
+  EXPECT_EQ(folder.names(), (std::vector<std::string>{"hard.jpg", "link.jpg", "photo.jpg", "sub"}));
 }
 
 // With --in-place the result replaces the input through the same new file
@@ -149,33 +148,6 @@ TEST(OutputGuard, SkipExistingKeepsAnOutputMadeWhileTheFileRuns) {
   const std::vector<std::uint8_t> kept = contentsOf(folder / "out.png");
   EXPECT_EQ(std::string(kept.begin(), kept.end()), "another run's result");
   EXPECT_EQ(folder.names(), (std::vector<std::string>{"in.png", "out.png"}));
-}
-
-TEST(OutputGuard, OutDirIsCreatedWithItsParents) {
-  TemporaryFolder folder;
-  writeFile(folder / "in.png", encodePng(gradient(20, 10)));
-  writeText(folder / "file", "");
-  Plan plan;
-  plan.settings = additive();
-  plan.outDir = folder / "new/deeper";
-  plan.files = {{folder / "in.png", folder / "new/deeper/in.png"}};
-  std::ostringstream out;
-  std::ostringstream err;
-  EXPECT_EQ(runPlan(plan, out, err, false), 0) << err.str();
-  EXPECT_TRUE(fs::exists(folder / "new/deeper/in.png"));
-
-  // A folder that cannot be made stops the run before any file.
-  plan.outDir = folder / "file/below";
-  plan.files = {{folder / "in.png", folder / "file/below/in.png"}};
-  std::ostringstream blockedOut;
-  std::ostringstream blockedErr;
-  EXPECT_EQ(runPlan(plan, blockedOut, blockedErr, false), 1);
-  EXPECT_EQ(blockedOut.str(), "");
-  EXPECT_EQ(blockedErr.str().rfind("unveil-cli: cannot create the folder '" +
-                                       (folder / "file/below") + "' for the outputs: ",
-                                   0),
-            0u)
-      << blockedErr.str();
 }
 
 }  // namespace

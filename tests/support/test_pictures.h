@@ -12,13 +12,16 @@
 namespace unveil::testing {
 
 // A direct-colour picture whose channels vary with the position, so that
-// rows, columns and channels cannot be confused.
-inline Picture gradient(std::int32_t width, std::int32_t height) {
+// rows, columns and channels cannot be confused, nor a picture shown
+// shifted, scaled wrongly or from the wrong slot; another seed, another
+// picture of the same size.
+inline Picture gradient(std::int32_t width, std::int32_t height, std::int32_t seed = 0) {
   Picture picture = Picture::directColour(width, height);
   for (std::int32_t x = 0; x < width; ++x) {
     for (std::int32_t y = 0; y < height; ++y) {
       picture.writePixel(
-          x, y, packColor((x * 37 + y * 11) % 256, (x * 5 + y * 53) % 256, (x * y + 90) % 256));
+          x, y,
+          packColor((x * 37 + y * 11 + seed) % 256, (x * 5 + y * 53) % 256, (x * y + 90) % 256));
     }
   }
   return picture;
