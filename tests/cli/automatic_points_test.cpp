@@ -14,6 +14,7 @@
 #include "picture_codecs.h"
 #include "report.h"
 #include "temporary_folder.h"
+#include "test_pictures.h"
 #include "tiff_format.h"
 
 namespace unveil {
@@ -21,23 +22,9 @@ namespace {
 
 using namespace unveil::testing;
 
-// A grey ground with a light and a dark square, 16 pixels a side on the
-// JPEG's block grid, so that the blocks inside them are the squares' colours.
-constexpr Channels kGround{128, 128, 128};
-constexpr Channels kLight{230, 220, 210};
-constexpr Channels kDark{25, 30, 35};
-
+// The squares on a grey ground.
 Picture hardEdges() {
-  Picture picture = Picture::directColour(64, 64);
-  for (std::int32_t y = 0; y < 64; ++y) {
-    for (std::int32_t x = 0; x < 64; ++x) {
-      const bool light = x >= 8 && x < 24 && y >= 8 && y < 24;
-      const bool dark = x >= 40 && x < 56 && y >= 32 && y < 48;
-      const Channels c = light ? kLight : dark ? kDark : kGround;
-      picture.writePixel(x, y, packColor(c.R, c.G, c.B));
-    }
-  }
-  return picture;
+  return squaresOnGround({128, 128, 128});
 }
 
 TEST(AutomaticPoints, OnALosslessFileAreThePixelsExtremesAsWithClipZero) {
@@ -68,15 +55,17 @@ TEST(AutomaticPoints, OnAJpegLeaveOutTheRingingBesideHardEdges) {
   const PanelReading& pixels = exact.outcome.reading;
   std::int32_t overshoot = 0;
   for (int channel = 0; channel < 3; ++channel) {
-    overshoot = std::max({overshoot, pixels.white[channel] - channels(kLight)[channel],
-                          channels(kDark)[channel] - pixels.black[channel]});
+    overshoot = std::max({overshoot, pixels.white[channel] - channels(kLightSquare)[channel],
+                          channels(kDarkSquare)[channel] - pixels.black[channel]});
   }
   ASSERT_GE(overshoot, 4);
 
   const CliRun automatic = succeedingRun({"find", "--clip", "auto", folder / "edges.jpg"});
   for (int channel = 0; channel < 3; ++channel) {
-    EXPECT_NEAR(automatic.outcome.reading.white[channel], channels(kLight)[channel], 1) << channel;
-    EXPECT_NEAR(automatic.outcome.reading.black[channel], channels(kDark)[channel], 1) << channel;
+    EXPECT_NEAR(automatic.outcome.reading.white[channel], channels(kLightSquare)[channel], 1)
+        << channel;
+    EXPECT_NEAR(automatic.outcome.reading.black[channel], channels(kDarkSquare)[channel], 1)
+        << channel;
   }
   EXPECT_EQ(nlohmann::json::parse(automatic.json())["found_on"], "8x8 block means");
   EXPECT_NE(automatic.readable().find(" found on 8x8 block means"), std::string::npos)

@@ -21,6 +21,7 @@
 #include "png_format.h"
 #include "sample_files.h"
 #include "temporary_folder.h"
+#include "test_pictures.h"
 #include "tiff_format.h"
 
 namespace unveil {
@@ -28,21 +29,10 @@ namespace {
 
 using namespace unveil::testing;
 
-// A grey ground with a light and a dark square on the 8 × 8 grid, and two
-// clipped specks: the pixels' extremes are the specks, the block means'
-// are the squares.
+// The squares on a ground (test_pictures.h) and two clipped specks: the
+// pixels' extremes are the specks, the block means' are the squares.
 Picture groundWithSpecks() {
-  Picture picture = Picture::directColour(64, 64);
-  for (std::int32_t y = 0; y < 64; ++y) {
-    for (std::int32_t x = 0; x < 64; ++x) {
-      const bool light = x >= 8 && x < 24 && y >= 8 && y < 24;
-      const bool dark = x >= 40 && x < 56 && y >= 32 && y < 48;
-      picture.writePixel(x, y,
-                         light  ? packColor(230, 220, 210)
-                         : dark ? packColor(25, 30, 35)
-                                : packColor(128, 120, 110));
-    }
-  }
+  Picture picture = squaresOnGround({128, 120, 110});
   picture.writePixel(3, 60, packColor(250, 251, 252));
   picture.writePixel(60, 3, packColor(4, 5, 6));
   return picture;
