@@ -11,6 +11,7 @@
 
 #include "actions.h"
 #include "additive_inversion.h"
+#include "cli_run.h"
 #include "failure_text.h"
 #include "file_bytes.h"
 #include "format_registry.h"
@@ -320,10 +321,7 @@ TEST(FileProcessing, QualityShrinksJpegOutputThatStillDecodes) {
   writeFile(folder / "in.jpg", encodeJpeg(picture));
   writeFile(folder / "in.png", encodePng(picture));
   for (const std::string input : {"in.jpg", "in.png"}) {
-    Settings settings;
-    settings.inversion = &kAdditiveInversion;
-    settings.white = RowTexts{"200", "190", "180"};
-    settings.black = RowTexts{"10", "20", "30"};
+    Settings settings = additiveWithPoints({"200", "190", "180"}, {"10", "20", "30"});
     ASSERT_TRUE(processFile({folder / input, folder / "full.jpg"}, settings).succeeded);
     settings.quality = 40;
     ASSERT_TRUE(processFile({folder / input, folder / "small.jpg"}, settings).succeeded);

@@ -10,6 +10,7 @@
 #include <thread>
 
 #include "additive_inversion.h"
+#include "cli_run.h"
 #include "file_bytes.h"
 #include "file_processing.h"
 #include "picture_codecs.h"
@@ -25,11 +26,7 @@ using namespace unveil::testing;
 namespace fs = std::filesystem;
 
 Settings additive() {
-  Settings settings;
-  settings.inversion = &kAdditiveInversion;
-  settings.white = RowTexts{"200", "190", "180"};
-  settings.black = RowTexts{"10", "20", "30"};
-  return settings;
+  return additiveWithPoints({"200", "190", "180"}, {"10", "20", "30"});
 }
 
 TEST(OutputGuard, AnOutputThatIsTheInputIsRefused) {

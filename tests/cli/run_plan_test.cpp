@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "additive_inversion.h"
+#include "cli_run.h"
 #include "file_bytes.h"
 #include "picture_codecs.h"
 #include "temporary_folder.h"
@@ -38,11 +39,7 @@ Picture dimPicture() {
 }
 
 Settings pointsGiven() {
-  Settings settings;
-  settings.inversion = &kAdditiveInversion;
-  settings.white = RowTexts{"110", "110", "110"};
-  settings.black = RowTexts{"60", "60", "60"};
-  return settings;
+  return additiveWithPoints({"110", "110", "110"}, {"60", "60", "60"});
 }
 
 // Every value above 200 fails under this curve, so the press reads the

@@ -10,12 +10,22 @@
 #include <string>
 #include <vector>
 
+#include "additive_inversion.h"
 #include "command_line.h"
 #include "file_bytes.h"
 #include "file_processing.h"
 #include "report.h"
 
 namespace unveil::testing {
+
+// The settings of `additive --white W --black B`.
+inline Settings additiveWithPoints(const RowTexts& white, const RowTexts& black) {
+  Settings settings;
+  settings.inversion = &kAdditiveInversion;
+  settings.white = white;
+  settings.black = black;
+  return settings;
+}
 
 struct CliRun {
   Plan plan;
