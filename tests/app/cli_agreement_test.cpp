@@ -10,12 +10,12 @@
 #include <QRadioButton>
 #include <QTemporaryDir>
 #include <QTest>
-#include <fstream>
-#include <iterator>
 
 #include "additive_inversion.h"
 #include "command_line.h"
+#include "file_bytes.h"
 #include "file_processing.h"
+#include "inversion_buttons.h"
 #include "multiplicative_inversion.h"
 #include "number_text.h"
 #include "picture_codecs.h"
@@ -30,16 +30,7 @@ class CliAgreementTest : public QObject {
   Q_OBJECT
 
  private slots:
-  void sameResultAsTheWindow_data() {
-    QTest::addColumn<int>("finder");
-    QTest::addColumn<int>("inversion");
-    QTest::addColumn<int>("gammaItem");
-    QTest::addColumn<bool>("additivePanel");
-    QTest::newRow("Button9, additive sRGB") << 3 << 9 << 1 << true;
-    QTest::newRow("Button6, additive measured") << 3 << 6 << 0 << true;
-    QTest::newRow("Button10, multiplicative sRGB") << 8 << 10 << 1 << false;
-    QTest::newRow("Button7, multiplicative measured") << 8 << 7 << 0 << false;
-  }
+  void sameResultAsTheWindow_data() { unveil::testing::addInversionButtonRows(); }
   void sameResultAsTheWindow() {
     QFETCH(int, finder);
     QFETCH(int, inversion);
@@ -58,9 +49,7 @@ class CliAgreementTest : public QObject {
     QVERIFY(folder.isValid());
     const std::string input = folder.filePath(QStringLiteral("sample.png")).toStdString();
     const std::string output = folder.filePath(QStringLiteral("result.png")).toStdString();
-    const std::vector<std::uint8_t> png = unveil::encodePng(unveil::samplePicture());
-    std::ofstream(input, std::ios::binary)
-        .write(reinterpret_cast<const char*>(png.data()), static_cast<std::streamsize>(png.size()));
+    unveil::testing::writeFile(input, unveil::encodePng(unveil::samplePicture()));
     unveil::Settings settings;
     settings.inversion =
         additivePanel ? &unveil::kAdditiveInversion : &unveil::kMultiplicativeInversion;
@@ -68,9 +57,7 @@ class CliAgreementTest : public QObject {
     const unveil::FileOutcome outcome = unveil::processFile({input, output}, settings);
     QVERIFY2(outcome.succeeded, outcome.failureText.c_str());
 
-    std::ifstream resultFile(output, std::ios::binary);
-    const std::vector<std::uint8_t> resultBytes{std::istreambuf_iterator<char>(resultFile),
-                                                std::istreambuf_iterator<char>()};
+    const std::vector<std::uint8_t> resultBytes = unveil::testing::contentsOf(output);
     QVERIFY(unveil::decodePng(resultBytes) ==
             window.form->pictures().picture(unveil::Slot::Image1));
 
@@ -105,7 +92,7 @@ class CliAgreementTest : public QObject {
     QVERIFY(folder.isValid());
     // A gradient at quality 92 with a few clipped pixels: every measure
     // finds other points on it.
-    unveil::Picture picture = unveil::testing::gradientPicture(200, 120);
+    unveil::Picture picture = unveil::testing::gradient(200, 120);
     for (int x = 0; x < 5; ++x) {
       picture.writePixel(x, 0, unveil::packColor(255, 255, 255));
       picture.writePixel(x, 1, unveil::packColor(0, 0, 0));

@@ -6,6 +6,7 @@
 #include <QTest>
 #include <algorithm>
 
+#include "inversion_buttons.h"
 #include "sample_picture.h"
 #include "swatch_widget.h"
 #include "window_under_test.h"
@@ -62,14 +63,7 @@ class EngineButtonsTest : public QObject {
   }
 
   void inversionShowsItsEstimateAndReplacesThePicture_data() {
-    QTest::addColumn<int>("finder");
-    QTest::addColumn<int>("inversion");
-    QTest::addColumn<int>("gammaItem");
-    QTest::addColumn<bool>("additivePanel");
-    QTest::newRow("Button9, additive sRGB") << 3 << 9 << 1 << true;
-    QTest::newRow("Button6, additive measured") << 3 << 6 << 0 << true;
-    QTest::newRow("Button10, multiplicative sRGB") << 8 << 10 << 1 << false;
-    QTest::newRow("Button7, multiplicative measured") << 8 << 7 << 0 << false;
+    unveil::testing::addInversionButtonRows();
   }
   void inversionShowsItsEstimateAndReplacesThePicture() {
     QFETCH(int, finder);

@@ -7,7 +7,6 @@
 #include <QApplication>
 #include <QLabel>
 #include <QMenu>
-#include <QMouseEvent>
 #include <QTemporaryDir>
 #include <QTest>
 #include <cmath>
@@ -19,12 +18,15 @@
 #include "picture_view.h"
 #include "picture_zoom_control.h"
 #include "test_jpeg_files.h"
+#include "window_gestures.h"
 #include "window_under_test.h"
 
 using unveil::Picture;
 using unveil::PictureArea;
 using unveil::PictureView;
 using unveil::Slot;
+using unveil::testing::rightDrag;
+using unveil::testing::sendMouse;
 using unveil::testing::WindowUnderTest;
 
 namespace {
@@ -36,12 +38,6 @@ constexpr int kAdditiveBlack = 10;
 constexpr int kMultiplicativeWhite = 14;
 constexpr int kMultiplicativeBlack = 17;
 
-void sendMouse(QWidget* widget, QEvent::Type type, QPointF position, Qt::MouseButton button,
-               Qt::MouseButtons buttons) {
-  QMouseEvent event(type, position, widget->mapToGlobal(position), button, buttons, Qt::NoModifier);
-  QApplication::sendEvent(widget, &event);
-}
-
 // The middle of a picture pixel on the view at its scale.
 QPointF viewPoint(const PictureView* view, QPoint pixel) {
   return {(pixel.x() + 0.5) * view->scale(), (pixel.y() + 0.5) * view->scale()};
@@ -49,13 +45,8 @@ QPointF viewPoint(const PictureView* view, QPoint pixel) {
 
 // A right-button drag from one picture pixel to another (the same pixel
 // makes a click).
-void rightDrag(PictureView* view, QPoint from, QPoint to) {
-  sendMouse(view, QEvent::MouseButtonPress, viewPoint(view, from), Qt::RightButton,
-            Qt::RightButton);
-  if (from != to) {
-    sendMouse(view, QEvent::MouseMove, viewPoint(view, to), Qt::NoButton, Qt::RightButton);
-  }
-  sendMouse(view, QEvent::MouseButtonRelease, viewPoint(view, to), Qt::RightButton, Qt::NoButton);
+void rightDragOverPixels(PictureView* view, QPoint from, QPoint to) {
+  rightDrag(view, viewPoint(view, from), viewPoint(view, to));
 }
 
 // A point row's three texts, joined for the failure messages.
@@ -164,7 +155,8 @@ class PictureToolsTest : public QObject {
     QFETCH(int, item);
     if (fitted) QTest::keySequence(window->form.get(), QKeySequence(Qt::CTRL | Qt::Key_0));
     const PictureArea area{20, 10, 31, 17};
-    rightDrag(view, {area.x + area.width - 1, area.y}, {area.x, area.y + area.height - 1});
+    rightDragOverPixels(view, {area.x + area.width - 1, area.y},
+                        {area.x, area.y + area.height - 1});
     QMenu* menu = openMenu(*window);
     QVERIFY(menu != nullptr);
     const Expected expected = expectedOf(window->form->pictures().picture(Slot::Image1), area);
@@ -196,7 +188,7 @@ class PictureToolsTest : public QObject {
   // A right click takes the 5 × 5 pixels around the point, cut at the edges;
   // Escape closes the menu and changes nothing.
   void aClickTakesFiveByFiveAndEscapeChangesNothing() {
-    rightDrag(view, {1, 40}, {1, 40});
+    rightDragOverPixels(view, {1, 40}, {1, 40});
     QMenu* menu = openMenu(*window);
     QVERIFY(menu != nullptr);
     QVERIFY(menu->findChild<QLabel*>(QStringLiteral("AreaPickHeading"))
@@ -291,7 +283,7 @@ class PictureToolsTest : public QObject {
     }
     const PictureArea whiteCard{16, 16, 32, 32};
     const PictureArea blackCard{80, 16, 32, 32};
-    Picture scene = unveil::testing::gradientPicture(128, 64);
+    Picture scene = unveil::testing::gradient(128, 64);
     for (int y = 0; y < 64; ++y) {
       for (int x = 0; x < 128; ++x) {
         const auto inside = [&](const PictureArea& a) {
@@ -314,12 +306,12 @@ class PictureToolsTest : public QObject {
     window->form->loadPictureFile(path);
     QTest::keySequence(window->form.get(), QKeySequence(Qt::CTRL | Qt::Key_0));
 
-    rightDrag(view, {whiteCard.x, whiteCard.y},
-              {whiteCard.x + whiteCard.width - 1, whiteCard.y + whiteCard.height - 1});
+    rightDragOverPixels(view, {whiteCard.x, whiteCard.y},
+                        {whiteCard.x + whiteCard.width - 1, whiteCard.y + whiteCard.height - 1});
     QTest::keyClick(openMenu(*window), Qt::Key_Down);
     QTest::keyClick(openMenu(*window), Qt::Key_Return);
-    rightDrag(view, {blackCard.x, blackCard.y},
-              {blackCard.x + blackCard.width - 1, blackCard.y + blackCard.height - 1});
+    rightDragOverPixels(view, {blackCard.x, blackCard.y},
+                        {blackCard.x + blackCard.width - 1, blackCard.y + blackCard.height - 1});
     QTest::keyClick(openMenu(*window), Qt::Key_Down);
     QTest::keyClick(openMenu(*window), Qt::Key_Down);
     QTest::keyClick(openMenu(*window), Qt::Key_Return);

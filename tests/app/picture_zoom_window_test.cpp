@@ -3,7 +3,6 @@
 // range change, the controls stay in place when zoomed, the pictures in the
 // slots never change.
 
-#include <QMouseEvent>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QTemporaryDir>
@@ -14,6 +13,7 @@
 #include "picture_downscale.h"
 #include "picture_view.h"
 #include "test_jpeg_files.h"
+#include "window_gestures.h"
 #include "window_under_test.h"
 
 using unveil::Picture;
@@ -73,7 +73,7 @@ class PictureZoomWindowTest : public QObject {
     QFETCH(QSize, shown);
     QFETCH(bool, actualSize);
     QFETCH(bool, scrolls);
-    const QString path = load(unveil::testing::gradientPicture(2400, 1600));
+    const QString path = load(unveil::testing::gradient(2400, 1600));
     const Picture loaded = unveil::testing::readJpegFile(path);
     for (Key key : keys) press(window->form.get(), key);
 
@@ -109,7 +109,7 @@ class PictureZoomWindowTest : public QObject {
   // Zoomed with the pointer over the picture, panned with the wheel and
   // with the middle button, the controls stay where they were.
   void zoomAndPanLeaveTheControlsWhereTheyAre() {
-    load(unveil::testing::gradientPicture(2400, 1600));
+    load(unveil::testing::gradient(2400, 1600));
     QWidget* button = window->button(9);
     const QPoint before = button->mapTo(window->form.get(), QPoint());
     wheel(QPoint(600, 500), 120, Qt::ControlModifier);
@@ -119,16 +119,8 @@ class PictureZoomWindowTest : public QObject {
 
     const int across = pictureArea()->horizontalScrollBar()->value();
     const int down = pictureArea()->verticalScrollBar()->value();
-    const auto send = [&](QEvent::Type type, QPoint at, Qt::MouseButton button,
-                          Qt::MouseButtons buttons) {
-      QMouseEvent event(type, QPointF(at), QPointF(image1()->mapToGlobal(at)), button, buttons,
-                        Qt::NoModifier);
-      QApplication::sendEvent(image1(), &event);
-    };
     const QPoint grab = image1()->mapFromGlobal(pictureArea()->mapToGlobal(QPoint(300, 300)));
-    send(QEvent::MouseButtonPress, grab, Qt::MiddleButton, Qt::MiddleButton);
-    send(QEvent::MouseMove, grab + QPoint(40, 30), Qt::NoButton, Qt::MiddleButton);
-    send(QEvent::MouseButtonRelease, grab + QPoint(40, 30), Qt::MiddleButton, Qt::NoButton);
+    unveil::testing::drag(image1(), Qt::MiddleButton, grab, grab + QPoint(40, 30));
     QCOMPARE(pictureArea()->horizontalScrollBar()->value(), across - 40);
     QCOMPARE(pictureArea()->verticalScrollBar()->value(), down - 30);
     QCOMPARE(button->mapTo(window->form.get(), QPoint()), before);
@@ -149,7 +141,7 @@ class PictureZoomWindowTest : public QObject {
   // Made smaller than its controls, the window scrolls for them; the fitted
   // picture follows the window and adds no scroll range of its own.
   void fitFollowsTheWindowAndAddsNoScrollRange() {
-    load(unveil::testing::gradientPicture(2400, 1600));
+    load(unveil::testing::gradient(2400, 1600));
     press(window->form.get(), Key::Fit);
     window->form->resize(1200, 700);
     QTRY_VERIFY(area()->verticalScrollBar()->isVisible());
@@ -164,7 +156,7 @@ class PictureZoomWindowTest : public QObject {
 
   void zoomLastsThroughLoadsAndPresses() {
     press(window->form.get(), Key::Fit);
-    load(unveil::testing::gradientPicture(2400, 1600));
+    load(unveil::testing::gradient(2400, 1600));
     QCOMPARE(image1()->size(), QSize(1195, 797));
     setPoints("200", "30");
     window->click(9);
@@ -172,18 +164,18 @@ class PictureZoomWindowTest : public QObject {
     QCOMPARE(image1()->size(), QSize(1195, 797));
     window->click(5);
     QCOMPARE(image1()->size(), QSize(1195, 797));
-    load(unveil::testing::gradientPicture(3000, 1000));
+    load(unveil::testing::gradient(3000, 1000));
     QCOMPARE(image1()->size(), QSize(1195, 398));
 
     press(window->form.get(), Key::Actual);
     press(window->form.get(), Key::Out);
-    load(unveil::testing::gradientPicture(800, 400));
+    load(unveil::testing::gradient(800, 400));
     QCOMPARE(image1()->size(), QSize(673, 336));  // 2^(-1/4) of 800 × 400
   }
 
   // Fitted, the view shows each block of picture pixels averaged.
   void fittedPictureShowsTheAveragedReduction() {
-    load(unveil::testing::gradientPicture(2400, 1600, 5));
+    load(unveil::testing::gradient(2400, 1600, 5));
     press(window->form.get(), Key::Fit);
     const QImage expected =
         unveil::downscaledImage(window->form->pictures().picture(Slot::Image1), image1()->size());
@@ -191,7 +183,7 @@ class PictureZoomWindowTest : public QObject {
   }
 
   void wheelZoomsAroundThePointer() {
-    load(unveil::testing::gradientPicture(2400, 1600));
+    load(unveil::testing::gradient(2400, 1600));
     const QPoint pointer(300, 200);
     const QPoint onScreen = image1()->mapTo(area()->viewport(), pointer);
     // Two half notches, as a touchpad sends them, make one step.
@@ -221,7 +213,7 @@ class PictureZoomWindowTest : public QObject {
   }
   void holdShowsTheLoadedPictureAndReturns() {
     QFETCH(bool, fitted);
-    load(unveil::testing::gradientPicture(2400, 1600, 9));
+    load(unveil::testing::gradient(2400, 1600, 9));
     setPoints("200", "30");
     window->click(9);
     const unveil::PictureSlots& pictures = window->form->pictures();

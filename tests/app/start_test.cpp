@@ -147,7 +147,7 @@ class StartTest : public QObject {
     QFETCH(bool, isJpeg);
     QTemporaryDir folder;
     const QString path = folder.filePath(QStringLiteral("start.jpg"));
-    if (isJpeg) unveil::testing::writeJpegFile(path, unveil::testing::gradientPicture(320, 240));
+    if (isJpeg) unveil::testing::writeJpegFile(path, unveil::testing::gradient(320, 240));
 
     auto fake = std::make_unique<unveil::testing::FakeDialogs>();
     unveil::testing::FakeDialogs* dialogs = fake.get();

@@ -69,7 +69,7 @@ class WindowGesturesTest : public QObject {
   }
   void droppedFileLoadsAsTheButtonDoes() {
     QFETCH(QString, target);
-    const QString path = jpegFile(unveil::testing::gradientPicture(300, 200));
+    const QString path = jpegFile(unveil::testing::gradient(300, 200));
     const QString fieldBefore = window->edit(5)->text();
     QVERIFY(dragAndDrop(window->find(target), *filesDrag({path, folder.filePath("other.jpg")})));
     QTRY_COMPARE(window->form->windowTitle(), path);
@@ -179,7 +179,7 @@ class WindowGesturesTest : public QObject {
             [&seen] { seen.append(overrideShape()); });
     window->dialogs->onAsk = [&seen] { seen.append(overrideShape()); };
 
-    window->dialogs->openAnswers.push_back(jpegFile(unveil::testing::gradientPicture(64, 48)));
+    window->dialogs->openAnswers.push_back(jpegFile(unveil::testing::gradient(64, 48)));
     window->click(2);
     window->edit(5)->setText(QStringLiteral("200"));
     window->click(9);

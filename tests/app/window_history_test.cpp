@@ -4,7 +4,6 @@
 
 #include <QApplication>
 #include <QMenu>
-#include <QMouseEvent>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -12,10 +11,12 @@
 #include "picture_view.h"
 #include "swatch_widget.h"
 #include "test_jpeg_files.h"
+#include "window_gestures.h"
 #include "window_under_test.h"
 
 using unveil::Picture;
 using unveil::Slot;
+using unveil::testing::rightDrag;
 using unveil::testing::WindowUnderTest;
 
 namespace {
@@ -37,18 +38,6 @@ Shown shownBy(const WindowUnderTest& window) {
   for (const char* name : {"Shape1", "Shape2"})
     shown.swatches.append(window.find<unveil::SwatchWidget>(QString::fromUtf8(name))->fillColor());
   return shown;
-}
-
-void rightDrag(QWidget* view, QPoint from, QPoint to) {
-  const auto send = [&](QEvent::Type type, QPoint at, Qt::MouseButton button,
-                        Qt::MouseButtons buttons) {
-    QMouseEvent event(type, QPointF(at), QPointF(view->mapToGlobal(at)), button, buttons,
-                      Qt::NoModifier);
-    QApplication::sendEvent(view, &event);
-  };
-  send(QEvent::MouseButtonPress, from, Qt::RightButton, Qt::RightButton);
-  send(QEvent::MouseMove, to, Qt::NoButton, Qt::RightButton);
-  send(QEvent::MouseButtonRelease, to, Qt::RightButton, Qt::NoButton);
 }
 
 }  // namespace
@@ -98,7 +87,7 @@ class WindowHistoryTest : public QObject {
     window->click(9);
     QTemporaryDir folder;
     window->form->loadPictureFile(unveil::testing::writeJpegFile(
-        folder.filePath(QStringLiteral("a.jpg")), unveil::testing::gradientPicture(20, 10, 0)));
+        folder.filePath(QStringLiteral("a.jpg")), unveil::testing::gradient(20, 10, 0)));
     const Shown loaded = shownBy(*window);
     QTest::keySequence(window->form.get(), QKeySequence(Qt::CTRL | Qt::Key_Z));
     QVERIFY(shownBy(*window) == loaded);

@@ -10,17 +10,18 @@
 #include <QFile>
 #include <QGuiApplication>
 #include <QMenu>
-#include <QMouseEvent>
 #include <QTemporaryDir>
 #include <QTest>
 
 #include "command_line.h"
+#include "file_bytes.h"
 #include "file_io.h"
 #include "file_processing.h"
 #include "metadata_fixtures.h"
 #include "picture_codecs.h"
 #include "sample_picture.h"
 #include "test_jpeg_files.h"
+#include "window_gestures.h"
 #include "window_under_test.h"
 
 using unveil::Picture;
@@ -28,17 +29,6 @@ using unveil::Slot;
 using unveil::testing::WindowUnderTest;
 
 namespace {
-
-std::vector<std::uint8_t> bytesOf(const QString& path) {
-  QFile file(path);
-  if (!file.open(QIODevice::ReadOnly)) return {};
-  const QByteArray bytes = file.readAll();
-  return {bytes.begin(), bytes.end()};
-}
-
-void writeBytes(const QString& path, const std::vector<std::uint8_t>& bytes) {
-  unveil::replaceFile(QFile::encodeName(path).toStdString(), bytes);
-}
 
 // The TIFF stream of a JPEG's EXIF segment, or nothing.
 std::vector<std::uint8_t> exifOf(const std::vector<std::uint8_t>& jpeg) {
@@ -66,8 +56,8 @@ class WindowSaveTest : public QObject {
   void aCameraPhotoKeepsItsMetadataAsUnveilCliKeepsIt() {
     const QString input = folder.filePath(QStringLiteral("camera.jpg"));
     const unveil::testing::CameraJpeg camera =
-        unveil::testing::cameraJpeg(unveil::testing::gradientPicture(64, 48, 0));
-    writeBytes(input, camera.bytes);
+        unveil::testing::cameraJpeg(unveil::testing::gradient(64, 48, 0));
+    unveil::testing::writeFile(input.toStdString(), camera.bytes);
     window->form->loadPictureFile(input);
     const char* points[] = {"230", "220", "210", "20", "30", "40"};
     for (int index = 0; index < 3; ++index) {
@@ -88,8 +78,8 @@ class WindowSaveTest : public QObject {
             .plan;
     const unveil::FileOutcome outcome = unveil::processFile(plan.files.at(0), plan.settings);
     QVERIFY2(outcome.succeeded, outcome.failureText.c_str());
-    const std::vector<std::uint8_t> windowBytes = bytesOf(saved);
-    QVERIFY(windowBytes == bytesOf(QString::fromStdString(byCli)));
+    const std::vector<std::uint8_t> windowBytes = unveil::testing::contentsOf(saved.toStdString());
+    QVERIFY(windowBytes == unveil::testing::contentsOf(byCli));
 
     const unveil::testing::ExifSummary exif = unveil::testing::summariseExif(exifOf(windowBytes));
     QVERIFY(exif.readable);
@@ -104,10 +94,11 @@ class WindowSaveTest : public QObject {
     const QString sample = folder.filePath(QStringLiteral("sample.jpg"));
     window->dialogs->saveAnswers.push_back(sample);
     window->click(1);
-    QVERIFY(bytesOf(sample) == unveil::jpegFormat().encode(unveil::samplePicture()));
+    QVERIFY(unveil::testing::contentsOf(sample.toStdString()) ==
+            unveil::jpegFormat().encode(unveil::samplePicture()));
 
     const QString plain = unveil::testing::writeJpegFile(
-        folder.filePath(QStringLiteral("plain.jpg")), unveil::testing::gradientPicture(40, 30, 0));
+        folder.filePath(QStringLiteral("plain.jpg")), unveil::testing::gradient(40, 30, 0));
     window->form->loadPictureFile(plain);
     window->click(3);
     window->click(9);
@@ -115,7 +106,7 @@ class WindowSaveTest : public QObject {
     window->dialogs->saveAnswers.push_back(saved);
     window->click(1);
     QVERIFY(window->dialogs->errors.empty());
-    QVERIFY(bytesOf(saved) ==
+    QVERIFY(unveil::testing::contentsOf(saved.toStdString()) ==
             unveil::jpegFormat().encode(window->form->pictures().picture(Slot::Image1)));
   }
 
@@ -123,10 +114,10 @@ class WindowSaveTest : public QObject {
   // recipe (Ctrl+E) and applied by unveil-cli to the same file: the window's
   // saved file, byte for byte. Ctrl+Shift+C copies the command line.
   void aRecipeRepeatsTheWindowsWorkByteForByte() {
-    unveil::Picture picture = unveil::testing::gradientPicture(96, 64, 3);
+    unveil::Picture picture = unveil::testing::gradient(96, 64, 3);
     for (int x = 0; x < 4; ++x) picture.writePixel(x, 0, unveil::packColor(255, 255, 255));
     const QString input = folder.filePath(QStringLiteral("shot.jpg"));
-    writeBytes(input, unveil::testing::cameraJpeg(picture).bytes);
+    unveil::testing::writeFile(input.toStdString(), unveil::testing::cameraJpeg(picture).bytes);
     window->form->loadPictureFile(input);
 
     QContextMenuEvent request(QContextMenuEvent::Mouse, QPoint(5, 5),
@@ -143,15 +134,7 @@ class WindowSaveTest : public QObject {
     }
     window->click(9);
     auto* view = window->find<QWidget>(QStringLiteral("Image1"));
-    const auto send = [&](QEvent::Type type, QPoint at, Qt::MouseButton button,
-                          Qt::MouseButtons buttons) {
-      QMouseEvent event(type, QPointF(at), QPointF(view->mapToGlobal(at)), button, buttons,
-                        Qt::NoModifier);
-      QApplication::sendEvent(view, &event);
-    };
-    send(QEvent::MouseButtonPress, QPoint(60, 20), Qt::RightButton, Qt::RightButton);
-    send(QEvent::MouseMove, QPoint(80, 40), Qt::NoButton, Qt::RightButton);
-    send(QEvent::MouseButtonRelease, QPoint(80, 40), Qt::RightButton, Qt::NoButton);
+    unveil::testing::rightDrag(view, QPoint(60, 20), QPoint(80, 40));
     QMenu* areaMenu = window->form->findChild<QMenu*>(QStringLiteral("AreaPickMenu"));
     QVERIFY(areaMenu != nullptr);
     QTest::keyClick(areaMenu, Qt::Key_Down);
@@ -178,7 +161,7 @@ class WindowSaveTest : public QObject {
     QCOMPARE(plan.settings.recipe->steps.size(), std::size_t{4});
     const unveil::FileOutcome outcome = unveil::processFile(plan.files.at(0), plan.settings);
     QVERIFY2(outcome.succeeded, outcome.failureText.c_str());
-    QVERIFY(bytesOf(saved) == bytesOf(QString::fromStdString(byCli)));
+    QVERIFY(unveil::testing::contentsOf(saved.toStdString()) == unveil::testing::contentsOf(byCli));
   }
 
   // Before a load the platform's choice; after one, its folder, also after a
@@ -191,7 +174,7 @@ class WindowSaveTest : public QObject {
 
     QVERIFY(QDir(folder.path()).mkpath(QStringLiteral("shots")));
     const QString shot = unveil::testing::writeJpegFile(
-        folder.filePath(QStringLiteral("shots/a.jpg")), unveil::testing::gradientPicture(8, 8, 0));
+        folder.filePath(QStringLiteral("shots/a.jpg")), unveil::testing::gradient(8, 8, 0));
     window->dialogs->openAnswers.push_back(shot);
     window->click(2);
     window->dialogs->openAnswers.push_back(folder.filePath(QStringLiteral("missing.jpg")));

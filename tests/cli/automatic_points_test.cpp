@@ -8,11 +8,13 @@
 #include <algorithm>
 #include <nlohmann/json.hpp>
 
-#include "cli_test_support.h"
+#include "cli_run.h"
 #include "command_line.h"
 #include "file_processing.h"
 #include "picture_codecs.h"
 #include "report.h"
+#include "temporary_folder.h"
+#include "test_pictures.h"
 #include "tiff_format.h"
 
 namespace unveil {
@@ -20,94 +22,68 @@ namespace {
 
 using namespace unveil::testing;
 
-struct CliRun {
-  FileOutcome outcome;
-  std::string json;
-  std::string readable;
-};
-
-CliRun runCli(const std::vector<std::string>& arguments) {
-  const Plan plan = parseCommandLine(arguments, 1).plan;
-  CliRun run{processFile(plan.files.at(0), plan.settings), "", ""};
-  EXPECT_TRUE(run.outcome.succeeded) << run.outcome.failureText;
-  run.json = jsonLine(plan.files.at(0), plan.settings, run.outcome);
-  run.readable = readableLine(plan.files.at(0), plan.settings, run.outcome.reading);
-  return run;
-}
-
-// A grey ground with a light and a dark square, 16 pixels a side on the
-// JPEG's block grid, so that the blocks inside them are the squares' colours.
-constexpr Channels kGround{128, 128, 128};
-constexpr Channels kLight{230, 220, 210};
-constexpr Channels kDark{25, 30, 35};
-
+// The squares on a grey ground.
 Picture hardEdges() {
-  Picture picture = Picture::directColour(64, 64);
-  for (std::int32_t y = 0; y < 64; ++y) {
-    for (std::int32_t x = 0; x < 64; ++x) {
-      const bool light = x >= 8 && x < 24 && y >= 8 && y < 24;
-      const bool dark = x >= 40 && x < 56 && y >= 32 && y < 48;
-      const Channels c = light ? kLight : dark ? kDark : kGround;
-      picture.writePixel(x, y, packColor(c.R, c.G, c.B));
-    }
-  }
-  return picture;
+  return squaresOnGround({128, 128, 128});
 }
 
 TEST(AutomaticPoints, OnALosslessFileAreThePixelsExtremesAsWithClipZero) {
   TemporaryFolder folder;
   Picture picture = hardEdges();
   picture.writePixel(3, 60, packColor(255, 0, 7));
-  writeBytes(folder / "edges.png", encodePng(picture));
-  writeBytes(folder / "edges.tif", tiffFormat().encode(picture));
+  writeFile(folder / "edges.png", encodePng(picture));
+  writeFile(folder / "edges.tif", tiffFormat().encode(picture));
   for (const char* name : {"edges.png", "edges.tif"}) {
-    const CliRun exact = runCli({"additive", "--clip", "0", folder / name, folder / "exact.png"});
+    const CliRun exact =
+        succeedingRun({"additive", "--clip", "0", folder / name, folder / "exact.png"});
     const CliRun automatic =
-        runCli({"additive", "--clip", "auto", folder / name, folder / "auto.png"});
+        succeedingRun({"additive", "--clip", "auto", folder / name, folder / "auto.png"});
     EXPECT_EQ(automatic.outcome.reading.white, exact.outcome.reading.white) << name;
     EXPECT_EQ(automatic.outcome.reading.black, exact.outcome.reading.black) << name;
-    EXPECT_EQ(bytesOf(folder / "auto.png"), bytesOf(folder / "exact.png")) << name;
-    EXPECT_EQ(nlohmann::json::parse(automatic.json)["found_on"], "pixels") << name;
+    EXPECT_EQ(contentsOf(folder / "auto.png"), contentsOf(folder / "exact.png")) << name;
+    EXPECT_EQ(nlohmann::json::parse(automatic.json())["found_on"], "pixels") << name;
   }
 }
 
 TEST(AutomaticPoints, OnAJpegLeaveOutTheRingingBesideHardEdges) {
   TemporaryFolder folder;
-  writeBytes(folder / "edges.jpg", encodeJpeg(hardEdges(), 92));
+  writeFile(folder / "edges.jpg", encodeJpeg(hardEdges(), 92));
   const auto channels = [](Channels c) { return std::array<std::int32_t, 3>{c.R, c.G, c.B}; };
 
   // The fixture's point: single pixels overshoot both squares.
-  const CliRun exact = runCli({"find", folder / "edges.jpg"});
+  const CliRun exact = succeedingRun({"find", folder / "edges.jpg"});
   const PanelReading& pixels = exact.outcome.reading;
   std::int32_t overshoot = 0;
   for (int channel = 0; channel < 3; ++channel) {
-    overshoot = std::max({overshoot, pixels.white[channel] - channels(kLight)[channel],
-                          channels(kDark)[channel] - pixels.black[channel]});
+    overshoot = std::max({overshoot, pixels.white[channel] - channels(kLightSquare)[channel],
+                          channels(kDarkSquare)[channel] - pixels.black[channel]});
   }
   ASSERT_GE(overshoot, 4);
 
-  const CliRun automatic = runCli({"find", "--clip", "auto", folder / "edges.jpg"});
+  const CliRun automatic = succeedingRun({"find", "--clip", "auto", folder / "edges.jpg"});
   for (int channel = 0; channel < 3; ++channel) {
-    EXPECT_NEAR(automatic.outcome.reading.white[channel], channels(kLight)[channel], 1) << channel;
-    EXPECT_NEAR(automatic.outcome.reading.black[channel], channels(kDark)[channel], 1) << channel;
+    EXPECT_NEAR(automatic.outcome.reading.white[channel], channels(kLightSquare)[channel], 1)
+        << channel;
+    EXPECT_NEAR(automatic.outcome.reading.black[channel], channels(kDarkSquare)[channel], 1)
+        << channel;
   }
-  EXPECT_EQ(nlohmann::json::parse(automatic.json)["found_on"], "8x8 block means");
-  EXPECT_NE(automatic.readable.find(" found on 8x8 block means"), std::string::npos)
-      << automatic.readable;
+  EXPECT_EQ(nlohmann::json::parse(automatic.json())["found_on"], "8x8 block means");
+  EXPECT_NE(automatic.readable().find(" found on 8x8 block means"), std::string::npos)
+      << automatic.readable();
 }
 
 // Only auto names what the points were found on; given points were found on
 // nothing.
 TEST(AutomaticPoints, OnlyAutoNamesWhatThePointsWereFoundOn) {
   TemporaryFolder folder;
-  writeBytes(folder / "edges.jpg", encodeJpeg(hardEdges(), 92));
+  writeFile(folder / "edges.jpg", encodeJpeg(hardEdges(), 92));
   for (const std::vector<std::string>& arguments :
        {std::vector<std::string>{"find", "--clip", "0.1", folder / "edges.jpg"},
         {"additive", "--clip", "auto", "--white", "230,220,210", "--black", "25,30,35",
          folder / "edges.jpg", folder / "out.jpg"}}) {
-    const CliRun run = runCli(arguments);
-    EXPECT_FALSE(nlohmann::json::parse(run.json).contains("found_on")) << arguments[2];
-    EXPECT_EQ(run.readable.find("found on"), std::string::npos) << run.readable;
+    const CliRun run = succeedingRun(arguments);
+    EXPECT_FALSE(nlohmann::json::parse(run.json()).contains("found_on")) << arguments[2];
+    EXPECT_EQ(run.readable().find("found on"), std::string::npos) << run.readable();
   }
 }
 

@@ -14,9 +14,11 @@
 #include <nlohmann/json.hpp>
 #include <sstream>
 
-#include "cli_test_support.h"
+#include "file_bytes.h"
 #include "picture_codecs.h"
 #include "png_format.h"
+#include "temporary_folder.h"
+#include "test_pictures.h"
 #include "tiff_fixtures.h"
 
 namespace unveil {
@@ -37,7 +39,7 @@ std::string shellQuoted(const std::string& text) {
 }
 
 std::string textOf(const std::string& path) {
-  const std::vector<std::uint8_t> bytes = bytesOf(path);
+  const std::vector<std::uint8_t> bytes = contentsOf(path);
   return std::string(bytes.begin(), bytes.end());
 }
 
@@ -69,9 +71,9 @@ TEST(CliProgram, AFailingFileInABatchLeavesTheOthersDone) {
   const std::string first = folder / "写真 \"1\".png";
   const std::string bad = folder / "bad.jpg";
   const std::string last = folder / "last.jpg";
-  writeBytes(first, encodePng(gradient(30, 20)));
+  writeFile(first, encodePng(gradient(30, 20)));
   writeText(bad, "not a picture");
-  writeBytes(last, encodeJpeg(gradient(20, 30)));
+  writeFile(last, encodeJpeg(gradient(20, 30)));
 
   const ProgramRun run = runCli(folder, {"multiplicative", "--json", "--jobs", "3", "--out-dir",
                                          folder / "out", first, bad, last});
@@ -103,7 +105,7 @@ TEST(CliProgram, AMultiPageTiffFailsAndStaysAsItWas) {
   const std::string input = folder / "scan.tif";
   const TiffPage page = rampPage(20, 10, {3, false, 8, {}});
   writeTiffPages(input, {page, page, page});
-  const std::vector<std::uint8_t> before = bytesOf(input);
+  const std::vector<std::uint8_t> before = contentsOf(input);
   for (const std::vector<std::string>& arguments :
        {std::vector<std::string>{"additive", input, folder / "out.tif"},
         std::vector<std::string>{"additive", "--in-place", input, input}}) {
@@ -113,7 +115,7 @@ TEST(CliProgram, AMultiPageTiffFailsAndStaysAsItWas) {
                            ": TIFF エラー: the file holds 3 pages; unveil-cli inverts "
                            "single-page TIFF files only.\n")
         << arguments[1];
-    EXPECT_EQ(bytesOf(input), before) << arguments[1];
+    EXPECT_EQ(contentsOf(input), before) << arguments[1];
   }
   EXPECT_FALSE(std::filesystem::exists(folder / "out.tif"));
   EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder.path()),
@@ -126,7 +128,7 @@ TEST(CliProgram, FindPrintsOneReadableLinePerFile) {
   Picture picture = gradient(2, 1);
   picture.writePixel(0, 0, packColor(10, 200, 30));
   picture.writePixel(1, 0, packColor(250, 20, 40));
-  writeBytes(folder / "in.png", encodePng(picture));
+  writeFile(folder / "in.png", encodePng(picture));
   const ProgramRun run = runCli(folder, {"find", folder / "in.png"});
   EXPECT_EQ(run.status, 0) << run.err;
   EXPECT_EQ(run.out, folder / "in.png" + ": white 250,200,40, black 10,20,30\n");
@@ -135,7 +137,7 @@ TEST(CliProgram, FindPrintsOneReadableLinePerFile) {
 
 TEST(CliProgram, BadUsageStopsBeforeAnyFileWithStatusTwo) {
   TemporaryFolder folder;
-  writeBytes(folder / "in.png", encodePng(gradient(4, 4)));
+  writeFile(folder / "in.png", encodePng(gradient(4, 4)));
   const std::string out = folder / "out.png";
   const std::vector<std::string> cases[] = {
       {},
@@ -158,7 +160,7 @@ TEST(CliProgram, BadUsageStopsBeforeAnyFileWithStatusTwo) {
 
 TEST(CliProgram, AnOutputThatCannotBeWrittenIsStatusOneWithTheReason) {
   TemporaryFolder folder;
-  writeBytes(folder / "in.png", encodePng(gradient(4, 4)));
+  writeFile(folder / "in.png", encodePng(gradient(4, 4)));
   const std::vector<std::string> cases[] = {
       {"find", "--json", folder / "in.png"},
       {"additive", folder / "in.png", folder / "out.jpg"},
@@ -212,7 +214,7 @@ ProgramRun runIntoClosedPipe(const TemporaryFolder& folder,
 TEST(CliProgram, AReaderThatClosedItsEndIsStatusOneAndAMessage) {
   TemporaryFolder folder;
   const std::string input = folder / "in.jpg";
-  writeBytes(input, encodeJpeg(gradient(16, 8)));
+  writeFile(input, encodeJpeg(gradient(16, 8)));
   const std::string closed =
       std::string("unveil-cli: cannot write to standard output: ") + std::strerror(EPIPE) + "\n";
   const struct {
@@ -239,8 +241,8 @@ TEST(CliProgram, AReaderThatClosedItsEndIsStatusOneAndAMessage) {
 // standard error only, and the reports stay one JSON object per file.
 TEST(CliProgram, FormatNamesTheOutDirOutputsAndAnUnusedQualityIsSaidOnce) {
   TemporaryFolder folder;
-  writeBytes(folder / "a.jpg", encodeJpeg(gradient(20, 10)));
-  writeBytes(folder / "B.JPG", encodeJpeg(gradient(10, 20)));
+  writeFile(folder / "a.jpg", encodeJpeg(gradient(20, 10)));
+  writeFile(folder / "B.JPG", encodeJpeg(gradient(10, 20)));
   const ProgramRun run =
       runCli(folder, {"additive", "--format", "PNG", "--quality", "90", "--json", "--white",
                       "200,200,200", "--black", "10,10,10", "--out-dir", folder / "od",
@@ -258,7 +260,7 @@ TEST(CliProgram, FormatNamesTheOutDirOutputsAndAnUnusedQualityIsSaidOnce) {
     EXPECT_EQ(report["output"], folder / outputs[index]);
     EXPECT_TRUE(report["transparency"].is_number_integer()) << lines[index];
     EXPECT_FALSE(report.contains("warning")) << lines[index];
-    const std::vector<std::uint8_t> bytes = bytesOf(folder / outputs[index]);
+    const std::vector<std::uint8_t> bytes = contentsOf(folder / outputs[index]);
     ASSERT_GE(bytes.size(), 8u) << outputs[index];
     EXPECT_TRUE(pngFormat().recognises(bytes)) << outputs[index];
   }
@@ -269,7 +271,7 @@ TEST(CliProgram, FormatNamesTheOutDirOutputsAndAnUnusedQualityIsSaidOnce) {
 TEST(CliProgram, PipesAndStandardStreamsAreReadOnceAsFilesAre) {
   TemporaryFolder folder;
   const std::string input = folder / "in.jpg";
-  writeBytes(input, encodeJpeg(gradient(64, 48)));
+  writeFile(input, encodeJpeg(gradient(64, 48)));
   const std::string fifo = folder / "fifo";
   ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
   const std::string points = runCli(folder, {"find", input}).out.substr(input.size());
@@ -297,7 +299,7 @@ TEST(CliProgram, PipesAndStandardStreamsAreReadOnceAsFilesAre) {
                                   folder / "piped.png", "cat " + shellQuoted(input));
   EXPECT_EQ(piped.status, 0) << piped.err;
   EXPECT_EQ(piped.err.rfind("- -> -: transparency ", 0), 0u) << piped.err;
-  EXPECT_EQ(bytesOf(folder / "piped.png"), bytesOf(folder / "file.png"));
+  EXPECT_EQ(contentsOf(folder / "piped.png"), contentsOf(folder / "file.png"));
 
   // What is no picture fails at its first bytes, even without an end.
   const ProgramRun zeros = runCli(folder, {"find", "/dev/zero"});

@@ -5,7 +5,9 @@
 #include <sstream>
 
 #include "additive_inversion.h"
+#include "file_bytes.h"
 #include "multiplicative_inversion.h"
+#include "temporary_folder.h"
 
 namespace unveil {
 namespace {
@@ -300,6 +302,33 @@ TEST(CommandLine, BadUsageIsAUsageErrorNamingTheCulprit) {
           << "'" << c.line << "': " << error.what();
     }
   }
+}
+
+// apply --recipe FILE: a recipe file that cannot be read or replayed is a
+// usage error that names the file and says why (the reasons themselves are
+// the recipe's, tests/recipe), before any file is touched.
+TEST(CommandLine, ARecipeThatCannotBeReplayedIsAUsageErrorThatSaysWhy) {
+  testing::TemporaryFolder folder;
+  const std::string path = folder / "recipe.json";
+  const auto usageError = [&] {
+    try {
+      parseCommandLine({"apply", "--recipe", path, "in.jpg", "out.jpg"}, 1);
+    } catch (const UsageError& error) {
+      return std::string(error.what());
+    }
+    return std::string("accepted");
+  };
+  EXPECT_EQ(usageError().rfind("--recipe: ", 0), 0u) << usageError();
+  testing::writeText(path, R"({"unveil_recipe": 1, "steps": [{"action": "sharpen"}]})");
+  EXPECT_EQ(usageError(), "--recipe " + path + ": step 1: unknown action \"sharpen\"");
+  // A megabyte is no recipe: refused without being read whole.
+  testing::writeText(path, std::string((1 << 20) + 1, ' '));
+  EXPECT_EQ(usageError().rfind("--recipe: ", 0), 0u) << usageError();
+
+  EXPECT_THROW(parseCommandLine({"apply", "in.jpg", "out.jpg"}, 1), UsageError);
+  testing::writeText(path, R"({"unveil_recipe": 1, "steps": []})");
+  EXPECT_THROW(parseCommandLine({"apply", "--recipe", path, "--clip", "1", "a.jpg", "b.jpg"}, 1),
+               UsageError);
 }
 
 }  // namespace

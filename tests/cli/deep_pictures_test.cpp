@@ -14,8 +14,9 @@
 #include <string>
 #include <vector>
 
-#include "cli_test_support.h"
+#include "cli_run.h"
 #include "command_line.h"
+#include "file_bytes.h"
 #include "file_io.h"
 #include "file_processing.h"
 #include "picture_codecs.h"
@@ -23,6 +24,7 @@
 #include "report.h"
 #include "run_plan.h"
 #include "sample_files.h"
+#include "temporary_folder.h"
 #include "tiff_fixtures.h"
 #include "tiff_format.h"
 
@@ -37,11 +39,6 @@ void changeDepth(Samples& samples, int bits) {
     value = static_cast<std::uint16_t>(bits == 8 ? (value * 255u + 32767) / 65535 : value * 257);
   }
   samples.layout.bits = bits;
-}
-
-FileOutcome runCli(const std::vector<std::string>& arguments) {
-  const Plan plan = parseCommandLine(arguments, 1).plan;
-  return processFile(plan.files.at(0), plan.settings);
 }
 
 // The sRGB curve in double precision, independent of the engine's.
@@ -121,7 +118,8 @@ TEST(DeepPictures, RecoverAVeiledOrFilteredSceneAtSixteenBitsWithoutBanding) {
     const std::string input = folder / (std::string("in") + c.extension);
     const std::string output = folder / (std::string("out") + c.extension);
     writeSamples(input, c.format, veiled(scene, c.additive));
-    const FileOutcome outcome = runCli({c.additive ? "additive" : "multiplicative", input, output});
+    const FileOutcome outcome =
+        runCli({c.additive ? "additive" : "multiplicative", input, output}).outcome;
     ASSERT_TRUE(outcome.succeeded) << c.name << ": " << outcome.failureText;
     EXPECT_EQ(outcome.reading.bits, 16) << c.name;
     EXPECT_EQ(std::to_string(outcome.reading.transparency), c.transparency) << c.name;
@@ -171,7 +169,7 @@ TEST(DeepPictures, AlphaIsCarriedAndGreyIsTheMeanOfItsColourResults) {
     std::vector<std::string> arguments = options;
     arguments.push_back(folder / name);
     arguments.push_back(folder / (std::string("out-") + name));
-    const FileOutcome outcome = runCli(arguments);
+    const FileOutcome outcome = runCli(arguments).outcome;
     ASSERT_TRUE(outcome.succeeded) << name << ": " << outcome.failureText;
   }
   const Samples rgb = readSamples(folder / "out-colour.png", pngFormat());
@@ -211,12 +209,13 @@ TEST(DeepPictures, TransparencyGivenByTrnsStaysThroughAnInversion) {
   ASSERT_TRUE(png_image_write_to_memory(&image, file.data(), &size, 0, indexes.data(), 0,
                                         colourMap.data()));
   file.resize(size);
-  writeBytes(folder / "palette.png", file);
+  writeFile(folder / "palette.png", file);
 
   for (const char* output : {"out.png", "out.tif"}) {
     const FileOutcome outcome =
         runCli({"multiplicative", "--curve", "measured", "--white", "230,220,210", "--black",
-                "0,0,0", folder / "palette.png", folder / output});
+                "0,0,0", folder / "palette.png", folder / output})
+            .outcome;
     ASSERT_TRUE(outcome.succeeded) << output << ": " << outcome.failureText;
   }
   const Samples png = readSamples(folder / "out.png", pngFormat());
@@ -244,7 +243,8 @@ TEST(DeepPictures, AnUnspecifiedExtraSampleStaysUnspecifiedInATiff) {
   for (const char* output : {"out.tif", "out.png"}) {
     const FileOutcome outcome =
         runCli({"additive", "--curve", "measured", "--white", "60000,61000,62000", "--black",
-                "3000,2000,1000", folder / "in.tif", folder / output});
+                "3000,2000,1000", folder / "in.tif", folder / output})
+            .outcome;
     ASSERT_TRUE(outcome.succeeded) << output << ": " << outcome.failureText;
   }
   TIFF* tiff = TIFFOpen((folder / "out.tif").c_str(), "r");
@@ -280,7 +280,7 @@ TEST(DeepPictures, DepthOptionRoundsOrWidensTheResultAndResolutionStays) {
            {"additive", "--depth", "8", folder / "in.tif", folder / "out8.tif"},
            {"additive", folder / "in.png", folder / "out8.png"},
            {"additive", "--depth", "16", folder / "in.png", folder / "out16.png"}}) {
-    const FileOutcome outcome = runCli(arguments);
+    const FileOutcome outcome = runCli(arguments).outcome;
     ASSERT_TRUE(outcome.succeeded) << arguments.back() << ": " << outcome.failureText;
   }
   const Samples deep = readSamples(folder / "out16.tif", tiffFormat());
@@ -329,13 +329,13 @@ TEST(DeepPictures, FindReportsSixteenBitPointsAndClipsByRank) {
   for (std::uint16_t x = 0; x < 1000; ++x)
     ramp.values.push_back(static_cast<std::uint16_t>(x * 60 + 7));
   writeSamples(folder / "ramp.png", pngFormat(), ramp);
-  const FileOutcome extremes = runCli({"find", folder / "ramp.png"});
+  const FileOutcome extremes = runCli({"find", folder / "ramp.png"}).outcome;
   ASSERT_TRUE(extremes.succeeded) << extremes.failureText;
   EXPECT_EQ(extremes.reading.bits, 16);
   EXPECT_EQ(extremes.reading.white, (std::array<std::int32_t, 3>{59947, 59947, 59947}));
   EXPECT_EQ(extremes.reading.black, (std::array<std::int32_t, 3>{7, 7, 7}));
   // 1 % of 1000 pixels: 10 left out at each end.
-  const FileOutcome clipped = runCli({"find", "--clip", "1", folder / "ramp.png"});
+  const FileOutcome clipped = runCli({"find", "--clip", "1", folder / "ramp.png"}).outcome;
   ASSERT_TRUE(clipped.succeeded) << clipped.failureText;
   EXPECT_EQ(clipped.reading.white,
             (std::array<std::int32_t, 3>{989 * 60 + 7, 989 * 60 + 7, 989 * 60 + 7}));
@@ -359,8 +359,9 @@ TEST(DeepPictures, AFailingPressFailsAtTheFirstFailingPixelAndWritesNothing) {
     Samples samples{2, 1, {3, false, 16, {}}, c.firstPixel};
     samples.values.insert(samples.values.end(), {0, 0, 0});
     writeSamples(folder / "in.png", pngFormat(), samples);
-    const FileOutcome outcome = runCli(
-        {"multiplicative", "--white", "0,40000,40000", folder / "in.png", folder / "out.png"});
+    const FileOutcome outcome = runCli({"multiplicative", "--white", "0,40000,40000",
+                                        folder / "in.png", folder / "out.png"})
+                                    .outcome;
     EXPECT_FALSE(outcome.succeeded) << c.name;
     EXPECT_NE(outcome.failureText.find(c.message), std::string::npos)
         << c.name << ": " << outcome.failureText;
@@ -413,7 +414,8 @@ TEST(DeepPictures, ATypedPointAboveAPicturesDepthFailsThatFileAndTheOthersRun) {
   writeSamples(folder / "deep.png", pngFormat(),
                Samples{2, 1, {3, false, 16, {}}, {100, 200, 300, 60000, 50000, 65535}});
   const FileOutcome deepest =
-      runCli({"additive", "--white", "65535,65535,65535", folder / "deep.png", folder / "out.png"});
+      runCli({"additive", "--white", "65535,65535,65535", folder / "deep.png", folder / "out.png"})
+          .outcome;
   EXPECT_TRUE(deepest.succeeded) << deepest.failureText;
 }
 

@@ -7,18 +7,24 @@
 #include <filesystem>
 #include <iostream>
 #include <optional>
+#include <random>
 
 #include "actions.h"
 #include "additive_inversion.h"
-#include "cli_test_support.h"
+#include "cli_run.h"
 #include "failure_text.h"
+#include "file_bytes.h"
+#include "format_registry.h"
 #include "multiplicative_inversion.h"
 #include "number_text.h"
 #include "peak_memory.h"
 #include "picture_codecs.h"
+#include "picture_input.h"
 #include "plain_window.h"
 #include "png_format.h"
 #include "sample_picture.h"
+#include "temporary_folder.h"
+#include "test_pictures.h"
 #include "window_by_hand.h"
 
 namespace unveil {
@@ -42,13 +48,13 @@ const InversionCase kInversions[] = {
 TEST(FileProcessing, GivesTheWindowsPixelsAndTextsThroughPng) {
   TemporaryFolder folder;
   const Picture sample = samplePicture();
-  writeBytes(folder / "sample.png", encodePng(sample));
+  writeFile(folder / "sample.png", encodePng(sample));
   for (const InversionCase& c : kInversions) {
     const WindowByHand window(sample, c);
     const FileOutcome outcome =
         processFile({folder / "sample.png", folder / "result.png"}, settingsOf(c));
     expectSamePanel(outcome, window, c);
-    EXPECT_TRUE(samePixels(decodePng(bytesOf(folder / "result.png")), window.displayed()))
+    EXPECT_TRUE(samePixels(decodePng(contentsOf(folder / "result.png")), window.displayed()))
         << c.name;
   }
 }
@@ -56,20 +62,20 @@ TEST(FileProcessing, GivesTheWindowsPixelsAndTextsThroughPng) {
 TEST(FileProcessing, LoadsAndSavesJpegExactlyAsTheWindow) {
   TemporaryFolder folder;
   const std::vector<std::uint8_t> input = encodeJpeg(samplePicture());
-  writeBytes(folder / "sample.jpg", input);
+  writeFile(folder / "sample.jpg", input);
   const Picture loaded = decodeJpeg(input);
   for (const InversionCase& c : kInversions) {
     const WindowByHand window(loaded, c);
     const FileOutcome outcome =
         processFile({folder / "sample.jpg", folder / "result.jpeg"}, settingsOf(c));
     expectSamePanel(outcome, window, c);
-    EXPECT_EQ(bytesOf(folder / "result.jpeg"), encodeJpeg(window.displayed())) << c.name;
+    EXPECT_EQ(contentsOf(folder / "result.jpeg"), encodeJpeg(window.displayed())) << c.name;
   }
 }
 
 TEST(FileProcessing, PointsNotGivenAreTheFindersOnes) {
   TemporaryFolder folder;
-  writeBytes(folder / "sample.png", encodePng(samplePicture()));
+  writeFile(folder / "sample.png", encodePng(samplePicture()));
   const std::array<std::int32_t, 3> white = {181, 128, 193};
   const std::array<std::int32_t, 3> black = {5, 72, 179};
 
@@ -101,7 +107,7 @@ TEST(FileProcessing, ClipGivesThePointsOfAllButAFewStrayPixels) {
   }
   picture.writePixel(3, 4, packColor(255, 255, 255));
   picture.writePixel(15, 17, packColor(0, 0, 0));
-  writeBytes(folder / "stray.png", encodePng(picture));
+  writeFile(folder / "stray.png", encodePng(picture));
   Settings settings;
   settings.clip = ClipShare{10'000};
   const FileOutcome found = processFile({folder / "stray.png", ""}, settings);
@@ -119,7 +125,7 @@ TEST(FileProcessing, ClipGivesThePointsOfAllButAFewStrayPixels) {
 
 TEST(FileProcessing, MeasuredCurvesDefaultToTheWindowsInitialTexts) {
   TemporaryFolder folder;
-  writeBytes(folder / "in.png", encodePng(gradient(40, 30)));
+  writeFile(folder / "in.png", encodePng(gradient(40, 30)));
   const auto run = [&](const std::optional<RowTexts>& gamma,
                        const std::optional<RowTexts>& luminance, const std::string& output) {
     Settings settings;
@@ -130,7 +136,7 @@ TEST(FileProcessing, MeasuredCurvesDefaultToTheWindowsInitialTexts) {
     settings.maxLuminance = luminance;
     const FileOutcome outcome = processFile({folder / "in.png", folder / output}, settings);
     EXPECT_TRUE(outcome.succeeded) << outcome.failureText;
-    return std::make_pair(outcome.reading.transparency, bytesOf(folder / output));
+    return std::make_pair(outcome.reading.transparency, contentsOf(folder / output));
   };
   const RowTexts initialGamma = {initialText(Field::Edit21), initialText(Field::Edit22),
                                  initialText(Field::Edit23)};
@@ -161,7 +167,7 @@ TEST(FileProcessing, GreyPicturesStayGrey) {
     for (std::int32_t y = 0; y < 4; ++y)
       grey.writePixel(x, y, packColor(x * 16 + y, x * 16 + y, x * 16 + y));
   }
-  writeBytes(folder / "grey.png", encodePng(grey));
+  writeFile(folder / "grey.png", encodePng(grey));
   Settings settings;
   settings.inversion = &kAdditiveInversion;
   settings.curve = CurveKind::Measured;  // the three channels' curves differ
@@ -169,7 +175,7 @@ TEST(FileProcessing, GreyPicturesStayGrey) {
   settings.black = RowTexts{"40", "50", "60"};
   const FileOutcome outcome = processFile({folder / "grey.png", folder / "out.png"}, settings);
   ASSERT_TRUE(outcome.succeeded) << outcome.failureText;
-  const Picture result = decodePng(bytesOf(folder / "out.png"));
+  const Picture result = decodePng(contentsOf(folder / "out.png"));
   EXPECT_EQ(result.kind(), PictureKind::GreyPalette);
   bool changed = false;
   for (std::int32_t x = 0; x < 16; ++x) {
@@ -180,8 +186,8 @@ TEST(FileProcessing, GreyPicturesStayGrey) {
 
 TEST(FileProcessing, FailuresGiveTheErrorBoxTextAndNoOutput) {
   TemporaryFolder folder;
-  writeBytes(folder / "in.png", encodePng(gradient(8, 8)));
-  writeBytes(folder / "in.jpg", encodeJpeg(gradient(8, 8)));
+  writeFile(folder / "in.png", encodePng(gradient(8, 8)));
+  writeFile(folder / "in.jpg", encodeJpeg(gradient(8, 8)));
   writeText(folder / "text.jpg", "not a picture");
   Settings badPoint;
   badPoint.inversion = &kAdditiveInversion;
@@ -257,7 +263,7 @@ TEST(FileProcessingDeathTest, RunningOutOfMemoryForAPictureWithinTheLimitSaysSo)
     GTEST_SKIP() << "AddressSanitizer needs more address space than any such limit leaves";
   TemporaryFolder folder;
   // 24 megapixels, 72 MB whole, far below the picture size limit.
-  writeBytes(folder / "camera.jpg", encodeJpeg(Picture::directColour(6000, 4000)));
+  writeFile(folder / "camera.jpg", encodeJpeg(Picture::directColour(6000, 4000)));
   // A white point of 0 fails in the arithmetic, which takes the whole picture.
   Settings settings;
   settings.inversion = &kMultiplicativeInversion;
@@ -271,6 +277,61 @@ TEST(FileProcessingDeathTest, RunningOutOfMemoryForAPictureWithinTheLimitSaysSo)
         std::exit(outcome.succeeded ? 1 : 0);
       },
       ::testing::ExitedWithCode(0), errorBoxText(outOfMemoryMessage()));
+}
+
+// Noise, which no codec shrinks much: the large files pass far beyond
+// their first kilobytes.
+Picture noise(std::int32_t width, std::int32_t height) {
+  std::mt19937 random(7);
+  Picture picture = Picture::directColour(width, height);
+  for (std::int32_t y = 0; y < height; ++y) {
+    std::uint8_t* row = picture.row(y);
+    for (std::size_t byte = 0; byte < static_cast<std::size_t>(width) * 3; ++byte)
+      row[byte] = static_cast<std::uint8_t>(random());
+  }
+  return picture;
+}
+
+// What a file's run reserves of the batch's memory is read from its header,
+// in every format and wherever the format keeps its header (a TIFF written
+// by libtiff, ours among them, has its directory after the pixels): at least
+// the bands of rows in flight, which grow with the picture's width.
+TEST(FileProcessing, MemoryNeededIsEveryFormatsBandsOfRows) {
+  // Four bands of 64 rows in flight, 3 bytes a pixel.
+  constexpr std::uint64_t kBandBytesPerColumn = 3 * 64 * 4;
+  constexpr std::uint64_t kCodecAllowance = 8 << 20;
+  TemporaryFolder folder;
+  for (const PictureFormat* format : pictureFormats()) {
+    for (const std::int32_t width : {16, 6000}) {
+      const Picture picture = noise(width, 100);
+      const std::string path = folder / ("picture" + std::string(format->extensions()[0]));
+      writeFile(path, format->encode(picture));
+      const PictureInput input(path);
+      const std::uint64_t bands = kBandBytesPerColumn * static_cast<std::uint64_t>(width);
+      const std::uint64_t needed = memoryNeeded(input, Settings{});
+      EXPECT_GE(needed, bands) << format->name() << ", " << width << " wide";
+      EXPECT_LE(needed, 2 * bands + kCodecAllowance) << format->name() << ", " << width << " wide";
+    }
+  }
+}
+
+TEST(FileProcessing, QualityShrinksJpegOutputThatStillDecodes) {
+  TemporaryFolder folder;
+  const Picture picture = gradient(64, 150);
+  writeFile(folder / "in.jpg", encodeJpeg(picture));
+  writeFile(folder / "in.png", encodePng(picture));
+  for (const std::string input : {"in.jpg", "in.png"}) {
+    Settings settings = additiveWithPoints({"200", "190", "180"}, {"10", "20", "30"});
+    ASSERT_TRUE(processFile({folder / input, folder / "full.jpg"}, settings).succeeded);
+    settings.quality = 40;
+    ASSERT_TRUE(processFile({folder / input, folder / "small.jpg"}, settings).succeeded);
+    const std::vector<std::uint8_t> full = contentsOf(folder / "full.jpg");
+    const std::vector<std::uint8_t> small = contentsOf(folder / "small.jpg");
+    EXPECT_LT(small.size() * 2, full.size()) << input;
+    const Picture smallPicture = decodeJpeg(small);
+    EXPECT_EQ(smallPicture.width(), 64) << input;
+    EXPECT_EQ(smallPicture.height(), 150) << input;
+  }
 }
 
 }  // namespace

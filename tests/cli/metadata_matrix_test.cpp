@@ -15,11 +15,10 @@
 #include <vector>
 
 #include "additive_inversion.h"
-#include "cli_test_support.h"
+#include "file_bytes.h"
 #include "file_processing.h"
 #include "metadata_fixtures.h"
 #include "temporary_folder.h"
-#include "test_files.h"
 
 namespace unveil {
 namespace {
@@ -118,7 +117,7 @@ TEST(MetadataMatrix, EveryFormatPairKeepsWhatTheManualPromises) {
     const bool canon = camera.maker == CameraMaker::Canon;
     TemporaryFolder folder;
     const std::string input = folder / "camera.jpg";
-    writeBytes(input, photographersJpeg(picture, camera));
+    writeFile(input, photographersJpeg(picture, camera));
 
     Settings settings;
     settings.inversion = &kAdditiveInversion;

@@ -12,7 +12,7 @@
 
 #include "additive_inversion.h"
 #include "band_rows.h"
-#include "cli_test_support.h"
+#include "file_bytes.h"
 #include "file_io.h"
 #include "file_processing.h"
 #include "format_registry.h"
@@ -24,6 +24,8 @@
 #include "png_format.h"
 #include "sample_files.h"
 #include "sample_picture.h"
+#include "temporary_folder.h"
+#include "test_pictures.h"
 #include "tiff_format.h"
 
 namespace unveil {
@@ -75,7 +77,7 @@ TEST(CliMetadata, KeepsWhatTheOutputHasRoomForUnlessStripped) {
   const Picture picture = gradient(40, 30);
   const CameraJpeg camera = cameraJpeg(picture);
   TemporaryFolder folder;
-  writeBytes(folder / "camera.jpg", camera.bytes);
+  writeFile(folder / "camera.jpg", camera.bytes);
   const struct {
     const char* output;
     bool strip;
@@ -113,7 +115,7 @@ TEST(CliMetadata, KeepsWhatTheOutputHasRoomForUnlessStripped) {
     EXPECT_EQ(readPictureFile(output).width(), 40) << c.output;
   }
   // JPEG to JPEG: every segment but the EXIF byte for byte, in order.
-  std::vector<MarkerSegment> segments = metadataSegments(bytesOf(folder / "out.jpg"));
+  std::vector<MarkerSegment> segments = metadataSegments(contentsOf(folder / "out.jpg"));
   ASSERT_EQ(segments.size(), camera.keptSegments.size());
   for (std::size_t index = 1; index < segments.size(); ++index) {
     EXPECT_EQ(segments[index].marker, camera.keptSegments[index].marker) << index;
@@ -139,7 +141,7 @@ TEST(CliMetadata, SixteenBitPicturesKeepWhatTheOutputHasRoomFor) {
   tiff.density = PixelDensity{PixelDensity::Unit::Inch, 300, 300};
   writeDeepPicture(folder / "deep.tif", tiffFormat(), tiff);
   const CameraJpeg camera = cameraJpeg(gradient(40, 30));
-  writeBytes(folder / "camera.jpg", camera.bytes);
+  writeFile(folder / "camera.jpg", camera.bytes);
 
   const struct {
     const char* input;
@@ -205,8 +207,8 @@ TEST(CliMetadata, TheWholePictureRoadKeepsTheMetadataToo) {
   for (std::int32_t y = 0; y < 30; ++y) {
     for (std::int32_t x = 0; x < 40; ++x) dim.writePixel(x, y, packColor(60 + x, 70 + y, 100));
   }
-  writeBytes(folder / "dim.jpg", cameraJpeg(dim).bytes);
-  writeBytes(folder / "bright.jpg", cameraJpeg(gradient(40, 30)).bytes);
+  writeFile(folder / "dim.jpg", cameraJpeg(dim).bytes);
+  writeFile(folder / "bright.jpg", cameraJpeg(gradient(40, 30)).bytes);
   EXPECT_FALSE(processFile({folder / "bright.jpg", folder / "bright.png"}, settings).succeeded);
 
   const FileOutcome outcome = processFile({folder / "dim.jpg", folder / "dim.png"}, settings);
@@ -228,7 +230,7 @@ TEST(CliMetadata, ProfileCurvesOfAnSrgbProfileGiveTheSrgbResult) {
   const Picture sample = samplePicture();
   for (const FixtureProfile profile :
        {FixtureProfile::Srgb, FixtureProfile::LargeSrgb, FixtureProfile::SrgbTable1024}) {
-    writeBytes(folder / "in.jpg", jpegWithProfile(sample, fixtureProfile(profile)));
+    writeFile(folder / "in.jpg", jpegWithProfile(sample, fixtureProfile(profile)));
     for (const Inversion* inversion : {&kAdditiveInversion, &kMultiplicativeInversion}) {
       const std::string name =
           std::string(inversion->name) + (profile == FixtureProfile::Srgb ? "" : ", tables");
@@ -392,8 +394,8 @@ TEST(CliMetadata, ProfilesWarnOrFailAsTheCurveNeedsThem) {
     for (const auto& c : cases) {
       const std::string name = std::string(input) + ", " + c.name;
       if (input == std::string("in.jpg")) {
-        writeBytes(folder / input, !c.profile.empty() ? jpegWithProfile(picture, c.profile)
-                                                      : jpegFormat().encode(picture));
+        writeFile(folder / input, !c.profile.empty() ? jpegWithProfile(picture, c.profile)
+                                                     : jpegFormat().encode(picture));
       } else {
         writeDeepPicture(folder / input, tiffFormat(), withProfile(c.profile));
       }
@@ -466,8 +468,8 @@ TEST(CliMetadata, StrippingAProfileThatIsNotSrgbWarns) {
   TemporaryFolder folder;
   const Picture picture = gradient(16, 16);
   for (const auto& c : cases) {
-    writeBytes(folder / "in.jpg", !c.profile.empty() ? jpegWithProfile(picture, c.profile)
-                                                     : jpegFormat().encode(picture));
+    writeFile(folder / "in.jpg", !c.profile.empty() ? jpegWithProfile(picture, c.profile)
+                                                    : jpegFormat().encode(picture));
     Settings settings = additive(c.curve);
     settings.stripMetadata = true;
     const FileOutcome outcome = processFile({folder / "in.jpg", folder / "out.png"}, settings);
@@ -496,7 +498,7 @@ TEST(CliMetadata, PngOutputsDropAProfileTheyCannotHold) {
   TemporaryFolder folder;
   const Picture picture = gradient(16, 16);
   for (const auto& c : cases) {
-    writeBytes(folder / "in.jpg", jpegWithProfile(picture, c.profile));
+    writeFile(folder / "in.jpg", jpegWithProfile(picture, c.profile));
     for (const char* output : {"out.png", "out.tif"}) {
       const std::string name = std::string(c.name) + ", " + output;
       const FileOutcome outcome =
@@ -532,7 +534,7 @@ TEST(CliMetadata, APaddedProfileIsWrittenAtItsDeclaredSize) {
     return profile;
   };
   TemporaryFolder folder;
-  writeBytes(folder / "rgb.jpg", jpegWithProfile(gradient(16, 16), padded(srgb)));
+  writeFile(folder / "rgb.jpg", jpegWithProfile(gradient(16, 16), padded(srgb)));
   writeSamples(folder / "grey16.tif", tiffFormat(),
                Samples{2, 1, {1, false, 16, {}}, {1000, 50000}}, withProfile(padded(grey)));
   const struct {
@@ -565,12 +567,12 @@ TEST(CliMetadata, AProfileLibpngRefusesIsOneThatCannotBeRead) {
   writeSamples(folder / "whole.png", pngFormat(),
                Samples{2, 1, {3, false, 8, {}}, {1, 2, 3, 4, 5, 6}},
                withProfile(fixtureProfile(FixtureProfile::Srgb)));
-  std::vector<std::uint8_t> bytes = bytesOf(folder / "whole.png");
+  std::vector<std::uint8_t> bytes = contentsOf(folder / "whole.png");
   const std::string name = "iCCP";
   const auto chunk = std::search(bytes.begin(), bytes.end(), name.begin(), name.end());
   ASSERT_NE(chunk, bytes.end());
   chunk[20] ^= 0xFF;
-  writeBytes(folder / "in.png", bytes);
+  writeFile(folder / "in.png", bytes);
   const FileOutcome outcome =
       processFile({folder / "in.png", folder / "out.png"}, additive(CurveKind::Profile));
   EXPECT_EQ(outcome.failureText,
@@ -588,7 +590,7 @@ TEST(CliMetadata, WhatAJpegCannotHoldIsReportedAsDropped) {
   const std::string packet = kFixtureXmp + std::string(70000, ' ');
   metadata.items = {{MetadataKind::Xmp, {packet.begin(), packet.end()}, "", {}},
                     {MetadataKind::Text, {'h', 'i'}, "Comment", {}}};
-  writeBytes(folder / "big.png", pngFormat().encode(gradient(40, 30), metadata));
+  writeFile(folder / "big.png", pngFormat().encode(gradient(40, 30), metadata));
   const FileOutcome outcome = processFile({folder / "big.png", folder / "out.jpg"}, additive());
   ASSERT_TRUE(outcome.succeeded) << outcome.failureText;
   EXPECT_EQ(outcome.keptMetadata, std::vector<std::string>{});

@@ -14,13 +14,16 @@
 #include <string>
 #include <vector>
 
-#include "cli_test_support.h"
+#include "cli_run.h"
 #include "command_line.h"
+#include "file_bytes.h"
 #include "file_processing.h"
 #include "picture_codecs.h"
 #include "png_format.h"
 #include "run_plan.h"
 #include "sample_files.h"
+#include "temporary_folder.h"
+#include "test_pictures.h"
 #include "tiff_format.h"
 
 namespace unveil {
@@ -38,11 +41,6 @@ std::vector<std::string> split(const std::string& line) {
 
 std::string listed(const Point& point) {
   return std::to_string(point[0]) + "," + std::to_string(point[1]) + "," + std::to_string(point[2]);
-}
-
-FileOutcome runCli(const std::vector<std::string>& arguments) {
-  const Plan plan = parseCommandLine(arguments, 1).plan;
-  return processFile(plan.files.at(0), plan.settings);
 }
 
 TEST(ReferenceArea, BadAreasAndAreasBesideTypedPointsAreUsageErrorsNamingTheOption) {
@@ -185,13 +183,13 @@ void expectSameOutput(const TemporaryFolder& folder, const std::string& input,
                       const std::vector<std::string>& typedOptions, const std::string& name) {
   const std::string byAreas = folder / ("by-areas" + extension);
   const std::string typed = folder / ("typed" + extension);
-  const FileOutcome areaOutcome = runCli(joined(options, {input, byAreas}));
-  const FileOutcome typedOutcome = runCli(joined(typedOptions, {input, typed}));
+  const FileOutcome areaOutcome = runCli(joined(options, {input, byAreas})).outcome;
+  const FileOutcome typedOutcome = runCli(joined(typedOptions, {input, typed})).outcome;
   ASSERT_TRUE(areaOutcome.succeeded) << name << ": " << areaOutcome.failureText;
   ASSERT_TRUE(typedOutcome.succeeded) << name << ": " << typedOutcome.failureText;
   EXPECT_EQ(areaOutcome.reading.transparency, typedOutcome.reading.transparency) << name;
   EXPECT_EQ(areaOutcome.reading.colour, typedOutcome.reading.colour) << name;
-  EXPECT_EQ(bytesOf(byAreas), bytesOf(typed)) << name;
+  EXPECT_EQ(contentsOf(byAreas), contentsOf(typed)) << name;
 }
 
 TEST(ReferenceArea, AreasGiveTheirRoundedMeansAtEightAndSixteenBits) {
@@ -217,7 +215,7 @@ TEST(ReferenceArea, AreasGiveTheirRoundedMeansAtEightAndSixteenBits) {
     const std::vector<std::string> areas = {"--white-area", areaText(kWhiteCard), "--black-area",
                                             areaText(kBlackCard)};
 
-    const FileOutcome found = runCli(joined({"find"}, joined(areas, {input})));
+    const FileOutcome found = runCli(joined({"find"}, joined(areas, {input}))).outcome;
     ASSERT_TRUE(found.succeeded) << c.name << ": " << found.failureText;
     EXPECT_EQ(found.reading.bits, c.bits) << c.name;
     EXPECT_EQ(found.reading.white, white) << c.name;
@@ -256,7 +254,7 @@ TEST(ReferenceArea, BesideOneAreaTheOtherPointIsFoundOrTyped) {
        blackMean},
   };
   for (const auto& c : cases) {
-    const FileOutcome found = runCli(joined(joined({"find"}, c.options), {input}));
+    const FileOutcome found = runCli(joined(joined({"find"}, c.options), {input})).outcome;
     ASSERT_TRUE(found.succeeded) << c.name << ": " << found.failureText;
     EXPECT_EQ(found.reading.white, c.white) << c.name;
     EXPECT_EQ(found.reading.black, c.black) << c.name;
@@ -285,8 +283,8 @@ TEST(ReferenceArea, AnAreaOutsideAPictureFailsThatFileAndTheOthersRun) {
   };
   for (const auto& c : cases) {
     TemporaryFolder folder;
-    writeBytes(folder / "narrow.png", encodePng(gradient(40, 30)));
-    writeBytes(folder / "wide.png", encodePng(gradient(60, 15)));
+    writeFile(folder / "narrow.png", encodePng(gradient(40, 30)));
+    writeFile(folder / "wide.png", encodePng(gradient(60, 15)));
     const Plan plan = parseCommandLine({"additive", c.option, c.area, "--out-dir", folder / "out",
                                         folder / "narrow.png", folder / "wide.png"},
                                        1)

@@ -9,13 +9,14 @@
 #include <filesystem>
 #include <optional>
 
-#include "cli_test_support.h"
 #include "core_share.h"
+#include "file_bytes.h"
 #include "file_picture.h"
 #include "file_processing.h"
 #include "jpeg_fixtures.h"
 #include "jpeg_format.h"
 #include "picture_codecs.h"
+#include "temporary_folder.h"
 #include "thread_start.h"
 #include "window_by_hand.h"
 
@@ -49,7 +50,7 @@ TEST(FileInversion, SameFileAndPanelAsTheWindow) {
   };
   TemporaryFolder folder;
   for (const Input& input : inputs) {
-    writeBytes(folder / "in.jpg", input.jpeg);
+    writeFile(folder / "in.jpg", input.jpeg);
     const Picture loaded = decodeJpeg(input.jpeg);
     for (const InversionCase& c : kCases) {
       const WindowByHand window(loaded, c);
@@ -62,7 +63,7 @@ TEST(FileInversion, SameFileAndPanelAsTheWindow) {
         const FileOutcome outcome =
             processFile({folder / "in.jpg", folder / "out.jpg"}, settingsOf(c));
         expectSamePanel(outcome, window, c);
-        EXPECT_EQ(bytesOf(folder / "out.jpg"), encodeJpeg(window.displayed()));
+        EXPECT_EQ(contentsOf(folder / "out.jpg"), encodeJpeg(window.displayed()));
       }
     }
   }
@@ -105,7 +106,7 @@ TEST(FileInversion, TheWritingThreadTakesOverWhenACoreIsFree) {
   // Five bands of 64 rows.
   const std::vector<std::uint8_t> jpeg =
       compressFixture(patternFixture(FixtureColour::Rgb, 97, 300));
-  writeBytes(folder / "in.jpg", jpeg);
+  writeFile(folder / "in.jpg", jpeg);
   const std::vector<std::uint8_t> expected = encodeJpeg(decodeJpeg(jpeg));
   const ProcessCoresForTests cores(2);
   for (const bool coresTaken : {false, true}) {
@@ -120,7 +121,7 @@ TEST(FileInversion, TheWritingThreadTakesOverWhenACoreIsFree) {
                [&](std::uint8_t* rows, std::int32_t maximumRows) {
                  return reader.readRows(rows, maximumRows);
                });
-    EXPECT_EQ(bytesOf(folder / "out.jpg"), expected);
+    EXPECT_EQ(contentsOf(folder / "out.jpg"), expected);
     EXPECT_EQ(reader.coreTakenUp(), coresTaken);
   }
 }
@@ -153,8 +154,8 @@ TEST(FileInversion, PointsMeasuredByBandsAreTheWholePicturesPoints) {
                          packColor(extreme.colour.R, extreme.colour.G, extreme.colour.B));
     }
   }
-  writeBytes(folder / "large.jpg", encodeJpeg(picture));
-  const Picture decoded = decodeJpeg(bytesOf(folder / "large.jpg"));
+  writeFile(folder / "large.jpg", encodeJpeg(picture));
+  const Picture decoded = decodeJpeg(contentsOf(folder / "large.jpg"));
   for (const std::int64_t perMillion : {0, 10, 20'000}) {
     const PictureInput input(folder / "large.jpg");
     FilePicture file(input);
@@ -167,7 +168,7 @@ TEST(FileInversion, PointsMeasuredByBandsAreTheWholePicturesPoints) {
 
 TEST(FileInversion, FailuresLeaveNoFileBehind) {
   TemporaryFolder folder;
-  writeBytes(folder / "in.jpg", compressFixture(patternFixture(FixtureColour::Rgb, 20, 10)));
+  writeFile(folder / "in.jpg", compressFixture(patternFixture(FixtureColour::Rgb, 20, 10)));
   Settings zeroWhite;  // the R divisor is 0 for every pixel value
   zeroWhite.inversion = &kMultiplicativeInversion;
   zeroWhite.white = RowTexts{"0", "255", "255"};

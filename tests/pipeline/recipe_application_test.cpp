@@ -11,12 +11,17 @@
 #include <string>
 #include <vector>
 
-#include "cli_test_support.h"
+#include "cli_run.h"
 #include "command_line.h"
+#include "file_bytes.h"
 #include "file_processing.h"
+#include "jpeg_fixtures.h"
+#include "metadata_fixtures.h"
 #include "picture_codecs.h"
 #include "png_format.h"
 #include "sample_files.h"
+#include "temporary_folder.h"
+#include "test_pictures.h"
 #include "tiff_format.h"
 
 namespace unveil {
@@ -24,30 +29,10 @@ namespace {
 
 using namespace unveil::testing;
 
-// The file one unveil-cli command line writes (it must succeed).
-std::vector<std::uint8_t> outputOf(const std::vector<std::string>& arguments,
-                                   const std::string& output) {
-  const Plan plan = parseCommandLine(arguments, 1).plan;
-  const FileOutcome outcome = processFile(plan.files.at(0), plan.settings);
-  EXPECT_TRUE(outcome.succeeded) << outcome.failureText;
-  return bytesOf(output);
-}
-
-// A grey ground with a light and a dark square on the 8 × 8 grid, and two
-// clipped specks: the pixels' extremes are the specks, the block means'
-// are the squares.
+// The squares on a ground (test_pictures.h) and two clipped specks: the
+// pixels' extremes are the specks, the block means' are the squares.
 Picture groundWithSpecks() {
-  Picture picture = Picture::directColour(64, 64);
-  for (std::int32_t y = 0; y < 64; ++y) {
-    for (std::int32_t x = 0; x < 64; ++x) {
-      const bool light = x >= 8 && x < 24 && y >= 8 && y < 24;
-      const bool dark = x >= 40 && x < 56 && y >= 32 && y < 48;
-      picture.writePixel(x, y,
-                         light  ? packColor(230, 220, 210)
-                         : dark ? packColor(25, 30, 35)
-                                : packColor(128, 120, 110));
-    }
-  }
+  Picture picture = squaresOnGround({128, 120, 110});
   picture.writePixel(3, 60, packColor(250, 251, 252));
   picture.writePixel(60, 3, packColor(4, 5, 6));
   return picture;
@@ -55,22 +40,20 @@ Picture groundWithSpecks() {
 
 TEST(RecipeApplication, AnAutomaticFinderOnALosslessFileIsClipAuto) {
   TemporaryFolder folder;
-  writeBytes(folder / "in.png", pngFormat().encode(groundWithSpecks()));
+  writeFile(folder / "in.png", pngFormat().encode(groundWithSpecks()));
   writeText(folder / "auto.json", R"({"unveil_recipe": 1, "steps": [)"
                                   R"({"action": "find", "panel": "additive", "clip": "auto"},)"
                                   R"({"action": "press", "inversion": "additive", "curve": "srgb",)"
                                   R"( "decimal_separator": ".", "typed": {}}]})");
   const std::vector<std::uint8_t> applied = outputOf(
-      {"apply", "--recipe", folder / "auto.json", folder / "in.png", folder / "applied.png"},
-      folder / "applied.png");
-  const std::vector<std::uint8_t> clipAuto = outputOf(
-      {"additive", "--clip", "auto", folder / "in.png", folder / "auto.png"}, folder / "auto.png");
+      {"apply", "--recipe", folder / "auto.json", folder / "in.png", folder / "applied.png"});
+  const std::vector<std::uint8_t> clipAuto =
+      outputOf({"additive", "--clip", "auto", folder / "in.png", folder / "auto.png"});
   EXPECT_EQ(applied, clipAuto);
   // The block means would have found the squares, and removed more.
   const std::vector<std::uint8_t> blockMeans =
       outputOf({"additive", "--white", "230,220,210", "--black", "25,30,35", folder / "in.png",
-                folder / "means.png"},
-               folder / "means.png");
+                folder / "means.png"});
   EXPECT_NE(applied, blockMeans);
 }
 
@@ -120,15 +103,43 @@ TEST(RecipeApplication, OnASixteenBitFileGivesWhatTheInversionsGiveAtSixteenBits
     writeText(folder / "recipe.json",
               std::string(R"({"unveil_recipe": 1, "steps": [)") + c.steps + "]}");
     const std::vector<std::uint8_t> applied = outputOf(
-        {"apply", "--recipe", folder / "recipe.json", folder / "in.tif", folder / "applied.tif"},
-        folder / "applied.tif");
+        {"apply", "--recipe", folder / "recipe.json", folder / "in.tif", folder / "applied.tif"});
     std::vector<std::string> arguments = c.inversion;
     arguments.insert(arguments.end(), {folder / "in.tif", folder / "inverted.tif"});
-    EXPECT_EQ(applied, outputOf(arguments, folder / "inverted.tif"));
+    EXPECT_EQ(applied, outputOf(arguments));
     const Samples result = readSamples(folder / "applied.tif", tiffFormat());
     EXPECT_EQ(result.layout.bits, 16);
     EXPECT_NE(result.values, deepScene().values);
   }
+}
+
+TEST(RecipeApplication, AnAreaOutsideThePictureFailsThatFile) {
+  TemporaryFolder folder;
+  writeFile(folder / "small.png", encodePng(Picture::directColour(8, 8)));
+  writeText(
+      folder / "recipe.json",
+      R"({"unveil_recipe": 1, "steps": [{"action": "pick", "panel": "additive", "use": "white", "area": [4, 4, 8, 8]}]})");
+  const FileOutcome outcome = runCli({"apply", "--recipe", folder / "recipe.json",
+                                      folder / "small.png", folder / "out.png"})
+                                  .outcome;
+  EXPECT_FALSE(outcome.succeeded);
+  EXPECT_NE(outcome.failureText.find("4,4,8,8 does not lie inside the picture (8 × 8 pixels)"),
+            std::string::npos)
+      << outcome.failureText;
+}
+
+// A profile a PNG cannot hold is dropped from apply's PNG as from the
+// presses'; apply's report has no notes, so it says so as a warning.
+TEST(RecipeApplication, AProfileThePngCannotHoldIsDroppedWithAWarning) {
+  TemporaryFolder folder;
+  writeFile(folder / "in.jpg",
+            jpegWithProfile(gradientPicture(16, 16), fixtureProfile(FixtureProfile::Cmyk)));
+  writeText(folder / "recipe.json", R"({"unveil_recipe": 1, "steps": []})");
+  const FileOutcome outcome =
+      runCli({"apply", "--recipe", folder / "recipe.json", folder / "in.jpg", folder / "out.png"})
+          .outcome;
+  ASSERT_TRUE(outcome.succeeded) << outcome.failureText;
+  EXPECT_EQ(outcome.warning, "colour profile for CMYK pictures dropped for PNG");
 }
 
 }  // namespace

@@ -1,19 +1,25 @@
-// Files side by side never start threads beyond the cores they share: with
-// --jobs as many as the cores each file reads, maps and writes on its own
-// thread, and whatever else a file would start (a writing thread, a
-// compressor's helper, threads for a whole-picture press) runs only on a
-// core that no file holds.
+// A plan's run: files side by side never start threads beyond the cores
+// they share (with --jobs as many as the cores each file reads, maps and
+// writes on its own thread, and whatever else a file would start, a writing
+// thread, a compressor's helper, threads for a whole-picture press, runs
+// only on a core that no file holds); the folder of --out-dir is made
+// before any file.
+
+#include "run_plan.h"
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <sstream>
 #include <string>
 #include <vector>
 
 #include "additive_inversion.h"
-#include "cli_test_support.h"
+#include "cli_run.h"
+#include "file_bytes.h"
 #include "picture_codecs.h"
-#include "run_plan.h"
+#include "temporary_folder.h"
+#include "test_pictures.h"
 #include "thread_start.h"
 
 namespace unveil {
@@ -33,11 +39,7 @@ Picture dimPicture() {
 }
 
 Settings pointsGiven() {
-  Settings settings;
-  settings.inversion = &kAdditiveInversion;
-  settings.white = RowTexts{"110", "110", "110"};
-  settings.black = RowTexts{"60", "60", "60"};
-  return settings;
+  return additiveWithPoints({"110", "110", "110"}, {"60", "60", "60"});
 }
 
 // Every value above 200 fails under this curve, so the press reads the
@@ -51,11 +53,11 @@ Settings wholePicture() {
   return settings;
 }
 
-TEST(ThreadShare, FilesNeverRunOnMoreThreadsThanTheCores) {
+TEST(RunPlan, FilesNeverRunOnMoreThreadsThanTheCores) {
   constexpr unsigned cores = 2;
   const ProcessCoresForTests share(cores);
   TemporaryFolder folder;
-  writeBytes(folder / "photo.jpg", encodeJpeg(dimPicture()));
+  writeFile(folder / "photo.jpg", encodeJpeg(dimPicture()));
   const struct {
     const char* name;
     Settings settings;
@@ -82,6 +84,33 @@ TEST(ThreadShare, FilesNeverRunOnMoreThreadsThanTheCores) {
       EXPECT_LE(census.peak(), static_cast<int>(cores)) << c.name << ", --jobs " << jobs;
     }
   }
+}
+
+TEST(RunPlan, OutDirIsCreatedWithItsParents) {
+  TemporaryFolder folder;
+  writeFile(folder / "in.png", encodePng(gradient(20, 10)));
+  writeText(folder / "file", "");
+  Plan plan;
+  plan.settings = pointsGiven();
+  plan.outDir = folder / "new/deeper";
+  plan.files = {{folder / "in.png", folder / "new/deeper/in.png"}};
+  std::ostringstream out;
+  std::ostringstream err;
+  EXPECT_EQ(runPlan(plan, out, err, false), 0) << err.str();
+  EXPECT_TRUE(std::filesystem::exists(folder / "new/deeper/in.png"));
+
+  // A folder that cannot be made stops the run before any file.
+  plan.outDir = folder / "file/below";
+  plan.files = {{folder / "in.png", folder / "file/below/in.png"}};
+  std::ostringstream blockedOut;
+  std::ostringstream blockedErr;
+  EXPECT_EQ(runPlan(plan, blockedOut, blockedErr, false), 1);
+  EXPECT_EQ(blockedOut.str(), "");
+  EXPECT_EQ(blockedErr.str().rfind("unveil-cli: cannot create the folder '" +
+                                       (folder / "file/below") + "' for the outputs: ",
+                                   0),
+            0u)
+      << blockedErr.str();
 }
 
 }  // namespace
