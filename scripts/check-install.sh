@@ -1,16 +1,29 @@
 #!/usr/bin/env bash
-# Checks what `make install` and `make package` give, from a built tree: the
-# programs installed into a temporary prefix run from there, the desktop entry
-# and the metainfo pass their validators, the man pages render without
-# warnings, the icons have their sizes, and the Debian package holds exactly
-# the installed files.
+# Checks what `make install` and `make package` give, from a configured
+# tree, built as they build it (UNVEIL_PROGRAMS_ONLY: the programs and their
+# data, no tests): the programs installed into a temporary prefix run from
+# there, the desktop entry and the metainfo pass their validators, the man
+# pages render without warnings, the icons have their sizes, and the Debian
+# package holds exactly the installed files. The tree's own setting is put
+# back at the end, so that its tests stay in its build.
 #
 #   scripts/check-install.sh [BUILD_DIR]
 set -euo pipefail
 cd "$(dirname "$0")/.."
 build=${1:-build}
+[ -f "$build/CMakeCache.txt" ] || {
+  echo "check-install: $build is not configured: run make first" >&2
+  exit 1
+}
 work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
+programs_only=$(sed -n 's/^UNVEIL_PROGRAMS_ONLY:BOOL=//p' "$build/CMakeCache.txt")
+restore() {
+  if [ "${programs_only:-OFF}" != ON ]; then
+    cmake -S . -B "$build" -DUNVEIL_PROGRAMS_ONLY=OFF >/dev/null
+  fi
+  rm -rf "$work"
+}
+trap restore EXIT
 prefix=$work/prefix
 app_id=io.github.unveil.Unveil
 
@@ -18,6 +31,15 @@ step() { echo "check-install: $*"; }
 fail() {
   echo "check-install: FAILED: $*" >&2
   exit 1
+}
+
+step "build $build as make install does (UNVEIL_PROGRAMS_ONLY=ON)"
+{
+  cmake -S . -B "$build" -DUNVEIL_PROGRAMS_ONLY=ON &&
+    cmake --build "$build" --parallel "$(nproc)"
+} >"$work/build.log" 2>&1 || {
+  cat "$work/build.log"
+  fail "the build of what is installed"
 }
 
 step "cmake --install into $prefix"
