@@ -1,3 +1,5 @@
+#include "jpeg_segment_store.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -6,7 +8,6 @@
 #include <vector>
 
 #include "jpeg_format.h"
-#include "jpeg_segment_store.h"
 #include "metadata_fixtures.h"
 #include "picture_codecs.h"
 #include "temporary_folder.h"
