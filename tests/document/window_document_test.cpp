@@ -178,7 +178,7 @@ TEST_F(WindowDocumentTest, APressRecordsOnlyTheRowsTyped) {
   const std::string foundB = fields.text(kAdditivePanel.black[2]);
   document.press(kAdditiveInversion, CurveKind::Srgb, ",");
   ASSERT_EQ(document.recipe().steps.size(), 2u);
-  const RecipeStep& press = document.recipe().steps[1];
+  const RecipeStep press = document.recipe().steps[1];
   EXPECT_EQ(press.typed, (std::vector<TypedRow>{{RecipeRow::Black, {"3", foundG, foundB}}}));
   EXPECT_EQ(press.decimalSeparator, ",");
   EXPECT_TRUE(press.additive);
