@@ -51,8 +51,20 @@ std::string jsonLine(const FileTask& task, const Settings& settings, const FileO
     object["output"] = task.output;
     object["op"] = "apply";
     object["steps"] = settings.recipe->steps.size();
+    if (reading.bits != 8) object["depth"] = reading.bits;
+    // Each press as an inversion's report gives it.
+    nlohmann::ordered_json& presses = object["presses"] = nlohmann::ordered_json::array();
+    for (const PressReading& press : outcome.presses) {
+      presses.push_back({{"op", press.inversion},
+                         {"curve", nameOf(press.curve)},
+                         {"white", press.white},
+                         {"black", press.black},
+                         {"transparency", press.transparency},
+                         {"colour", press.colour}});
+    }
     object["metadata"] = outcome.keptMetadata;
     addDropped(object, outcome);
+    if (!outcome.warning.empty()) object["warning"] = outcome.warning;
     return dumped(object);
   }
   if (settings.inverting()) {
@@ -91,14 +103,25 @@ std::string jsonFailureLine(const FileTask& task, const std::string& failureText
 }
 
 std::string readableLine(const FileTask& task, const Settings& settings,
-                         const PanelReading& reading) {
+                         const FileOutcome& outcome) {
+  const PanelReading& reading = outcome.reading;
   const std::string points = "white " + listed(reading.white) + ", black " + listed(reading.black) +
                              (reading.foundOn.empty() ? "" : " found on " + reading.foundOn);
-  if (settings.applying()) {
-    return task.input + " -> " + task.output + ": the recipe's " +
-           std::to_string(settings.recipe->steps.size()) + " steps applied";
-  }
   const std::string depth = reading.bits != 8 ? std::to_string(reading.bits) + " bits" : "";
+  if (settings.applying()) {
+    const std::size_t steps = settings.recipe->steps.size();
+    std::string line = task.input + " -> " + task.output + ": the recipe's " +
+                       std::to_string(steps) + (steps == 1 ? " step" : " steps") + " applied" +
+                       (depth.empty() ? "" : " (" + depth + ")");
+    for (std::size_t index = 0; index < outcome.presses.size(); ++index) {
+      const PressReading& press = outcome.presses[index];
+      line += "; press " + std::to_string(index + 1) + ": transparency " +
+              std::to_string(press.transparency) + ", colour " + listed(press.colour) + " (" +
+              press.inversion + ", " + nameOf(press.curve) + ", white " + listed(press.white) +
+              ", black " + listed(press.black) + ")";
+    }
+    return line;
+  }
   if (!settings.inverting())
     return task.input + ": " + points + (depth.empty() ? "" : " (" + depth + ")");
   std::string line = task.input + " -> " + task.output + ": transparency " +

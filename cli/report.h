@@ -34,9 +34,11 @@ std::string skippedReadableLine(const FileTask& task);
 // block means" or " found on pixels" after --clip auto);
 // "in.jpg -> out.jpg: transparency 77, colour 86,104,123 (additive, srgb,
 // white …, black …, passes 1)" for the inversions, followed by "; warning:
-// …" when the estimate removes nothing.
+// …" when the estimate removes nothing; "in.jpg -> out.jpg: the recipe's 3
+// steps applied; press 1: transparency 40, colour … (additive, srgb, white
+// …, black …)" for apply, a press after another.
 std::string readableLine(const FileTask& task, const Settings& settings,
-                         const PanelReading& reading);
+                         const FileOutcome& outcome);
 
 // "unveil-cli: <input>: <failure text>".
 std::string failureLine(const FileTask& task, const std::string& failureText);

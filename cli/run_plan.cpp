@@ -92,7 +92,7 @@ int runPlan(const Plan& plan, std::ostream& out, std::ostream& err, bool showPro
         } else if (outcome.succeeded) {
           if (!outcome.warning.empty()) err << warningLine(file, outcome.warning) << std::endl;
           reports << (plan.json ? jsonLine(file, plan.settings, outcome)
-                                : readableLine(file, plan.settings, outcome.reading))
+                                : readableLine(file, plan.settings, outcome))
                   << std::endl;
         } else {
           anyFailed = true;

@@ -3,6 +3,7 @@
 #include <optional>
 
 #include "channel_tables.h"
+#include "estimate_doubts.h"
 #include "file_picture.h"
 #include "plain_window.h"
 #include "profile_doubts.h"
@@ -43,6 +44,21 @@ Estimate estimateInto(const Settings& settings, const PressInputs& inputs, Panel
   reading.transparency = estimate.transparency;
   reading.colour = estimate.colour;
   return estimate;
+}
+
+// The doubts about the estimate; one that removes nothing the report states
+// itself, with what to try instead.
+std::vector<std::string> estimateWarnings(const Settings& settings, const PanelReading& reading,
+                                          std::int32_t channelMaximum) {
+  const PressFacts press{reading.white,   reading.black,        !settings.white,
+                         !settings.black, reading.transparency, channelMaximum};
+  std::vector<std::string> warnings;
+  for (const EstimateDoubt& doubt : estimateDoubts(press)) {
+    if (removesNothing(reading.transparency) && doubt.kind != DoubtKind::WhiteNotAboveBlack)
+      continue;
+    warnings.push_back(doubt.text);
+  }
+  return warnings;
 }
 
 // "--white-area 10,10,500,5 does not lie inside the picture (400 × 300
@@ -110,6 +126,7 @@ void invertFile(const FileTask& task, const Settings& settings, const PictureInp
   requireWithinDepth(settings.black, inputs.black, "--black", layout);
   for (ToneCurve& curve : inputs.curves) curve = curve.atChannelMaximum(layout.maximum());
   const Estimate estimate = estimateInto(settings, inputs, reading);
+  warn(estimateWarnings(settings, reading, layout.maximum()), outcome);
   warn(profileWarnings(settings, picture.metadata(), layout.colourChannels), outcome);
 
   const ResultOutput output = resultOutput(task, settings, layout, picture.width(),

@@ -8,7 +8,20 @@
 #include <string>
 #include <vector>
 
+#include "field_reading.h"
+
 namespace unveil {
+
+// A press of a recipe, as an inversion's report gives it: the inversion's
+// name, its curve, the points it read and what it estimated.
+struct PressReading {
+  std::string inversion;
+  CurveKind curve = CurveKind::Srgb;
+  std::array<std::int32_t, 3> white{};
+  std::array<std::int32_t, 3> black{};
+  std::int64_t transparency = 0;
+  std::array<std::int32_t, 3> colour{};
+};
 
 // What a finished file gives: the points the inversion used (found or
 // given) and, for the inversions, the estimate as the window shows it.
@@ -47,6 +60,8 @@ struct FileOutcome {
   // What the output leaves out of the input's metadata, and why; each kind
   // once.
   std::vector<DroppedMetadata> droppedMetadata;
+  // apply: each press of the recipe, in order.
+  std::vector<PressReading> presses;
   // A doubt about the result that did not stop it, or empty.
   std::string warning;
 };

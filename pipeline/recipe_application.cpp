@@ -3,6 +3,7 @@
 #include "actions.h"
 #include "additive_inversion.h"
 #include "channel_tables.h"
+#include "estimate_doubts.h"
 #include "file_picture.h"
 #include "multiplicative_inversion.h"
 #include "plain_window.h"
@@ -17,7 +18,41 @@ struct StepFields {
   PlainSwatches swatches;
 };
 
-void applyStep(const RecipeStep& step, FilePicture& picture, StepFields& window) {
+// Whether the press reads the row as typed in the window, rather than as a
+// finder or an area pick left it.
+bool typedRow(const RecipeStep& step, RecipeRow row) {
+  for (const TypedRow& typed : step.typed) {
+    if (typed.row == row) return true;
+  }
+  return false;
+}
+
+// The press's reading for the report, and its doubts, each said with the
+// press's number.
+void reportPress(const RecipeStep& step, const Estimate& estimate, const StepFields& window,
+                 std::int32_t maximum, FileOutcome& outcome) {
+  const Inversion& inversion = step.additive ? kAdditiveInversion : kMultiplicativeInversion;
+  PressReading press{std::string(inversion.name),
+                     step.curve,
+                     parseIntegerRow(textsOf(window.fields, inversion.panel->white)),
+                     parseIntegerRow(textsOf(window.fields, inversion.panel->black)),
+                     estimate.transparency,
+                     estimate.colour};
+  const PressFacts facts{press.white,
+                         press.black,
+                         !typedRow(step, RecipeRow::White),
+                         !typedRow(step, RecipeRow::Black),
+                         press.transparency,
+                         maximum};
+  outcome.presses.push_back(std::move(press));
+  std::vector<std::string> warnings;
+  for (const EstimateDoubt& doubt : estimateDoubts(facts))
+    warnings.push_back("press " + std::to_string(outcome.presses.size()) + ": " + doubt.text);
+  warn(warnings, outcome);
+}
+
+void applyStep(const RecipeStep& step, FilePicture& picture, StepFields& window,
+               FileOutcome& outcome) {
   const InversionPanel& panel = step.additive ? kAdditivePanel : kMultiplicativePanel;
   const std::int32_t maximum = picture.layout().maximum();
   switch (step.action) {
@@ -47,6 +82,7 @@ void applyStep(const RecipeStep& step, FilePicture& picture, StepFields& window)
                              step.additive ? kAdditiveInversion : kMultiplicativeInversion,
                              step.curve, step.decimalSeparator, maximum);
       picture.press(ChannelTables::build(*estimate.formulas, maximum));
+      reportPress(step, estimate, window, maximum, outcome);
       return;
     }
     case RecipeAction::Restore:
@@ -68,7 +104,7 @@ void applyRecipe(const FileTask& task, const Settings& settings, const PictureIn
   warn(notes, outcome);
   outcome.reading.bits = picture.layout().bits;
   StepFields window;
-  for (const RecipeStep& step : settings.recipe->steps) applyStep(step, picture, window);
+  for (const RecipeStep& step : settings.recipe->steps) applyStep(step, picture, window, outcome);
   picture.write(output.file);
   reportMetadata(output, outcome);
 }

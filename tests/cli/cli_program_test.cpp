@@ -14,6 +14,7 @@
 #include <nlohmann/json.hpp>
 #include <sstream>
 
+#include "cli_run.h"
 #include "file_bytes.h"
 #include "picture_codecs.h"
 #include "png_format.h"
@@ -78,7 +79,7 @@ TEST(CliProgram, AFailingFileInABatchLeavesTheOthersDone) {
   const ProgramRun run = runCli(folder, {"multiplicative", "--json", "--jobs", "3", "--out-dir",
                                          folder / "out", first, bad, last});
   EXPECT_EQ(run.status, 1);
-  EXPECT_EQ(run.err, "unveil-cli: " + bad + ": JPEG エラー #53.\n");
+  EXPECT_EQ(failuresOf(run.err), "unveil-cli: " + bad + ": JPEG エラー #53.\n");
   // Every file has its object, in the order given; the failed one says why,
   // as standard error does, and names the output it would have written.
   const std::vector<std::string> lines = linesOf(run.out);
@@ -169,8 +170,8 @@ TEST(CliProgram, AnOutputThatCannotBeWrittenIsStatusOneWithTheReason) {
   for (const auto& arguments : cases) {
     const ProgramRun run = runCli(folder, arguments, "/dev/full");
     EXPECT_EQ(run.status, 1) << arguments[0];
-    EXPECT_EQ(run.err, std::string("unveil-cli: cannot write to standard output: ") +
-                           std::strerror(ENOSPC) + "\n")
+    EXPECT_EQ(failuresOf(run.err), std::string("unveil-cli: cannot write to standard output: ") +
+                                       std::strerror(ENOSPC) + "\n")
         << arguments[0];
   }
 }

@@ -309,7 +309,7 @@ TEST(DeepPictures, ReportsSayTheDepthAndWhatTheOutputCouldNotKeep) {
   const Plan plan = parseCommandLine({"additive", "--json", folder / "in.tif", output}, 1).plan;
   const FileOutcome outcome = processFile(plan.files[0], plan.settings);
   ASSERT_TRUE(outcome.succeeded) << outcome.failureText;
-  const std::string readable = readableLine(plan.files[0], plan.settings, outcome.reading);
+  const std::string readable = readableLine(plan.files[0], plan.settings, outcome);
   EXPECT_NE(
       readable.find(", passes 1, 16 bits); rounded to 8 bits for JPEG; alpha dropped for JPEG"),
       std::string::npos)
@@ -403,7 +403,7 @@ TEST(DeepPictures, ATypedPointAboveAPicturesDepthFailsThatFileAndTheOthersRun) {
     const int status = runPlan(parseCommandLine(arguments, 1).plan, out, err, false);
     const bool fails = c.message[0] != '\0';
     EXPECT_EQ(status, fails ? 1 : 0) << c.name;
-    EXPECT_EQ(err.str(),
+    EXPECT_EQ(failuresOf(err.str()),
               fails ? "unveil-cli: " + folder / "shallow.png" + ": " + c.message + "\n" : "")
         << c.name;
     EXPECT_EQ(std::filesystem::exists(folder / "out/shallow.png"), !fails) << c.name;

@@ -293,7 +293,7 @@ TEST(ReferenceArea, AnAreaOutsideAPictureFailsThatFileAndTheOthersRun) {
     std::ostringstream out;
     std::ostringstream err;
     EXPECT_EQ(runPlan(plan, out, err, false), 1) << c.option;
-    EXPECT_EQ(err.str(), "unveil-cli: " + folder / c.failing + ": " + c.message + "\n");
+    EXPECT_EQ(failuresOf(err.str()), "unveil-cli: " + folder / c.failing + ": " + c.message + "\n");
     const std::string succeeding =
         std::string(c.failing) == "narrow.png" ? "wide.png" : "narrow.png";
     const std::string lines = out.str();

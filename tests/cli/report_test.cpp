@@ -84,13 +84,47 @@ TEST(Report, NamesWithQuotesAndJapaneseSurviveTheJson) {
   EXPECT_EQ(replaced["input"], "bad\xEF\xBF\xBD.jpg");
 }
 
+// apply gives each press as the inversions give theirs, in both forms; a
+// recipe of one step says "step".
+TEST(Report, ApplyGivesEachPress) {
+  Settings settings;
+  settings.recipe = std::make_shared<Recipe>(Recipe{std::vector<RecipeStep>(3)});
+  FileOutcome outcome;
+  outcome.reading.bits = 16;
+  outcome.presses = {
+      {"additive", CurveKind::Srgb, {230, 220, 210}, {20, 30, 40}, 40, {1, 2, 3}},
+      {"multiplicative", CurveKind::Measured, {250, 250, 250}, {0, 0, 0}, 97, {4, 5, 6}}};
+  outcome.keptMetadata = {"exif"};
+  outcome.warning = "press 2: a doubt";
+  const nlohmann::ordered_json object =
+      nlohmann::ordered_json::parse(jsonLine({"in.tif", "out.tif"}, settings, outcome));
+  std::vector<std::string> keys;
+  for (const auto& item : object.items()) keys.push_back(item.key());
+  EXPECT_EQ(keys, (std::vector<std::string>{"input", "output", "op", "steps", "depth", "presses",
+                                            "metadata", "warning"}));
+  EXPECT_EQ(object["presses"], nlohmann::ordered_json::parse(
+                                   R"([{"op":"additive","curve":"srgb","white":[230,220,210],)"
+                                   R"("black":[20,30,40],"transparency":40,"colour":[1,2,3]},)"
+                                   R"({"op":"multiplicative","curve":"measured",)"
+                                   R"("white":[250,250,250],"black":[0,0,0],"transparency":97,)"
+                                   R"("colour":[4,5,6]}])"));
+  EXPECT_EQ(readableLine({"in.tif", "out.tif"}, settings, outcome),
+            "in.tif -> out.tif: the recipe's 3 steps applied (16 bits); press 1: transparency 40, "
+            "colour 1,2,3 (additive, srgb, white 230,220,210, black 20,30,40); press 2: "
+            "transparency 97, colour 4,5,6 (multiplicative, measured, white 250,250,250, black "
+            "0,0,0)");
+  settings.recipe = std::make_shared<Recipe>(Recipe{std::vector<RecipeStep>(1)});
+  EXPECT_EQ(readableLine({"in.jpg", "out.jpg"}, settings, FileOutcome{}),
+            "in.jpg -> out.jpg: the recipe's 1 step applied");
+}
+
 TEST(Report, ReadableLinesAndFailureLines) {
   Settings settings;
   settings.inversion = &kAdditiveInversion;
-  EXPECT_EQ(readableLine({"in.jpg", "out.jpg"}, settings, aReading()),
+  EXPECT_EQ(readableLine({"in.jpg", "out.jpg"}, settings, outcomeOf(aReading())),
             "in.jpg -> out.jpg: transparency 77, colour 86,104,123 (additive, srgb, white "
             "230,220,200, black 40,50,60, passes 1)");
-  EXPECT_EQ(readableLine({"in.jpg", ""}, Settings{}, aReading()),
+  EXPECT_EQ(readableLine({"in.jpg", ""}, Settings{}, outcomeOf(aReading())),
             "in.jpg: white 230,220,200, black 40,50,60");
   EXPECT_EQ(failureLine({"a b.jpg", "x.png"}, "JPEG エラー #53."),
             "unveil-cli: a b.jpg: JPEG エラー #53.");
@@ -143,7 +177,7 @@ TEST(Report, AnEstimateThatRemovesNothingCarriesAWarning) {
     reading.transparency = c.transparency;
     const nlohmann::json object =
         nlohmann::json::parse(jsonLine({"in.jpg", "out.jpg"}, c.settings, outcomeOf(reading)));
-    const std::string line = readableLine({"in.jpg", "out.jpg"}, c.settings, reading);
+    const std::string line = readableLine({"in.jpg", "out.jpg"}, c.settings, outcomeOf(reading));
     EXPECT_EQ(object.contains("warning"), c.warned) << c.name;
     EXPECT_EQ(line.find("; warning: transparency "), c.warned ? line.find(';') : std::string::npos)
         << c.name << ": " << line;

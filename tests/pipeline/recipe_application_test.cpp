@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <nlohmann/json.hpp>
 #include <string>
 #include <vector>
 
@@ -111,6 +112,73 @@ TEST(RecipeApplication, OnASixteenBitFileGivesWhatTheInversionsGiveAtSixteenBits
     EXPECT_EQ(result.layout.bits, 16);
     EXPECT_NE(result.values, deepScene().values);
   }
+}
+
+// A photograph without the cards, whose places hold shadows: 27,40,9 where
+// the white card was and 31,42,10 where the black one was.
+Picture withoutTheCards() {
+  Picture picture = Picture::directColour(64, 64);
+  for (std::int32_t y = 0; y < 64; ++y) {
+    for (std::int32_t x = 0; x < 64; ++x) {
+      const bool whiteCard = x >= 8 && x < 24 && y >= 8 && y < 24;
+      const bool blackCard = x >= 40 && x < 56 && y >= 32 && y < 48;
+      picture.writePixel(x, y,
+                         whiteCard   ? packColor(27, 40, 9)
+                         : blackCard ? packColor(31, 42, 10)
+                                     : packColor(90, 100, 80));
+    }
+  }
+  return picture;
+}
+
+// A recipe whose points came from the cards, replayed on a photograph
+// without them, still writes its result, and its reports say which
+// channels' points do not fit, with each press as an inversion reports it.
+TEST(RecipeApplication, ACardsRecipeOnAPhotoWithoutTheCardsSaysSo) {
+  TemporaryFolder folder;
+  writeFile(folder / "in.png", pngFormat().encode(withoutTheCards()));
+  writeText(folder / "cards.json",
+            R"({"unveil_recipe": 1, "steps": [)"
+            R"({"action": "pick", "panel": "additive", "use": "white", "area": [8, 8, 16, 16]},)"
+            R"({"action": "pick", "panel": "additive", "use": "black", "area": [40, 32, 16, 16]},)"
+            R"({"action": "press", "inversion": "additive", "curve": "srgb",)"
+            R"( "decimal_separator": ".", "typed": {}}]})");
+  const CliRun run = succeedingRun(
+      {"apply", "--recipe", folder / "cards.json", folder / "in.png", folder / "out.png"});
+  const std::string doubt =
+      "press 1: the white point 27,40,9 is not above the black point 31,42,10 in R, G and B: "
+      "the points do not fit this picture";
+  EXPECT_NE(run.outcome.warning.find(doubt), std::string::npos) << run.outcome.warning;
+  const nlohmann::json json = nlohmann::json::parse(run.json());
+  EXPECT_NE(json["warning"].get<std::string>().find(doubt), std::string::npos);
+  ASSERT_EQ(json["presses"].size(), 1U);
+  EXPECT_EQ(json["presses"][0]["white"], nlohmann::json({27, 40, 9}));
+  EXPECT_EQ(json["presses"][0]["black"], nlohmann::json({31, 42, 10}));
+  EXPECT_EQ(json["presses"][0]["op"], "additive");
+  EXPECT_NE(run.readable().find("the recipe's 3 steps applied; press 1: transparency "),
+            std::string::npos)
+      << run.readable();
+}
+
+// A press that removes almost nothing is said so by the inversions and by
+// apply alike.
+TEST(RecipeApplication, APressThatRemovesAlmostNothingIsSaidSo) {
+  TemporaryFolder folder;
+  writeFile(folder / "in.png", pngFormat().encode(squaresOnGround({128, 120, 110})));
+  writeText(folder / "faint.json",
+            R"({"unveil_recipe": 1, "steps": [)"
+            R"({"action": "press", "inversion": "additive", "curve": "srgb",)"
+            R"( "decimal_separator": ".", "typed": {"white": ["255", "255", "255"],)"
+            R"( "black": ["50", "50", "50"]}}]})");
+  const std::string doubt = "transparency 97 %: the estimate removes almost nothing";
+  const CliRun inverted = succeedingRun({"additive", "--white", "255,255,255", "--black",
+                                         "50,50,50", folder / "in.png", folder / "a.png"});
+  EXPECT_EQ(inverted.outcome.warning, doubt);
+  EXPECT_EQ(nlohmann::json::parse(inverted.json())["warning"], doubt);
+  const CliRun applied = succeedingRun(
+      {"apply", "--recipe", folder / "faint.json", folder / "in.png", folder / "b.png"});
+  EXPECT_EQ(applied.outcome.warning, "press 1: " + doubt);
+  EXPECT_EQ(nlohmann::json::parse(applied.json())["warning"], "press 1: " + doubt);
 }
 
 TEST(RecipeApplication, AnAreaOutsideThePictureFailsThatFile) {

@@ -32,10 +32,23 @@ struct CliRun {
   FileOutcome outcome;
 
   std::string json() const { return jsonLine(plan.files.at(0), plan.settings, outcome); }
-  std::string readable() const {
-    return readableLine(plan.files.at(0), plan.settings, outcome.reading);
-  }
+  std::string readable() const { return readableLine(plan.files.at(0), plan.settings, outcome); }
 };
+
+// Standard error without the warnings about results (estimate_doubts.h):
+// the failures alone, for tests of what fails.
+inline std::string failuresOf(const std::string& err) {
+  std::string failures;
+  std::size_t start = 0;
+  while (start < err.size()) {
+    const std::size_t end = err.find('\n', start);
+    const std::string line = err.substr(start, end == std::string::npos ? end : end - start + 1);
+    if (line.rfind("unveil-cli: warning: ", 0) != 0) failures += line;
+    if (end == std::string::npos) break;
+    start = end + 1;
+  }
+  return failures;
+}
 
 inline CliRun runCli(const std::vector<std::string>& arguments) {
   CliRun run{parseCommandLine(arguments, 1).plan, {}};
