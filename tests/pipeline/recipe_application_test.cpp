@@ -114,6 +114,34 @@ TEST(RecipeApplication, OnASixteenBitFileGivesWhatTheInversionsGiveAtSixteenBits
   }
 }
 
+// A 16-bit picture with alpha through apply --in-place keeps its depth and
+// its alpha, as the inversions keep them.
+TEST(RecipeApplication, InPlaceKeepsTheDepthAndTheAlpha) {
+  TemporaryFolder folder;
+  Samples picture{40, 3, {3, true, 16, {}}, {}};
+  for (std::int32_t index = 0; index < picture.width * picture.height; ++index) {
+    const auto level = static_cast<std::uint16_t>(10000 + index * 397);
+    picture.values.insert(picture.values.end(), {level, static_cast<std::uint16_t>(level / 2),
+                                                 static_cast<std::uint16_t>(level / 3),
+                                                 static_cast<std::uint16_t>(65535 - index * 501)});
+  }
+  writeSamples(folder / "in.png", pngFormat(), picture);
+  writeText(folder / "recipe.json",
+            R"({"unveil_recipe": 1, "steps": [)"
+            R"({"action": "press", "inversion": "additive", "curve": "srgb",)"
+            R"( "decimal_separator": ".", "typed": {"white": ["230", "220", "210"],)"
+            R"( "black": ["20", "10", "5"]}}]})");
+  succeedingRun({"apply", "--in-place", "--recipe", folder / "recipe.json", folder / "in.png",
+                 folder / "in.png"});
+  const Samples result = readSamples(folder / "in.png", pngFormat());
+  EXPECT_EQ(result.layout.bits, 16);
+  ASSERT_TRUE(result.layout.alpha);
+  ASSERT_EQ(result.values.size(), picture.values.size());
+  for (std::size_t alpha = 3; alpha < picture.values.size(); alpha += 4)
+    EXPECT_EQ(result.values[alpha], picture.values[alpha]) << alpha;
+  EXPECT_NE(result.values, picture.values);
+}
+
 // A photograph without the cards, whose places hold shadows: 27,40,9 where
 // the white card was and 31,42,10 where the black one was.
 Picture withoutTheCards() {
