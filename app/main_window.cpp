@@ -43,6 +43,7 @@
 #include "picture_view.h"
 #include "picture_zoom_control.h"
 #include "qt_user_dialogs.h"
+#include "recipe_dialog.h"
 #include "result_output.h"
 #include "sample_picture.h"
 #include "window_font.h"
@@ -352,8 +353,14 @@ void TForm1::copyRecipeCommandLine() {
 
 void TForm1::saveRecipe() {
   runAction([this] {
+    // For the sample picture, the folder of the last recipe, else of the
+    // last picture saved or chosen to open.
+    QString lastFolder;
+    for (const QString* name : {&lastRecipeName_, &lastSavedName_, &lastOpenedName_}) {
+      if (lastFolder.isEmpty() && !name->isEmpty()) lastFolder = QFileInfo(*name).absolutePath();
+    }
     const std::optional<QString> chosen =
-        dialogs_->chooseFileToSave(lastRecipeName_, loadedFolder_);
+        chooseRecipeFile(*dialogs_, suggestedRecipeName(loadedPath_, lastFolder));
     if (!chosen) return;
     lastRecipeName_ = *chosen;
     const std::string json = recipeJson(document_->recipe()) + "\n";
@@ -384,6 +391,7 @@ void TForm1::loadPictureFrom(const QString& path) {
   const QSize size(loaded.width(), loaded.height());
   document_->load(std::move(loaded));
   loadedMetadata_ = reader->metadata();
+  loadedPath_ = path;
   loadedFolder_ = QFileInfo(path).absolutePath();
   // Sizes Image1's control and the canvas for the zoom in force.
   zoom_->setActualSizeControl(size);

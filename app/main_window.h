@@ -109,8 +109,10 @@ class TForm1 : public QMainWindow {
   std::unique_ptr<SwatchWidgets> swatches_;
   QString lastOpenedName_;
   QString lastSavedName_;
-  // Of the file last loaded: its folder, where the dialogs open, and its
-  // metadata, which a save keeps (none for the sample picture).
+  // Of the file last loaded: its name, from which the recipe's is made, its
+  // folder, where the dialogs open, and its metadata, which a save keeps
+  // (none for the sample picture).
+  QString loadedPath_;
   QString loadedFolder_;
   PictureMetadata loadedMetadata_;
   // The pictures, the history and the recipe, over fields_ and swatches_.

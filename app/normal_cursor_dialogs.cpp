@@ -29,6 +29,17 @@ std::optional<QString> NormalCursorDialogs::chooseFileToSave(const QString& prev
   return dialogs_->chooseFileToSave(previous, folder);
 }
 
+std::optional<QString> NormalCursorDialogs::chooseFileToSaveAs(const QString& suggested,
+                                                               const SaveDialogLook& look) {
+  const ArrowCursor arrow;
+  return dialogs_->chooseFileToSaveAs(suggested, look);
+}
+
+bool NormalCursorDialogs::ask(const QString& title, const QString& question) {
+  const ArrowCursor arrow;
+  return dialogs_->ask(title, question);
+}
+
 void NormalCursorDialogs::showError(const QString& title, const QString& text) {
   const ArrowCursor arrow;
   dialogs_->showError(title, text);

@@ -15,6 +15,9 @@ class NormalCursorDialogs : public UserDialogs {
 
   std::optional<QString> chooseFileToOpen(const QString& previous, const QString& folder) override;
   std::optional<QString> chooseFileToSave(const QString& previous, const QString& folder) override;
+  std::optional<QString> chooseFileToSaveAs(const QString& suggested,
+                                            const SaveDialogLook& look) override;
+  bool ask(const QString& title, const QString& question) override;
   void showError(const QString& title, const QString& text) override;
 
  private:

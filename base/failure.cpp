@@ -5,11 +5,11 @@
 namespace unveil {
 
 FileFailure cannotOpenFailure(const std::string& path, int error) {
-  return FileFailure("ファイル " + path + " は開けません。 " + std::strerror(error) + " ");
+  return FileFailure("ファイル " + path + " は開けません。 " + std::strerror(error) + " ", error);
 }
 
 FileFailure cannotCreateFailure(const std::string& path, int error) {
-  return FileFailure("ファイル \"" + path + "\" を作成できません。" + std::strerror(error));
+  return FileFailure("ファイル \"" + path + "\" を作成できません。" + std::strerror(error), error);
 }
 
 }  // namespace unveil

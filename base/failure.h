@@ -19,6 +19,13 @@ class Failure : public std::runtime_error {
 class FileFailure : public Failure {
  public:
   using Failure::Failure;
+  FileFailure(const std::string& text, int error) : Failure(text), error_(error) {}
+
+  // The errno value the system gave, or 0.
+  int error() const { return error_; }
+
+ private:
+  int error_ = 0;
 };
 
 // "ファイル <path> は開けません。 <reason> ": a file that cannot be opened or

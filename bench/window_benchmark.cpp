@@ -36,6 +36,10 @@ class ScriptedDialogs : public unveil::UserDialogs {
   std::optional<QString> chooseFileToSave(const QString&, const QString&) override {
     return std::nullopt;
   }
+  std::optional<QString> chooseFileToSaveAs(const QString&, const SaveDialogLook&) override {
+    return std::nullopt;
+  }
+  bool ask(const QString&, const QString&) override { return false; }
   void showError(const QString&, const QString& text) override {
     std::fprintf(stderr, "error box: %s\n", text.toUtf8().constData());
   }

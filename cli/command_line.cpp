@@ -6,8 +6,10 @@
 #include <algorithm>
 #include <array>
 #include <cctype>
+#include <cerrno>
 #include <charconv>
 #include <cstdint>
+#include <cstring>
 #include <filesystem>
 #include <limits>
 #include <map>
@@ -492,22 +494,26 @@ void setOutputs(Plan& plan, const TypedOptions& typed) {
 }
 
 // The recipe of --recipe FILE; a file that cannot be read or replayed is a
-// usage error that says why.
+// RecipeFileError that names it and says why, in English.
 Recipe recipeFile(const std::string& path) {
   // A recipe is a few hundred bytes; a megabyte is no recipe.
   constexpr std::size_t kLargestRecipe = 1 << 20;
+  const std::string culprit = "--recipe " + path + ": ";
   std::vector<std::uint8_t> bytes;
   try {
     const Descriptor file(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
     if (file.get() < 0) throw cannotOpenFailure(path, errno);
     bytes = readToEnd(file.get(), path, kLargestRecipe);
-  } catch (const std::exception& failure) {
-    throw UsageError("--recipe: " + std::string(failure.what()));
+  } catch (const FileFailure& failure) {
+    // The failure's own text is the window's, in Japanese.
+    if (failure.error() == EFBIG)
+      throw RecipeFileError(culprit + "over 1 MiB, too large to be a recipe");
+    throw RecipeFileError(culprit + "cannot be read: " + std::strerror(failure.error()));
   }
   try {
     return parseRecipe(std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
   } catch (const RecipeError& error) {
-    throw UsageError("--recipe " + path + ": " + error.what());
+    throw RecipeFileError(culprit + error.what());
   }
 }
 

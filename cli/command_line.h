@@ -19,6 +19,14 @@ class UsageError : public std::runtime_error {
   using std::runtime_error::runtime_error;
 };
 
+// A usage error of apply's recipe file (--recipe FILE: cannot be read, not a
+// recipe, no steps, a step that cannot be replayed): the file and what is
+// wrong with it say it all, so the usage text is left out.
+class RecipeFileError : public UsageError {
+ public:
+  using UsageError::UsageError;
+};
+
 struct CommandLine {
   enum class Request { Run, Help, Version };
   Request request = Request::Run;

@@ -55,6 +55,9 @@ int main(int argc, char** argv) {
   unveil::CommandLine commandLine;
   try {
     commandLine = unveil::parseCommandLine(arguments, std::thread::hardware_concurrency());
+  } catch (const unveil::RecipeFileError& error) {
+    std::cerr << "unveil-cli: " << error.what() << "\n";
+    return 2;
   } catch (const unveil::UsageError& error) {
     std::cerr << "unveil-cli: " << error.what() << "\n" << unveil::usageReminder();
     return 2;

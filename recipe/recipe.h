@@ -56,8 +56,9 @@ struct Recipe {
 
 inline constexpr int kRecipeVersion = 1;
 
-// A recipe file that cannot be replayed: not JSON, another version, an
-// unknown action, a value out of place. The text says which.
+// A recipe file that cannot be replayed: empty, cut short (the text says
+// where it ends), not JSON, another version, no steps, an unknown action, a
+// value out of place. The text says which, in English, in one line.
 struct RecipeError : std::runtime_error {
   using std::runtime_error::runtime_error;
 };

@@ -12,6 +12,7 @@
 // area's mean) or "extremes"; typed holds the rows "white", "black",
 // "gamma" and "max_luminance" a press read that were typed.
 
+#include <algorithm>
 #include <nlohmann/json.hpp>
 
 #include "recipe.h"
@@ -66,6 +67,49 @@ FinderMeasure measureOf(const std::string& clip, std::size_t step) {
   return {*share, false};
 }
 
+// "line 3, column 12" of the place just after the text's first `length`
+// bytes, counted as an editor counts them.
+std::string placeAfter(std::string_view text, std::size_t length) {
+  const std::string_view before = text.substr(0, std::min(length, text.size()));
+  const std::size_t lastBreak = before.rfind('\n');
+  const std::size_t line =
+      1 + static_cast<std::size_t>(std::count(before.begin(), before.end(), '\n'));
+  const std::size_t column =
+      lastBreak == std::string_view::npos ? before.size() + 1 : before.size() - lastBreak;
+  return "line " + std::to_string(line) + ", column " + std::to_string(column);
+}
+
+// The JSON of a recipe file, or a RecipeError that says where it goes wrong:
+// a file cut short names where it ends, any other fault where it is and
+// what nlohmann::json saw there.
+Json parsedJson(std::string_view text) {
+  if (text.find_first_not_of(" \t\r\n") == std::string_view::npos)
+    throw RecipeError("not a recipe file: it is empty");
+  try {
+    return Json::parse(text);
+  } catch (const Json::parse_error& error) {
+    // byte is the 1-based index of the last byte read, text.size() + 1 at
+    // the end of the text.
+    if (error.byte > text.size()) {
+      throw RecipeError("the file ends at " + placeAfter(text, text.size()) +
+                        " before its JSON is complete; it may have been cut short");
+    }
+    // What nlohmann::json says after its own position, less the bytes it
+    // read since its last token (several lines, with control characters
+    // spelt out), which the place already gives.
+    std::string detail = error.what();
+    const std::size_t colon = detail.find(": ");
+    if (colon != std::string::npos) detail.erase(0, colon + 2);
+    const std::string lastRead = "; last read: '";
+    if (const std::size_t read = detail.find(lastRead); read != std::string::npos) {
+      const std::size_t expected = detail.find("'; expected ", read + lastRead.size());
+      detail.erase(read, (expected == std::string::npos ? detail.size() - 1 : expected) + 1 - read);
+    }
+    throw RecipeError("not a recipe file: it is not JSON (at " +
+                      placeAfter(text, error.byte == 0 ? 0 : error.byte - 1) + ": " + detail + ")");
+  }
+}
+
 }  // namespace
 
 std::string recipeJson(const Recipe& recipe) {
@@ -111,9 +155,11 @@ std::string recipeJson(const Recipe& recipe) {
 }
 
 Recipe parseRecipe(std::string_view text) {
-  const Json file = Json::parse(text, nullptr, false);
-  if (file.is_discarded() || !file.is_object())
-    throw RecipeError("not a recipe file: it is not a JSON object");
+  const Json file = parsedJson(text);
+  if (!file.is_object()) {
+    throw RecipeError(std::string("not a recipe file: it is a JSON ") + file.type_name() +
+                      ", not an object");
+  }
   if (!file.contains("unveil_recipe") || !file["unveil_recipe"].is_number_integer())
     throw RecipeError("not a recipe file: \"unveil_recipe\", its version, is missing");
   if (file["unveil_recipe"] != kRecipeVersion) {
@@ -122,8 +168,10 @@ Recipe parseRecipe(std::string_view text) {
   }
   if (!file.contains("steps") || !file["steps"].is_array())
     throw RecipeError("\"steps\" must be a list");
-  Recipe recipe;
   const Json& steps = file["steps"];
+  if (steps.empty())
+    throw RecipeError("it holds no steps (saved before any action), so it would change nothing");
+  Recipe recipe;
   for (std::size_t index = 0; index < steps.size(); ++index) {
     const Json& object = steps[index];
     if (!object.is_object()) fail(index, "each step must be a JSON object");

@@ -18,12 +18,20 @@ struct ShownError {
   QString text;
 };
 
+struct AskedQuestion {
+  QString title;
+  QString question;
+};
+
 class FakeDialogs : public UserDialogs {
  public:
   // Each dialog takes the next answer; an empty answer or an empty queue
   // cancels.
   std::deque<QString> openAnswers;
   std::deque<QString> saveAnswers;
+  std::deque<QString> saveAsAnswers;
+  // Each question takes the next answer; an empty queue answers no.
+  std::deque<bool> askAnswers;
 
   // The name and the folder each dialog was opened with, one entry per
   // showing.
@@ -31,6 +39,14 @@ class FakeDialogs : public UserDialogs {
   QStringList savePrefills;
   QStringList openFolders;
   QStringList saveFolders;
+  // Each save dialog of its own: what it suggested and how it looked.
+  struct SaveAsShowing {
+    QString suggested;
+    SaveDialogLook look;
+  };
+  std::vector<SaveAsShowing> saveAsShowings;
+  // Each question's title and text.
+  std::vector<AskedQuestion> questions;
   std::vector<ShownError> errors;
   // Called as each dialog or box opens, to look at the window meanwhile.
   std::function<void()> onAsk;
@@ -46,6 +62,20 @@ class FakeDialogs : public UserDialogs {
     savePrefills.append(previous);
     saveFolders.append(folder);
     return next(saveAnswers);
+  }
+  std::optional<QString> chooseFileToSaveAs(const QString& suggested,
+                                            const SaveDialogLook& look) override {
+    if (onAsk) onAsk();
+    saveAsShowings.push_back({suggested, look});
+    return next(saveAsAnswers);
+  }
+  bool ask(const QString& title, const QString& question) override {
+    if (onAsk) onAsk();
+    questions.push_back({title, question});
+    if (askAnswers.empty()) return false;
+    const bool answer = askAnswers.front();
+    askAnswers.pop_front();
+    return answer;
   }
   void showError(const QString& title, const QString& text) override {
     if (onAsk) onAsk();

@@ -1,7 +1,8 @@
 // The window's save keeps the loaded photograph's metadata exactly as
 // unveil-cli keeps it (the same bytes for the same press), a picture loaded
-// without metadata and the sample picture save as they always have, and the
-// dialogs open in the loaded file's folder.
+// without metadata and the sample picture save as they always have, the
+// dialogs open in the loaded file's folder, and the recipe (Ctrl+E) has a
+// dialog of its own that asks before it replaces a file.
 
 #include <QApplication>
 #include <QClipboard>
@@ -146,7 +147,7 @@ class WindowSaveTest : public QObject {
     window->dialogs->saveAnswers.push_back(saved);
     window->click(1);
     const QString recipe = folder.filePath(QStringLiteral("shot.recipe.json"));
-    window->dialogs->saveAnswers.push_back(recipe);
+    window->dialogs->saveAsAnswers.push_back(recipe);
     QTest::keySequence(window->form.get(), QKeySequence(Qt::CTRL | Qt::Key_E));
     QVERIFY(window->dialogs->errors.empty());
     QTest::keySequence(window->form.get(), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_C));
@@ -184,6 +185,73 @@ class WindowSaveTest : public QObject {
     const QString shots = QFileInfo(shot).absolutePath();
     QCOMPARE(window->dialogs->openFolders.last(), shots);
     QCOMPARE(window->dialogs->saveFolders.last(), shots);
+  }
+
+  // Ctrl+E has a dialog of its own, never the picture's: its title, a JSON
+  // filter, the photo's name as a recipe's in the photo's folder; a file
+  // that exists (here the photo itself) is replaced only when the user
+  // answers yes, and no opens the dialog again.
+  void theRecipeHasADialogOfItsOwnThatAsksBeforeReplacing() {
+    const auto saveRecipe = [this] {
+      QTest::keySequence(window->form.get(), QKeySequence(Qt::CTRL | Qt::Key_E));
+    };
+    // The sample picture: a name of its own, in the folder last used.
+    saveRecipe();
+    QCOMPARE(window->dialogs->saveAsShowings.back().suggested,
+             QStringLiteral("sample.recipe.json"));
+    window->dialogs->openAnswers.push_back(folder.filePath(QStringLiteral("missing.jpg")));
+    window->click(2);
+    window->dialogs->errors.clear();
+    saveRecipe();
+    QCOMPARE(window->dialogs->saveAsShowings.back().suggested,
+             QDir(folder.path()).filePath(QStringLiteral("sample.recipe.json")));
+
+    QVERIFY(QDir(folder.path()).mkpath(QStringLiteral("shots")));
+    const QString photo = unveil::testing::writeJpegFile(
+        folder.filePath(QStringLiteral("shots/shot 1.v2.jpg")), unveil::testing::gradient(8, 8, 0));
+    const std::vector<std::uint8_t> photoBytes = unveil::testing::contentsOf(photo.toStdString());
+    window->form->loadPictureFile(photo);
+    window->click(3);
+    window->dialogs->saveAsShowings.clear();
+
+    // Typed onto the photo's name, answered no, then cancelled: the photo
+    // is as it was.
+    window->dialogs->saveAsAnswers = {photo, QString()};
+    window->dialogs->askAnswers = {false};
+    saveRecipe();
+    QVERIFY(window->dialogs->errors.empty());
+    QCOMPARE(unveil::testing::contentsOf(photo.toStdString()), photoBytes);
+    QCOMPARE(window->dialogs->saveAsShowings.size(), std::size_t{2});
+    const auto& first = window->dialogs->saveAsShowings[0];
+    QCOMPARE(
+        first.suggested,
+        QDir(QFileInfo(photo).absolutePath()).filePath(QStringLiteral("shot 1.v2.recipe.json")));
+    QCOMPARE(first.look.title, QStringLiteral("レシピを名前を付けて保存"));
+    QCOMPARE(first.look.nameFilters, (QStringList{QStringLiteral("レシピ (*.json)"),
+                                                  QStringLiteral("すべてのファイル (*)")}));
+    QCOMPARE(first.look.defaultSuffix, QStringLiteral("json"));
+    QCOMPARE(window->dialogs->saveAsShowings[1].suggested, photo);
+    QCOMPARE(window->dialogs->questions.size(), std::size_t{1});
+    QCOMPARE(window->dialogs->questions[0].title, first.look.title);
+    QCOMPARE(window->dialogs->questions[0].question,
+             QStringLiteral("ファイル \"%1\" は既にあります。置き換えますか？").arg(photo));
+    // The picture's own dialog was not used.
+    QVERIFY(window->dialogs->saveFolders.isEmpty());
+
+    // A new name is written without a question; an existing one after yes.
+    const QString recipe = first.suggested;
+    window->dialogs->saveAsAnswers = {recipe};
+    saveRecipe();
+    QCOMPARE(window->dialogs->questions.size(), std::size_t{1});
+    const std::vector<std::uint8_t> written = unveil::testing::contentsOf(recipe.toStdString());
+    QVERIFY(std::string(written.begin(), written.end()).starts_with("{\"unveil_recipe\":1"));
+    unveil::testing::writeFile(recipe.toStdString(), {'x'});
+    window->dialogs->saveAsAnswers = {recipe};
+    window->dialogs->askAnswers = {true};
+    saveRecipe();
+    QCOMPARE(window->dialogs->questions.size(), std::size_t{2});
+    QCOMPARE(unveil::testing::contentsOf(recipe.toStdString()), written);
+    QVERIFY(window->dialogs->errors.empty());
   }
 
  private:

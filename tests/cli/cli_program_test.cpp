@@ -159,6 +159,47 @@ TEST(CliProgram, BadUsageStopsBeforeAnyFileWithStatusTwo) {
   }
 }
 
+// A recipe that cannot be applied is said in one line, the file and what is
+// wrong with it, without the usage text; the status is a usage error's and
+// nothing is written.
+TEST(CliProgram, ARecipeErrorIsOneLineNamingTheFileWithStatusTwo) {
+  TemporaryFolder folder;
+  writeFile(folder / "in.png", encodePng(gradient(4, 4)));
+  const std::string out = folder / "out.png";
+  const struct {
+    const char* name;
+    const char* text;  // nullptr: no such file
+    const char* says;
+  } cases[] = {
+      {"missing", nullptr, "cannot be read: No such file or directory"},
+      {"empty", "", "not a recipe file: it is empty"},
+      {"cut short", "{\"unveil_recipe\": 1, \"steps\": [\n  {\"action\": \"rest",
+       "the file ends at line 2, column 19 before its JSON is complete; it may have been cut "
+       "short"},
+      {"not JSON", "unveil_recipe=1\n",
+       "not a recipe file: it is not JSON (at line 1, column 1: syntax error while parsing value "
+       "- invalid literal)"},
+      {"no steps", "{\"unveil_recipe\": 1, \"steps\": []}",
+       "it holds no steps (saved before any action), so it would change nothing"},
+      {"another version", "{\"unveil_recipe\": 2, \"steps\": []}",
+       "a recipe of version 2; this unveil-cli reads version 1"},
+      {"unknown action", R"({"unveil_recipe": 1, "steps": [{"action": "sharpen"}]})",
+       "step 1: unknown action \"sharpen\""},
+      {"bad area",
+       R"({"unveil_recipe": 1, "steps": [{"action": "pick", "panel": "additive", "use": "white", "area": [0, 0, 2]}]})",
+       "step 1: \"area\" must be [x, y, width, height] in whole pixels"},
+  };
+  for (const auto& c : cases) {
+    const std::string recipe = folder / (std::string(c.name) + ".json");
+    if (c.text != nullptr) writeText(recipe, c.text);
+    const ProgramRun run = runCli(folder, {"apply", "--recipe", recipe, folder / "in.png", out});
+    EXPECT_EQ(run.status, 2) << c.name;
+    EXPECT_EQ(run.out, "") << c.name;
+    EXPECT_EQ(run.err, "unveil-cli: --recipe " + recipe + ": " + c.says + "\n") << c.name;
+    EXPECT_FALSE(std::filesystem::exists(out)) << c.name;
+  }
+}
+
 TEST(CliProgram, AnOutputThatCannotBeWrittenIsStatusOneWithTheReason) {
   TemporaryFolder folder;
   writeFile(folder / "in.png", encodePng(gradient(4, 4)));

@@ -305,28 +305,33 @@ TEST(CommandLine, BadUsageIsAUsageErrorNamingTheCulprit) {
 }
 
 // apply --recipe FILE: a recipe file that cannot be read or replayed is a
-// usage error that names the file and says why (the reasons themselves are
-// the recipe's, tests/recipe), before any file is touched.
+// usage error of its own, which names the file and says why in English (the
+// reasons a recipe is refused are the recipe's, tests/recipe), before any
+// file is touched.
 TEST(CommandLine, ARecipeThatCannotBeReplayedIsAUsageErrorThatSaysWhy) {
   testing::TemporaryFolder folder;
   const std::string path = folder / "recipe.json";
-  const auto usageError = [&] {
+  const auto recipeError = [&](const std::string& recipe) {
     try {
-      parseCommandLine({"apply", "--recipe", path, "in.jpg", "out.jpg"}, 1);
-    } catch (const UsageError& error) {
+      parseCommandLine({"apply", "--recipe", recipe, "in.jpg", "out.jpg"}, 1);
+    } catch (const RecipeFileError& error) {
       return std::string(error.what());
+    } catch (const UsageError& error) {
+      return "a usage error of another kind: " + std::string(error.what());
     }
     return std::string("accepted");
   };
-  EXPECT_EQ(usageError().rfind("--recipe: ", 0), 0u) << usageError();
+  EXPECT_EQ(recipeError(path), "--recipe " + path + ": cannot be read: No such file or directory");
+  EXPECT_EQ(recipeError(folder.path().string()),
+            "--recipe " + folder.path().string() + ": cannot be read: Is a directory");
   testing::writeText(path, R"({"unveil_recipe": 1, "steps": [{"action": "sharpen"}]})");
-  EXPECT_EQ(usageError(), "--recipe " + path + ": step 1: unknown action \"sharpen\"");
+  EXPECT_EQ(recipeError(path), "--recipe " + path + ": step 1: unknown action \"sharpen\"");
   // A megabyte is no recipe: refused without being read whole.
   testing::writeText(path, std::string((1 << 20) + 1, ' '));
-  EXPECT_EQ(usageError().rfind("--recipe: ", 0), 0u) << usageError();
+  EXPECT_EQ(recipeError(path), "--recipe " + path + ": over 1 MiB, too large to be a recipe");
 
   EXPECT_THROW(parseCommandLine({"apply", "in.jpg", "out.jpg"}, 1), UsageError);
-  testing::writeText(path, R"({"unveil_recipe": 1, "steps": []})");
+  testing::writeText(path, R"({"unveil_recipe": 1, "steps": [{"action": "restore"}]})");
   EXPECT_THROW(parseCommandLine({"apply", "--recipe", path, "--clip", "1", "a.jpg", "b.jpg"}, 1),
                UsageError);
 }

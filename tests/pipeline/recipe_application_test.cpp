@@ -230,7 +230,7 @@ TEST(RecipeApplication, AProfileThePngCannotHoldIsDroppedWithAWarning) {
   TemporaryFolder folder;
   writeFile(folder / "in.jpg",
             jpegWithProfile(gradientPicture(16, 16), fixtureProfile(FixtureProfile::Cmyk)));
-  writeText(folder / "recipe.json", R"({"unveil_recipe": 1, "steps": []})");
+  writeText(folder / "recipe.json", R"({"unveil_recipe": 1, "steps": [{"action": "restore"}]})");
   const FileOutcome outcome =
       runCli({"apply", "--recipe", folder / "recipe.json", folder / "in.jpg", folder / "out.png"})
           .outcome;

@@ -39,35 +39,58 @@ TEST(RecipeJson, EveryStepSurvivesItsJson) {
   EXPECT_EQ(again.steps[3].decimalSeparator, ",");
 }
 
+// Each message in one line, in English, saying what is wrong and where; a
+// file cut short names the place it ends, as an editor counts it.
 TEST(RecipeJson, DamagedRecipesSayWhy) {
   const struct {
     const char* name;
-    const char* text;
+    std::string text;
     const char* says;
   } cases[] = {
-      {"not JSON", "{\"unveil_recipe\": 1, \"steps\": [", "not a JSON object"},
-      {"no version", "{\"steps\": []}", "its version, is missing"},
+      {"empty", "", "not a recipe file: it is empty"},
+      {"only blanks", " \n\t\r\n", "not a recipe file: it is empty"},
+      {"cut short in a list", "{\"unveil_recipe\": 1,\n \"steps\": [",
+       "the file ends at line 2, column 12 before its JSON is complete; it may have been cut "
+       "short"},
+      {"cut short in a text", "{\"unveil_recipe\": 1, \"steps\": [{\"action\": \"rest",
+       "the file ends at line 1, column 48 before its JSON is complete; it may have been cut "
+       "short"},
+      {"cut short after a number", "{\"unveil_recipe\": 1",
+       "the file ends at line 1, column 20 before its JSON is complete; it may have been cut "
+       "short"},
+      {"cut short after a line break", "{\"unveil_recipe\": 1,\n",
+       "the file ends at line 2, column 1 before its JSON is complete; it may have been cut short"},
+      {"not JSON", "{\"unveil_recipe\": 1,\n  steps: []}",
+       "not a recipe file: it is not JSON (at line 2, column 3: syntax error while parsing object "
+       "key - invalid literal; expected string literal)"},
+      {"JSON but no object", "[1, 2]", "not a recipe file: it is a JSON array, not an object"},
+      {"no version", "{\"steps\": []}",
+       "not a recipe file: \"unveil_recipe\", its version, is missing"},
       {"another version", "{\"unveil_recipe\": 2, \"steps\": []}",
        "a recipe of version 2; this unveil-cli reads version 1"},
+      {"no steps", "{\"unveil_recipe\": 1, \"steps\": []}",
+       "it holds no steps (saved before any action), so it would change nothing"},
       {"unknown action", R"({"unveil_recipe": 1, "steps": [{"action": "sharpen"}]})",
        "step 1: unknown action \"sharpen\""},
       {"bad clip",
        R"({"unveil_recipe": 1, "steps": [{"action": "find", "panel": "additive", "clip": "50"}]})",
-       "step 1: \"clip\" must be"},
+       "step 1: \"clip\" must be \"auto\" or a percentage from 0 to below 50"},
+      {"bad area",
+       R"({"unveil_recipe": 1, "steps": [{"action": "pick", "panel": "additive", "use": "white", "area": [1, 2, -3, 4]}]})",
+       "step 1: \"area\" must be [x, y, width, height] in whole pixels"},
       {"empty area",
        R"({"unveil_recipe": 1, "steps": [{"action": "restore"}, {"action": "pick", "panel": "additive", "use": "white", "area": [1, 2, 0, 3]}]})",
        "step 2: \"area\" holds no pixel"},
       {"unknown row",
        R"({"unveil_recipe": 1, "steps": [{"action": "press", "inversion": "additive", "curve": "srgb", "decimal_separator": ".", "typed": {"sepia": ["1", "2", "3"]}}]})",
-       "unknown row \"sepia\""},
+       "step 1: \"typed\" names an unknown row \"sepia\""},
   };
   for (const auto& c : cases) {
     try {
       parseRecipe(c.text);
       ADD_FAILURE() << c.name << ": accepted";
     } catch (const RecipeError& error) {
-      EXPECT_NE(std::string(error.what()).find(c.says), std::string::npos)
-          << c.name << ": " << error.what();
+      EXPECT_EQ(std::string(error.what()), c.says) << c.name;
     }
   }
 }
