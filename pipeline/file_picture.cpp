@@ -29,6 +29,14 @@ PictureReader& FilePicture::unreadReader() {
   return *reader_;
 }
 
+std::int32_t FilePicture::readPressedRows(PictureReader& reader, std::uint8_t* rows,
+                                          std::int32_t maximumRows) {
+  const std::int32_t count = reader.readRows(rows, maximumRows);
+  if (pressed_)
+    mapping_.map(rows, rows, static_cast<std::size_t>(reader.width()) * std::size_t(count));
+  return count;
+}
+
 void FilePicture::readRows(const std::function<void(const BandView&, std::int32_t)>& include,
                            std::int32_t end) {
   if (whole_) {
@@ -36,12 +44,10 @@ void FilePicture::readRows(const std::function<void(const BandView&, std::int32_
     return;
   }
   PictureReader& reader = unreadReader();
-  const std::size_t pixelsPerRow = static_cast<std::size_t>(reader.width());
   PixelMemory band(reader.rowBytes() * kBandRows);
   for (std::int32_t firstRow = 0; firstRow < end;) {
-    const std::int32_t rows = reader.readRows(band.data(), kBandRows);
+    const std::int32_t rows = readPressedRows(reader, band.data(), kBandRows);
     if (rows == 0) break;
-    if (pressed_) mapping_.map(band.data(), band.data(), pixelsPerRow * std::size_t(rows));
     include(BandView{reader.layout(), band.data(), reader.width(), rows}, firstRow);
     firstRow += rows;
   }
@@ -55,9 +61,8 @@ void FilePicture::holdWhole() {
   PictureReader& reader = unreadReader();
   while (wholeHeight_ < reader.height()) {
     std::uint8_t* rows = whole_->data() + rowBytes * static_cast<std::size_t>(wholeHeight_);
-    const std::int32_t read = reader.readRows(rows, reader.height() - wholeHeight_);
+    const std::int32_t read = readPressedRows(reader, rows, reader.height() - wholeHeight_);
     if (read == 0) break;
-    if (pressed_) mapping_.map(rows, rows, static_cast<std::size_t>(width()) * std::size_t(read));
     wholeHeight_ += read;
   }
 }
@@ -87,12 +92,9 @@ void FilePicture::restore() {
 void FilePicture::write(const OutputFile& output) {
   if (whole_) return writeWhole(output, wholeRows());
   PictureReader& reader = unreadReader();
-  const std::size_t pixelsPerRow = static_cast<std::size_t>(reader.width());
   writeBands(output, reader.width(), reader.height(), reader.layout(),
              [&](std::uint8_t* rows, std::int32_t maximumRows) {
-               const std::int32_t count = reader.readRows(rows, maximumRows);
-               if (pressed_) mapping_.map(rows, rows, pixelsPerRow * std::size_t(count));
-               return count;
+               return readPressedRows(reader, rows, maximumRows);
              });
 }
 

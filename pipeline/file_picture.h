@@ -64,6 +64,9 @@ class FilePicture {
   // A reader at the file's first row; the one before is closed first, so
   // that a file in tiles never holds two rows of tiles.
   PictureReader& unreadReader();
+  // Up to maximumRows of the reader's next rows, through the presses so far;
+  // how many.
+  std::int32_t readPressedRows(PictureReader& reader, std::uint8_t* rows, std::int32_t maximumRows);
   // The rows as they are now, held whole.
   void holdWhole();
   BandView wholeRows();
