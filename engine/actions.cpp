@@ -29,19 +29,21 @@ class PanelDisplay final : public EstimateDisplay {
 
 }  // namespace
 
-Estimate estimateFromFields(TextFields& fields, Swatches& swatches, const Inversion& inversion,
-                            CurveKind curve, const std::string& decimalSeparator,
-                            std::int32_t channelMaximum) {
-  PressInputs inputs = readPressInputs(fields, *inversion.panel, curve, decimalSeparator);
-  for (ToneCurve& each : inputs.curves) each = each.atChannelMaximum(channelMaximum);
+FieldEstimate estimateFromFields(TextFields& fields, Swatches& swatches, const Inversion& inversion,
+                                 CurveKind curve, const std::string& decimalSeparator,
+                                 std::int32_t channelMaximum) {
+  FieldEstimate result{readPressInputs(fields, *inversion.panel, curve, decimalSeparator), {}};
+  for (ToneCurve& each : result.inputs.curves) each = each.atChannelMaximum(channelMaximum);
   PanelDisplay display(*inversion.panel, fields, swatches);
-  return inversion.estimate(inputs, display);
+  result.estimate = inversion.estimate(result.inputs, display);
+  return result;
 }
 
 std::int64_t runInversion(ActionContext& context, const Inversion& inversion, CurveKind curve,
                           PixelPath path) {
   const Estimate estimate = estimateFromFields(context.fields, context.swatches, inversion, curve,
-                                               context.decimalSeparator);
+                                               context.decimalSeparator)
+                                .estimate;
   invertPixels(context.pictures.picture(Slot::Image1), context.pictures.picture(Slot::Image3),
                *estimate.formulas, path);
   context.pictures.copy(Slot::Image1, Slot::Image3);

@@ -23,12 +23,18 @@ namespace unveil {
 std::int64_t runInversion(ActionContext& context, const Inversion& inversion, CurveKind curve,
                           PixelPath path = PixelPath::Tables);
 
+// A press's inputs as read from the fields, and its estimate.
+struct FieldEstimate {
+  PressInputs inputs;
+  Estimate estimate;
+};
+
 // The estimate of a press from the fields, shown in the inversion's panel as
 // runInversion shows it, its curves made for channel values 0 … channelMaximum
 // (the picture's depth); the pixels are the caller's.
-Estimate estimateFromFields(TextFields& fields, Swatches& swatches, const Inversion& inversion,
-                            CurveKind curve, const std::string& decimalSeparator,
-                            std::int32_t channelMaximum = kChannelMaximum);
+FieldEstimate estimateFromFields(TextFields& fields, Swatches& swatches, const Inversion& inversion,
+                                 CurveKind curve, const std::string& decimalSeparator,
+                                 std::int32_t channelMaximum = kChannelMaximum);
 
 // A finder button: Image1 := a copy of Image3, then Image1's points,
 // measured as asked (by default the per-channel maxima and minima; the

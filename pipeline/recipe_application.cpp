@@ -29,15 +29,12 @@ bool typedRow(const RecipeStep& step, RecipeRow row) {
 
 // The press's reading for the report, and its doubts, each said with the
 // press's number.
-void reportPress(const RecipeStep& step, const Estimate& estimate, const StepFields& window,
-                 std::int32_t maximum, FileOutcome& outcome) {
+void reportPress(const RecipeStep& step, const FieldEstimate& estimate, std::int32_t maximum,
+                 FileOutcome& outcome) {
   const Inversion& inversion = step.additive ? kAdditiveInversion : kMultiplicativeInversion;
-  PressReading press{std::string(inversion.name),
-                     step.curve,
-                     parseIntegerRow(textsOf(window.fields, inversion.panel->white)),
-                     parseIntegerRow(textsOf(window.fields, inversion.panel->black)),
-                     estimate.transparency,
-                     estimate.colour};
+  PressReading press{std::string(inversion.name),    step.curve,
+                     estimate.inputs.white,          estimate.inputs.black,
+                     estimate.estimate.transparency, estimate.estimate.colour};
   const PressFacts facts{press.white,
                          press.black,
                          !typedRow(step, RecipeRow::White),
@@ -77,12 +74,12 @@ void applyStep(const RecipeStep& step, FilePicture& picture, StepFields& window,
     }
     case RecipeAction::Press: {
       typeRows(step, window.fields, maximum);
-      const Estimate estimate =
+      const FieldEstimate estimate =
           estimateFromFields(window.fields, window.swatches,
                              step.additive ? kAdditiveInversion : kMultiplicativeInversion,
                              step.curve, step.decimalSeparator, maximum);
-      picture.press(ChannelTables::build(*estimate.formulas, maximum));
-      reportPress(step, estimate, window, maximum, outcome);
+      picture.press(ChannelTables::build(*estimate.estimate.formulas, maximum));
+      reportPress(step, estimate, maximum, outcome);
       return;
     }
     case RecipeAction::Restore:
