@@ -38,6 +38,7 @@
 #include "label_fit.h"
 #include "multiplicative_inversion.h"
 #include "normal_cursor_dialogs.h"
+#include "note_texts.h"
 #include "picture_input.h"
 #include "picture_tools.h"
 #include "picture_view.h"
@@ -47,6 +48,7 @@
 #include "result_output.h"
 #include "sample_picture.h"
 #include "window_font.h"
+#include "window_note.h"
 
 namespace unveil {
 
@@ -215,7 +217,8 @@ void TForm1::installGestures() {
   new FileDrop(this, [this](const QString& path) { loadPictureFile(path); });
   tabOntoCheckedItem(radioGroup1Items_);
 
-  tools_ = new PictureTools(this, scrollArea_, image1_, document_->pictures(), *fields_,
+  placeNote();
+  tools_ = new PictureTools(this, scrollArea_, image1_, document_->pictures(), *fields_, note_,
                             [this](const RecipeStep& step) { runStep(step); });
   for (const auto& [button, additive] : {std::pair{"Button3", true}, std::pair{"Button8", false}}) {
     installFinderMenu(
@@ -251,6 +254,20 @@ void TForm1::installGestures() {
         return keySheet->toggle();
     }
   });
+}
+
+// Below the lowest of the controls left of the picture, as wide as they
+// reach.
+void TForm1::placeNote() {
+  QRect column;
+  const int pictureLeft = image1_->geometry().left();
+  for (QWidget* widget : controls_) {
+    if (!widget->isHidden() && widget->geometry().right() < pictureLeft)
+      column |= widget->geometry();
+  }
+  constexpr int kGap = 10;
+  note_ = new WindowNote(canvas_, QPoint(column.left(), column.bottom() + 1 + kGap), column.width(),
+                         [this] { resizeCanvasToControls(); });
 }
 
 QWidget* TForm1::control(const char* name) const {
@@ -313,8 +330,11 @@ void TForm1::runPictureAction(const std::function<void()>& action, const Inversi
 
 void TForm1::stepThroughHistory(bool back) {
   runAction([this, back] {
-    if (!(back ? document_->canUndo() : document_->canRedo())) return;
     tools_->actionStarting();
+    if (!(back ? document_->canUndo() : document_->canRedo())) {
+      note_->say({back ? nothingToUndoText() : nothingToRedoText()});
+      return;
+    }
     if (back) {
       document_->undo();
     } else {
@@ -339,20 +359,25 @@ void TForm1::runFinder(bool additive, FinderMeasure measure) {
 }
 
 void TForm1::runPress(const Inversion& inversion, CurveKind curve) {
-  std::optional<std::int64_t> transparency;
-  runPictureAction(
-      [&] { transparency = document_->press(inversion, curve, currentDecimalSeparator()); },
-      inversion.panel);
-  if (transparency) tools_->pressEnded(*transparency);
+  std::optional<PressFacts> press;
+  runPictureAction([&] { press = document_->press(inversion, curve, currentDecimalSeparator()); },
+                   inversion.panel);
+  if (press) tools_->pressEnded(*press);
 }
 
 void TForm1::copyRecipeCommandLine() {
-  QGuiApplication::clipboard()->setText(
-      QString::fromStdString(recipeCommandLine(document_->recipe())));
+  note_->clear();
+  const Recipe recipe = document_->recipe();
+  if (recipe.steps.empty()) return note_->say({emptyRecipeText()});
+  QGuiApplication::clipboard()->setText(QString::fromStdString(recipeCommandLine(recipe)));
+  note_->say({recipeCopiedText(recipe.steps.size())});
 }
 
 void TForm1::saveRecipe() {
-  runAction([this] {
+  note_->clear();
+  const Recipe recipe = document_->recipe();
+  if (recipe.steps.empty()) return note_->say({emptyRecipeText()});
+  runAction([this, &recipe] {
     // For the sample picture, the folder of the last recipe, else of the
     // last picture saved or chosen to open.
     QString lastFolder;
@@ -363,8 +388,9 @@ void TForm1::saveRecipe() {
         chooseRecipeFile(*dialogs_, suggestedRecipeName(loadedPath_, lastFolder));
     if (!chosen) return;
     lastRecipeName_ = *chosen;
-    const std::string json = recipeJson(document_->recipe()) + "\n";
+    const std::string json = recipeJson(recipe) + "\n";
     replaceFile(fileSystemName(*chosen), std::vector<std::uint8_t>(json.begin(), json.end()));
+    note_->say({recipeSavedText(*chosen)});
   });
 }
 

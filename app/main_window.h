@@ -28,6 +28,7 @@ struct InversionPanel;
 class PictureTools;
 class PictureView;
 class PictureZoomControl;
+class WindowNote;
 
 class TForm1 : public QMainWindow {
   Q_OBJECT
@@ -90,11 +91,15 @@ class TForm1 : public QMainWindow {
   void runStep(const RecipeStep& step);
   void runFinder(bool additive, FinderMeasure measure);
   void runPress(const Inversion& inversion, CurveKind curve);
-  // Ctrl+Shift+C and Ctrl+E.
+  // Ctrl+Shift+C and Ctrl+E; each says in the note what it did, and a
+  // recipe without steps is neither copied nor saved.
   void copyRecipeCommandLine();
   void saveRecipe();
-  // Ctrl+Z (back) and Ctrl+Shift+Z / Ctrl+Y (forward).
+  // Ctrl+Z (back) and Ctrl+Shift+Z / Ctrl+Y (forward); at either end of
+  // the history the note says so.
   void stepThroughHistory(bool back);
+  // The note under the controls of the left column.
+  void placeNote();
 
   std::unique_ptr<UserDialogs> dialogs_;
   QScrollArea* scrollArea_ = nullptr;
@@ -105,6 +110,7 @@ class TForm1 : public QMainWindow {
   PictureView* image1_ = nullptr;
   PictureZoomControl* zoom_ = nullptr;
   PictureTools* tools_ = nullptr;
+  WindowNote* note_ = nullptr;
   std::unique_ptr<LineEditFields> fields_;
   std::unique_ptr<SwatchWidgets> swatches_;
   QString lastOpenedName_;

@@ -29,8 +29,6 @@ PictureOverlays::PictureOverlays(QScrollArea* scrollArea, QWidget* view)
     : QObject(scrollArea), scrollArea_(scrollArea), view_(view) {
   QWidget* viewport = scrollArea->viewport();
   readout_ = overlayLabel(viewport, "PictureReadout");
-  note_ = overlayLabel(viewport, "PictureNote");
-  note_->setWordWrap(true);
   histogram_ = new HistogramWidget(viewport);
   histogram_->setObjectName(QStringLiteral("PictureHistogram"));
   histogram_->hide();
@@ -52,17 +50,6 @@ void PictureOverlays::hideReadout() {
   readout_->hide();
 }
 
-void PictureOverlays::setNote(const QString& text) {
-  if (text.isEmpty()) {
-    note_->hide();
-    return;
-  }
-  note_->setText(text);
-  place();
-  note_->show();
-  note_->raise();
-}
-
 void PictureOverlays::place() {
   QWidget* viewport = scrollArea_->viewport();
   // The part of the view that shows: cut by every widget it lies in (the
@@ -74,9 +61,6 @@ void PictureOverlays::place() {
   visible &= viewport->rect();
   if (visible.isEmpty()) return;
   const QRect room = visible.adjusted(kInset, kInset, -kInset, -kInset);
-  note_->setMaximumWidth(std::max(room.width() - histogram_->width() - kInset, 120));
-  note_->adjustSize();
-  note_->move(room.topLeft());
   readout_->move(room.left(), room.bottom() + 1 - readout_->height());
   histogram_->move(room.right() + 1 - histogram_->width(), room.top());
 }

@@ -5,8 +5,6 @@
 //
 //   bottom left   the readout: the picture pixel under the pointer and its
 //                 values, while the pointer is over the picture
-//   top left      notes about the last press: the share of pixels at 0 and
-//                 at 255, and why a press removed nothing
 //   top right     the histogram, while it is toggled on
 //
 // None shows until something asks for it, so the window starts as it
@@ -34,10 +32,6 @@ class PictureOverlays : public QObject {
   void hideReadout();
   const QLabel* readout() const { return readout_; }
 
-  // An empty text hides the note.
-  void setNote(const QString& text);
-  const QLabel* note() const { return note_; }
-
   HistogramWidget* histogram() const { return histogram_; }
 
   // Puts each overlay in its corner of the visible picture.
@@ -50,7 +44,6 @@ class PictureOverlays : public QObject {
   QScrollArea* scrollArea_;
   QWidget* view_;
   QLabel* readout_;
-  QLabel* note_;
   HistogramWidget* histogram_;
 };
 

@@ -5,9 +5,10 @@
 
 #include "held_key.h"
 #include "histogram_widget.h"
-#include "multiplicative_inversion.h"
+#include "note_texts.h"
 #include "picture_overlays.h"
 #include "picture_view.h"
+#include "window_note.h"
 
 namespace unveil {
 namespace {
@@ -16,10 +17,6 @@ ChannelHistograms histogramsOf(const Picture& picture) {
   ChannelHistograms histograms;
   histograms.include(BandView{picture.layout(), picture.row(0), picture.width(), picture.height()});
   return histograms;
-}
-
-QString percent(std::int64_t count, std::int64_t whole) {
-  return QString::number(100.0 * static_cast<double>(count) / static_cast<double>(whole), 'f', 2);
 }
 
 }  // namespace
@@ -38,27 +35,14 @@ QString readoutText(QPoint pixel, Channels displayed, std::optional<Channels> lo
   return text;
 }
 
-QString clippingSharesText(const ChannelHistograms& histograms) {
-  const std::int64_t pixels = histograms.pixelCount();
-  QString text;
-  for (const std::int32_t value : {0, 255}) {
-    if (!text.isEmpty()) text += QLatin1Char('\n');
-    text += QString::fromUtf8("値 %1 の画素　R %2 %　G %3 %　B %4 %")
-                .arg(value)
-                .arg(percent(histograms.count(0, value), pixels))
-                .arg(percent(histograms.count(1, value), pixels))
-                .arg(percent(histograms.count(2, value), pixels));
-  }
-  return text;
-}
-
 PictureTools::PictureTools(QWidget* window, QScrollArea* scrollArea, PictureView* view,
-                           const PictureSlots& pictures, const TextFields& fields,
+                           const PictureSlots& pictures, const TextFields& fields, WindowNote* note,
                            StepRunner runStep)
     : QObject(window),
       view_(view),
       pictures_(pictures),
       fields_(fields),
+      note_(note),
       runStep_(std::move(runStep)),
       overlays_(new PictureOverlays(scrollArea, view)) {
   connect(view, &PictureView::pointerOverPixel, this, &PictureTools::showReadout);
@@ -82,7 +66,7 @@ void PictureTools::showReadout(QPoint pixel) {
 
 void PictureTools::actionStarting() {
   shownHistograms_.reset();
-  overlays_->setNote({});
+  note_->clear();
 }
 
 // Counted once per action: after a press the note and the histogram both
@@ -97,17 +81,8 @@ void PictureTools::actionEnded(const InversionPanel* panel) {
   if (overlays_->histogram()->isVisible()) refreshHistogram();
 }
 
-void PictureTools::pressEnded(std::int64_t transparency) {
-  QString note = clippingSharesText(shownHistograms());
-  if (removesNothing(transparency)) {
-    note +=
-        QString::fromUtf8(
-            "\n透明度が %1 % で、この変換では何も除かれませんでした。"
-            "白と黒の点が値の両端にあるためです。画像を右ドラッグして白と黒の範囲を選ぶか、"
-            "「白と黒に相当する色を自動で求める」を右クリックして端を除く求め方を選んでください。")
-            .arg(transparency);
-  }
-  overlays_->setNote(note);
+void PictureTools::pressEnded(const PressFacts& press) {
+  note_->say(clippingSharesText(shownHistograms()).split(QLatin1Char('\n')) + doubtLines(press));
 }
 
 void PictureTools::toggleHistogram() {

@@ -8,7 +8,8 @@
 //   right drag       an area of the picture, then a menu that writes its mean
 //                    or its extremes into a panel's points (area_pick_menu.h)
 //   after a press    the share of the result's pixels at 0 and at 255 per
-//                    channel, and a note when the press removed nothing
+//                    channel and the doubts about its estimate, in the
+//                    window's note (window_note.h)
 //   Alt (held)       the pixels at 0 or 255 marked over the picture
 //   Ctrl+H           the histogram of the displayed picture, with the points
 //                    of the panel last used marked
@@ -25,6 +26,7 @@
 
 #include "actions.h"
 #include "area_pick_menu.h"
+#include "estimate_doubts.h"
 #include "recipe.h"
 
 class QScrollArea;
@@ -35,6 +37,7 @@ namespace unveil {
 class HeldKey;
 class PictureOverlays;
 class PictureView;
+class WindowNote;
 
 class PictureTools : public QObject {
   Q_OBJECT
@@ -45,22 +48,24 @@ class PictureTools : public QObject {
   using StepRunner = std::function<void(const RecipeStep& step)>;
 
   // The tools of `window`, whose pictures and fields they read; an area
-  // pick runs through `runStep`, as the buttons' actions do.
+  // pick runs through `runStep`, as the buttons' actions do. A press's
+  // findings go into `note`.
   PictureTools(QWidget* window, QScrollArea* scrollArea, PictureView* view,
-               const PictureSlots& pictures, const TextFields& fields, StepRunner runStep);
+               const PictureSlots& pictures, const TextFields& fields, WindowNote* note,
+               StepRunner runStep);
 
   const PictureOverlays& overlays() const { return *overlays_; }
   // The area menu last opened, while it is open.
   QMenu* areaMenu() const { return areaMenu_.data(); }
 
-  // Before every action: the notes of the last press go.
+  // Before every action: the note of the last one goes.
   void actionStarting();
   // After every action: the histogram follows the picture and the points of
   // `panel` (null: the panel last used).
   void actionEnded(const InversionPanel* panel);
-  // After a press that succeeded: its clipping shares and, when its estimate
-  // removes nothing, why.
-  void pressEnded(std::int64_t transparency);
+  // After a press that succeeded: its clipping shares and the doubts about
+  // its estimate.
+  void pressEnded(const PressFacts& press);
 
   void toggleHistogram();
   void pickArea(const PictureArea& area, QPoint globalPosition);
@@ -76,6 +81,7 @@ class PictureTools : public QObject {
   PictureView* view_;
   const PictureSlots& pictures_;
   const TextFields& fields_;
+  WindowNote* note_;
   StepRunner runStep_;
   PictureOverlays* overlays_;
   HeldKey* clippingKey_;
@@ -88,9 +94,5 @@ class PictureTools : public QObject {
 // "x 12　y 34\nR 200　G 180　B 90", with a third line "変換前 R … G … B …"
 // when the loaded picture's values are given.
 QString readoutText(QPoint pixel, Channels displayed, std::optional<Channels> loaded);
-
-// The shares of pixels at 0 and at 255 in each channel, as percentages with
-// two decimals.
-QString clippingSharesText(const ChannelHistograms& histograms);
 
 }  // namespace unveil

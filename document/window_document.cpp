@@ -1,5 +1,6 @@
 #include "window_document.h"
 
+#include <algorithm>
 #include <utility>
 
 namespace unveil {
@@ -35,18 +36,29 @@ void WindowDocument::run(const RecipeStep& step, const std::string& decimalSepar
   runStep(step, decimalSeparator, [&step](ActionContext& context) { replayStep(step, context); });
 }
 
-std::int64_t WindowDocument::press(const Inversion& inversion, CurveKind curve,
-                                   const std::string& decimalSeparator) {
+PressFacts WindowDocument::press(const Inversion& inversion, CurveKind curve,
+                                 const std::string& decimalSeparator) {
   RecipeStep step;
   step.action = RecipeAction::Press;
   step.additive = inversion.panel == &kAdditivePanel;
   step.curve = curve;
   step.decimalSeparator = decimalSeparator;
   step.typed = typed_.rowsOfPress(*inversion.panel, curve, fields_);
-  std::int64_t transparency = 0;
-  runStep(step, decimalSeparator,
-          [&](ActionContext& context) { transparency = runInversion(context, inversion, curve); });
-  return transparency;
+  PressFacts facts;
+  runStep(step, decimalSeparator, [&](ActionContext& context) {
+    facts.transparency = runInversion(context, inversion, curve);
+  });
+  // The points as the press read them; it wrote none of their fields.
+  const PressInputs inputs = readPressInputs(fields_, *inversion.panel, curve, decimalSeparator);
+  facts.white = inputs.white;
+  facts.black = inputs.black;
+  const auto typedRow = [&step](RecipeRow row) {
+    return std::any_of(step.typed.begin(), step.typed.end(),
+                       [row](const TypedRow& typed) { return typed.row == row; });
+  };
+  facts.whiteMeasured = !typedRow(RecipeRow::White);
+  facts.blackMeasured = !typedRow(RecipeRow::Black);
+  return facts;
 }
 
 bool WindowDocument::undo() {

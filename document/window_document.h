@@ -11,6 +11,7 @@
 #include <string>
 
 #include "action_history.h"
+#include "estimate_doubts.h"
 #include "inversion.h"
 #include "picture_slots.h"
 #include "recipe.h"
@@ -41,9 +42,9 @@ class WindowDocument {
   // stays out of the recipe. The decimal separator is the user's at the
   // moment the action starts.
   void run(const RecipeStep& step, const std::string& decimalSeparator);
-  // Returns the estimate's transparency in %.
-  std::int64_t press(const Inversion& inversion, CurveKind curve,
-                     const std::string& decimalSeparator);
+  // Returns what the press used and estimated, for its doubts.
+  PressFacts press(const Inversion& inversion, CurveKind curve,
+                   const std::string& decimalSeparator);
 
   // Back to the state before the last action, and forward again, until a
   // new action; each returns whether there was a step. The pictures,

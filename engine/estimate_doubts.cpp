@@ -36,11 +36,15 @@ std::vector<EstimateDoubt> estimateDoubts(const PressFacts& press) {
   std::vector<EstimateDoubt> doubts;
   const std::string transparency = "transparency " + std::to_string(press.transparency) + " %";
   if (removesNothing(press.transparency)) {
-    doubts.push_back(
-        {DoubtKind::NothingRemoved, transparency + ": the estimate finds no layer to remove"});
+    doubts.push_back({DoubtKind::NothingRemoved,
+                      transparency + ": the estimate finds no layer to remove",
+                      {},
+                      {}});
   } else if (press.transparency >= kAlmostNothingRemoved) {
-    doubts.push_back(
-        {DoubtKind::AlmostNothingRemoved, transparency + ": the estimate removes almost nothing"});
+    doubts.push_back({DoubtKind::AlmostNothingRemoved,
+                      transparency + ": the estimate removes almost nothing",
+                      {},
+                      {}});
   }
   std::array<bool, 3> notAbove{};
   for (std::size_t channel = 0; channel < 3; ++channel)
@@ -49,7 +53,8 @@ std::vector<EstimateDoubt> estimateDoubts(const PressFacts& press) {
     doubts.push_back({DoubtKind::WhiteNotAboveBlack,
                       "the white point " + listed(press.white) + " is not above the black point " +
                           listed(press.black) + " in " + channelList(notAbove) +
-                          ": the points do not fit this picture"});
+                          ": the points do not fit this picture",
+                      notAbove, notAbove});
   }
   std::array<bool, 3> whiteAtEnd{};
   std::array<bool, 3> blackAtEnd{};
@@ -67,7 +72,8 @@ std::vector<EstimateDoubt> estimateDoubts(const PressFacts& press) {
       where += (where.empty() ? "" : " and ") + std::string("the black point 0 in ") +
                channelList(blackAtEnd);
     doubts.push_back({DoubtKind::PointAtChannelEnd,
-                      where + ", the end of the range, where a few clipped pixels decide it"});
+                      where + ", the end of the range, where a few clipped pixels decide it",
+                      whiteAtEnd, blackAtEnd});
   }
   return doubts;
 }

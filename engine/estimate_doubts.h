@@ -27,6 +27,10 @@ enum class DoubtKind {
 struct EstimateDoubt {
   DoubtKind kind;
   std::string text;
+  // The channels the doubt names: where the white point is not above the
+  // black one, or where the white (black) point lies at the range's end.
+  std::array<bool, 3> whiteChannels{};
+  std::array<bool, 3> blackChannels{};
 };
 
 // What a press used and estimated, at channel values 0 … channelMaximum.

@@ -1,8 +1,9 @@
 // The window and unveil-cli agree: on the sample picture, each of the four
 // inversions pressed in the window after its panel's finder gives the same
 // pixels and the same estimate texts as unveil-cli run on the same picture
-// with the points left to be found; and each item of a finder button's menu
-// finds the points unveil-cli find finds with the matching --clip.
+// with the points left to be found, and the window shows those pixels, with
+// nothing over them; and each item of a finder button's menu finds the
+// points unveil-cli find finds with the matching --clip.
 
 #include <QContextMenuEvent>
 #include <QGroupBox>
@@ -58,8 +59,24 @@ class CliAgreementTest : public QObject {
     QVERIFY2(outcome.succeeded, outcome.failureText.c_str());
 
     const std::vector<std::uint8_t> resultBytes = unveil::testing::contentsOf(output);
-    QVERIFY(unveil::decodePng(resultBytes) ==
-            window.form->pictures().picture(unveil::Slot::Image1));
+    const unveil::Picture byCli = unveil::decodePng(resultBytes);
+    QVERIFY(byCli == window.form->pictures().picture(unveil::Slot::Image1));
+    // The window as drawn, over the whole picture: the note after the press
+    // lies elsewhere.
+    const auto* view = window.find<QWidget>(QStringLiteral("Image1"));
+    const QImage shown = window.form
+                             ->grab(QRect(view->mapTo(window.form.get(), QPoint()),
+                                          QSize(byCli.width(), byCli.height())))
+                             .toImage();
+    QCOMPARE(shown.size(), QSize(byCli.width(), byCli.height()));
+    for (int y = 0; y < byCli.height(); ++y) {
+      for (int x = 0; x < byCli.width(); ++x) {
+        const unveil::Channels c = unveil::splitColor(byCli.readPixel(x, y));
+        if (shown.pixel(x, y) != qRgb(c.R, c.G, c.B))
+          QFAIL(
+              qPrintable(QStringLiteral("the window shows another pixel at %1, %2").arg(x).arg(y)));
+      }
+    }
 
     const int transparencyField = additivePanel ? 4 : 20;
     const int colourFields[3] = {additivePanel ? 1 : 8, additivePanel ? 2 : 9,
@@ -90,12 +107,19 @@ class CliAgreementTest : public QObject {
     QFETCH(QString, clip);
     QTemporaryDir folder;
     QVERIFY(folder.isValid());
-    // A gradient at quality 92 with a few clipped pixels: every measure
-    // finds other points on it.
+    // A gradient at quality 92 with a few clipped pixels and a 3 × 3 speck
+    // at each end, as a camera clips them: every measure finds other points
+    // on it.
     unveil::Picture picture = unveil::testing::gradient(200, 120);
     for (int x = 0; x < 5; ++x) {
       picture.writePixel(x, 0, unveil::packColor(255, 255, 255));
       picture.writePixel(x, 1, unveil::packColor(0, 0, 0));
+    }
+    for (int y = 60; y < 63; ++y) {
+      for (int x = 0; x < 3; ++x) {
+        picture.writePixel(100 + x, y, unveil::packColor(255, 255, 255));
+        picture.writePixel(140 + x, y, unveil::packColor(0, 0, 0));
+      }
     }
     const QString path = folder.filePath(QStringLiteral("clipped.jpg"));
     unveil::replaceFile(path.toStdString(), unveil::encodeJpeg(picture, 92));

@@ -1,5 +1,5 @@
 // The window's tools for finding the points on a photograph: the readout
-// under the pointer, the right-button area picker and its menu, the notes
+// under the pointer, the right-button area picker and its menu, the note
 // after a press, the clipping marks while Alt is held and the histogram.
 
 #include "picture_tools.h"
@@ -14,11 +14,13 @@
 #include "area_measure.h"
 #include "clipping_mask.h"
 #include "histogram_widget.h"
+#include "note_texts.h"
 #include "picture_overlays.h"
 #include "picture_view.h"
 #include "picture_zoom_control.h"
 #include "test_jpeg_files.h"
 #include "window_gestures.h"
+#include "window_note.h"
 #include "window_under_test.h"
 
 using unveil::Picture;
@@ -99,12 +101,13 @@ class PictureToolsTest : public QObject {
     view = window->find<PictureView>(QStringLiteral("Image1"));
     tools = window->form->findChild<unveil::PictureTools*>();
     QVERIFY(tools != nullptr);
+    note = window->find<unveil::WindowNote>(QStringLiteral("WindowNote"));
   }
   void cleanup() { window.reset(); }
 
   void nothingShowsAtStart() {
     QVERIFY(!tools->overlays().readout()->isVisible());
-    QVERIFY(!tools->overlays().note()->isVisible());
+    QVERIFY(!note->isVisible());
     QVERIFY(!tools->overlays().histogram()->isVisible());
     QVERIFY(!view->clippingShown());
   }
@@ -213,28 +216,90 @@ class PictureToolsTest : public QObject {
     QTRY_VERIFY(!view->draggedArea());
   }
 
-  // A press that removes nothing says why; every press shows the shares of
-  // pixels at 0 and 255.
-  void aPressShowsItsClippingAndWhyItRemovedNothing() {
-    const char* ends[] = {"255", "255", "255", "0", "0", "0"};
+  // Every press gives the shares of the result's pixels at 0 and 255, then
+  // the doubts about its estimate, each in a line of its own; the note lies
+  // below the controls, off the picture, and goes with the next action.
+  void aPressSaysItsClippingAndItsDoubts_data() {
+    QTest::addColumn<QStringList>("points");
+    QTest::addColumn<QStringList>("doubts");
+    QTest::newRow("a clear estimate")
+        << QStringList{"181", "128", "193", "5", "72", "179"} << QStringList{};
+    QTest::newRow("nothing removed")
+        << QStringList{"255", "255", "255", "0", "0", "0"}
+        << QStringList{
+               QString::fromUtf8("透明度が 100 % で、この変換では何も除かれませんでした。"),
+               QString::fromUtf8(
+                   "画像を右ドラッグして白と黒の範囲を選ぶか、「白と黒に相当する色を自動で求める」"
+                   "を右クリックして端を除く求め方を選んでください。")};
+    QTest::newRow("almost nothing removed")
+        << QStringList{"250", "250", "250", "3", "3", "3"}
+        << QStringList{
+               QString::fromUtf8("透明度が 96 % で、この変換ではほとんど何も除かれませんでした。")};
+    QTest::newRow("white not above black in G")
+        << QStringList{"181", "60", "193", "5", "72", "179"}
+        << QStringList{QString::fromUtf8("白の点 181,60,193 が黒の点 5,72,179 より大きくありません"
+                                         "（G）。点がこの画像に合っていません。")};
+  }
+  void aPressSaysItsClippingAndItsDoubts() {
+    QFETCH(QStringList, points);
+    QFETCH(QStringList, doubts);
     for (int index = 0; index < 3; ++index) {
-      window->edit(kAdditiveWhite + index)->setText(QString::fromUtf8(ends[index]));
-      window->edit(kAdditiveBlack + index)->setText(QString::fromUtf8(ends[index + 3]));
+      window->edit(kAdditiveWhite + index)->setText(points[index]);
+      window->edit(kAdditiveBlack + index)->setText(points[index + 3]);
     }
     window->click(9);
-    const QLabel* note = tools->overlays().note();
-    QVERIFY(note->isVisible());
-    QVERIFY(note->text().contains(QString::fromUtf8("何も除かれませんでした")));
-
-    window->click(3);
-    QVERIFY(!note->isVisible());
-    window->click(9);
+    QVERIFY(window->dialogs->errors.empty());
     unveil::ChannelHistograms histograms;
     const Picture& result = window->form->pictures().picture(Slot::Image1);
     histograms.include(
         unveil::BandView{result.layout(), result.row(0), result.width(), result.height()});
     QVERIFY(note->isVisible());
-    QCOMPARE(note->text(), unveil::clippingSharesText(histograms));
+    QCOMPARE(note->text().split(QLatin1Char('\n')),
+             unveil::clippingSharesText(histograms).split(QLatin1Char('\n')) + doubts);
+    const QRect onWindow(note->mapTo(window->form.get(), QPoint()), note->size());
+    QVERIFY(!onWindow.intersects(QRect(view->mapTo(window->form.get(), QPoint()), view->size())));
+    QVERIFY(window->form->rect().contains(onWindow));
+
+    window->click(3);
+    QVERIFY(!note->isVisible());
+  }
+
+  // Found points at the ends of the range are named; typed ones are the
+  // user's (the case above).
+  void foundPointsAtTheEndsAreNamed() {
+    // Mid-range colours with a 3 × 3 speck clipped to white and one to
+    // black: the plain finder takes both, in the channels JPEG leaves at
+    // the ends.
+    Picture picture = Picture::directColour(64, 32);
+    for (int y = 0; y < 32; ++y) {
+      for (int x = 0; x < 64; ++x) {
+        const bool white = x >= 8 && x < 11 && y >= 8 && y < 11;
+        const bool black = x >= 40 && x < 43 && y >= 16 && y < 19;
+        picture.writePixel(x, y,
+                           white   ? unveil::packColor(255, 255, 255)
+                           : black ? unveil::packColor(0, 0, 0)
+                                   : unveil::packColor(80 + x, 90 + y, 100 + x));
+      }
+    }
+    QTemporaryDir folder;
+    window->form->loadPictureFile(
+        unveil::testing::writeJpegFile(folder.filePath(QStringLiteral("ends.jpg")), picture));
+    window->click(3);
+    window->click(9);
+    QVERIFY(window->dialogs->errors.empty());
+    QStringList white;
+    QStringList black;
+    for (int channel = 0; channel < 3; ++channel) {
+      const QString name = QString(QLatin1Char("RGB"[channel]));
+      if (window->edit(kAdditiveWhite + channel)->text() == QStringLiteral("255")) white << name;
+      if (window->edit(kAdditiveBlack + channel)->text() == QStringLiteral("0")) black << name;
+    }
+    QVERIFY(!white.isEmpty() && !black.isEmpty());
+    const QString separator = QString::fromUtf8("、");
+    QCOMPARE(note->text().split(QLatin1Char('\n')).last(),
+             QString::fromUtf8("白の点が 255（%1）、黒の点が 0（%2）：値の端で、"
+                               "わずかな飽和した画素が点を決めています。")
+                 .arg(white.join(separator), black.join(separator)));
   }
 
   void ctrlHTogglesTheHistogramWithThePanelsPoints() {
@@ -362,6 +427,7 @@ class PictureToolsTest : public QObject {
   std::unique_ptr<WindowUnderTest> window;
   PictureView* view = nullptr;
   unveil::PictureTools* tools = nullptr;
+  unveil::WindowNote* note = nullptr;
 };
 
 QTEST_MAIN(PictureToolsTest)

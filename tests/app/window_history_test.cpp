@@ -1,17 +1,20 @@
 // Undo and redo in the window: Ctrl+Z steps back through a finder, a press,
 // an area pick and a restore (pictures, fields and swatches), Ctrl+Shift+Z
-// and Ctrl+Y step forward again, and a load starts a new history.
+// and Ctrl+Y step forward again, either end of the history is said in the
+// window's note, and a load starts a new history.
 
 #include <QApplication>
 #include <QMenu>
 #include <QTemporaryDir>
 #include <QTest>
 
+#include "note_texts.h"
 #include "picture_tools.h"
 #include "picture_view.h"
 #include "swatch_widget.h"
 #include "test_jpeg_files.h"
 #include "window_gestures.h"
+#include "window_note.h"
 #include "window_under_test.h"
 
 using unveil::Picture;
@@ -71,15 +74,24 @@ class WindowHistoryTest : public QObject {
       QTest::keySequence(window->form.get(), QKeySequence(Qt::CTRL | Qt::Key_Z));
       QVERIFY2(shownBy(*window) == states[index], qPrintable(QString::number(index)));
     }
-    // Nothing before the first action.
+    // Nothing before the first action, and the note says so until the
+    // next action.
+    const auto* note = window->find<unveil::WindowNote>(QStringLiteral("WindowNote"));
+    QVERIFY(!note->isVisible());
     QTest::keySequence(window->form.get(), QKeySequence(Qt::CTRL | Qt::Key_Z));
     QVERIFY(shownBy(*window) == states[0]);
+    QVERIFY(note->isVisible());
+    QCOMPARE(note->text(), unveil::nothingToUndoText());
     for (std::size_t index = 1; index < states.size(); ++index) {
       QTest::keySequence(window->form.get(), index % 2 == 0
                                                  ? QKeySequence(Qt::CTRL | Qt::Key_Y)
                                                  : QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z));
       QVERIFY2(shownBy(*window) == states[index], qPrintable(QString::number(index)));
+      QVERIFY(!note->isVisible());
     }
+    QTest::keySequence(window->form.get(), QKeySequence(Qt::CTRL | Qt::Key_Y));
+    QVERIFY(shownBy(*window) == states.back());
+    QCOMPARE(note->text(), unveil::nothingToRedoText());
   }
 
   void aLoadStartsANewHistory() {

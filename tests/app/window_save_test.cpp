@@ -2,7 +2,9 @@
 // unveil-cli keeps it (the same bytes for the same press), a picture loaded
 // without metadata and the sample picture save as they always have, the
 // dialogs open in the loaded file's folder, and the recipe (Ctrl+E) has a
-// dialog of its own that asks before it replaces a file.
+// dialog of its own that asks before it replaces a file; Ctrl+E and
+// Ctrl+Shift+C say in the window's note what they did, and refuse a recipe
+// without steps.
 
 #include <QApplication>
 #include <QClipboard>
@@ -19,10 +21,12 @@
 #include "file_io.h"
 #include "file_processing.h"
 #include "metadata_fixtures.h"
+#include "note_texts.h"
 #include "picture_codecs.h"
 #include "sample_picture.h"
 #include "test_jpeg_files.h"
 #include "window_gestures.h"
+#include "window_note.h"
 #include "window_under_test.h"
 
 using unveil::Picture;
@@ -150,9 +154,15 @@ class WindowSaveTest : public QObject {
     window->dialogs->saveAsAnswers.push_back(recipe);
     QTest::keySequence(window->form.get(), QKeySequence(Qt::CTRL | Qt::Key_E));
     QVERIFY(window->dialogs->errors.empty());
+    const auto* note = window->find<unveil::WindowNote>(QStringLiteral("WindowNote"));
+    QVERIFY(note->isVisible());
+    QCOMPARE(note->text(), QString::fromUtf8("レシピを保存しました：%1").arg(recipe));
     QTest::keySequence(window->form.get(), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_C));
     QVERIFY(QGuiApplication::clipboard()->text().startsWith(
         QStringLiteral("unveil-cli apply --recipe <(printf")));
+    QCOMPARE(
+        note->text(),
+        QString::fromUtf8("レシピ（4 手順）を適用する unveil-cli のコマンド行をコピーしました。"));
 
     const std::string byCli = folder.filePath(QStringLiteral("cli.jpg")).toStdString();
     const unveil::Plan plan =
@@ -163,6 +173,31 @@ class WindowSaveTest : public QObject {
     const unveil::FileOutcome outcome = unveil::processFile(plan.files.at(0), plan.settings);
     QVERIFY2(outcome.succeeded, outcome.failureText.c_str());
     QVERIFY(unveil::testing::contentsOf(saved.toStdString()) == unveil::testing::contentsOf(byCli));
+  }
+
+  // Before any step, and after every step is undone, there is nothing to
+  // repeat: neither key writes or copies anything, and the note says so.
+  void aRecipeWithoutStepsIsRefused() {
+    const QString recipe = folder.filePath(QStringLiteral("empty.recipe.json"));
+    const auto* note = window->find<unveil::WindowNote>(QStringLiteral("WindowNote"));
+    QGuiApplication::clipboard()->setText(QStringLiteral("before"));
+    for (const bool undone : {false, true}) {
+      if (undone) {
+        window->click(3);
+        QTest::keySequence(window->form.get(), QKeySequence(Qt::CTRL | Qt::Key_Z));
+      }
+      for (const QKeySequence& key :
+           {QKeySequence(Qt::CTRL | Qt::Key_E), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_C)}) {
+        window->dialogs->saveAsAnswers = {recipe};
+        QTest::keySequence(window->form.get(), key);
+        QVERIFY(note->isVisible());
+        QCOMPARE(note->text(), unveil::emptyRecipeText());
+      }
+    }
+    QVERIFY(window->dialogs->saveAsShowings.empty());
+    QVERIFY(!QFile::exists(recipe));
+    QCOMPARE(QGuiApplication::clipboard()->text(), QStringLiteral("before"));
+    QVERIFY(window->dialogs->errors.empty());
   }
 
   // Before a load the platform's choice; after one, its folder, also after a
@@ -196,6 +231,7 @@ class WindowSaveTest : public QObject {
       QTest::keySequence(window->form.get(), QKeySequence(Qt::CTRL | Qt::Key_E));
     };
     // The sample picture: a name of its own, in the folder last used.
+    window->click(3);
     saveRecipe();
     QCOMPARE(window->dialogs->saveAsShowings.back().suggested,
              QStringLiteral("sample.recipe.json"));
