@@ -7,6 +7,10 @@ namespace unveil {
 
 void installFinderMenu(QPushButton* button, std::function<void(FinderMeasure)> find) {
   button->setContextMenuPolicy(Qt::CustomContextMenu);
+  button->setToolTip(
+      QString::fromUtf8("左クリック：画像の各チャンネルの最大と最小を白と黒の点にします。\n"
+                        "右クリック：明るい側と暗い側の 0.1 %・0.5 %・2 % を除く求め方と、"
+                        "自動の求め方のメニューを開きます。"));
   QObject::connect(button, &QWidget::customContextMenuRequested, button, [button, find](QPoint at) {
     auto* menu = new QMenu(button);
     menu->setObjectName(QStringLiteral("FinderMenu"));

@@ -4,7 +4,8 @@
 // finder that leaves out the 0.1 %, 0.5 % or 2 % brightest and darkest
 // values of each channel, or the automatic one that measures a JPEG's 8 × 8
 // block means, each as unveil-cli find --clip P or --clip auto measures the
-// same picture. A left click stays the plain finder.
+// same picture. A left click stays the plain finder. The button's tooltip
+// says both, so that the menu can be found.
 
 #include <functional>
 

@@ -13,6 +13,7 @@
 #include <QLocale>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScreen>
 #include <QScrollArea>
 #include <QVBoxLayout>
 #include <algorithm>
@@ -47,6 +48,7 @@
 #include "recipe_dialog.h"
 #include "result_output.h"
 #include "sample_picture.h"
+#include "window_fit.h"
 #include "window_font.h"
 #include "window_note.h"
 
@@ -138,8 +140,12 @@ TForm1::TForm1(std::unique_ptr<UserDialogs> dialogs, QWidget* parent)
   image1_->showPicture(document_->pictures().picture(Slot::Image1));
 
   // Where the platform draws a frame, it is part of the outer size; event()
-  // corrects the client size once the frame is known.
-  resize(windowOuterWidth, windowOuterHeight);
+  // corrects the client size once the frame is known. A screen that cannot
+  // hold the window gets a window of its available area.
+  openingSize_ = openingOuterSize(QSize(windowOuterWidth, windowOuterHeight), screen());
+  resize(openingSize_);
+  if (openingSize_ != QSize(windowOuterWidth, windowOuterHeight))
+    move(screen()->availableGeometry().topLeft());
   control("Button2")->setFocus();
 }
 
@@ -212,6 +218,9 @@ void TForm1::connectHandlers() {
 
 void TForm1::installGestures() {
   zoom_ = new PictureZoomControl(this, scrollArea_, image1_, [this] { resizeCanvasToControls(); });
+  // Pinned before the overlays are placed on the same scrolling.
+  pin_ = new PictureAreaPin(
+      scrollArea_, canvas_->findChild<QWidget*>(QStringLiteral("PictureArea")), image1_->y());
   image1_->setLoadedPictureSource(
       [this]() -> const Picture& { return document_->pictures().picture(Slot::Image2); });
   new FileDrop(this, [this](const QString& path) { loadPictureFile(path); });
@@ -266,8 +275,14 @@ void TForm1::placeNote() {
       column |= widget->geometry();
   }
   constexpr int kGap = 10;
-  note_ = new WindowNote(canvas_, QPoint(column.left(), column.bottom() + 1 + kGap), column.width(),
-                         [this] { resizeCanvasToControls(); });
+  note_ = new WindowNote(
+      canvas_, QPoint(column.left(), column.bottom() + 1 + kGap), column.width(), [this] {
+        resizeCanvasToControls();
+        // Where the controls scroll past a pinned picture,
+        // they scroll to what the note says.
+        if (note_->isVisible() && zoom_->zoom().mode() != PictureZoom::Mode::ActualSize)
+          scrollArea_->ensureWidgetVisible(note_);
+      });
 }
 
 QWidget* TForm1::control(const char* name) const {
@@ -283,11 +298,13 @@ QWidget* TForm1::control(const char* name) const {
 void TForm1::resizeCanvasToControls() {
   QRect extent;
   // The controls and, fitted or zoomed, the picture's own scroll area that
-  // holds Image1.
+  // holds Image1, where it lies unscrolled.
   for (QWidget* widget : canvas_->findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
-    if (!widget->isHidden()) extent = extent.united(widget->geometry());
+    if (!widget->isHidden())
+      extent = extent.united(pin_ != nullptr ? pin_->unscrolled(widget) : widget->geometry());
   }
   canvas_->resize(extent.right() + 1, extent.bottom() + 1);
+  if (pin_ != nullptr) pin_->pin();
 }
 
 bool TForm1::event(QEvent* event) {
@@ -298,7 +315,7 @@ bool TForm1::event(QEvent* event) {
     const QSize frameExtra = frameGeometry().size() - geometry().size();
     if (frameExtra.width() > 0 || frameExtra.height() > 0) {
       outerSizeSettled_ = true;
-      resize(QSize(windowOuterWidth, windowOuterHeight) - frameExtra);
+      resize(openingSize_ - frameExtra);
     }
   }
   return handled;

@@ -25,6 +25,7 @@ namespace unveil {
 
 struct Inversion;
 struct InversionPanel;
+class PictureAreaPin;
 class PictureTools;
 class PictureView;
 class PictureZoomControl;
@@ -111,6 +112,7 @@ class TForm1 : public QMainWindow {
   PictureZoomControl* zoom_ = nullptr;
   PictureTools* tools_ = nullptr;
   WindowNote* note_ = nullptr;
+  PictureAreaPin* pin_ = nullptr;
   std::unique_ptr<LineEditFields> fields_;
   std::unique_ptr<SwatchWidgets> swatches_;
   QString lastOpenedName_;
@@ -124,6 +126,9 @@ class TForm1 : public QMainWindow {
   // The pictures, the history and the recipe, over fields_ and swatches_.
   std::unique_ptr<WindowDocument> document_;
   QString lastRecipeName_;
+  // The outer size the window opens at: its own, or the screen's available
+  // area where that is smaller.
+  QSize openingSize_;
   bool outerSizeSettled_ = false;
 };
 

@@ -8,6 +8,7 @@
 #include "note_texts.h"
 #include "picture_overlays.h"
 #include "picture_view.h"
+#include "resting_tip.h"
 #include "window_note.h"
 
 namespace unveil {
@@ -48,6 +49,7 @@ PictureTools::PictureTools(QWidget* window, QScrollArea* scrollArea, PictureView
   connect(view, &PictureView::pointerOverPixel, this, &PictureTools::showReadout);
   connect(view, &PictureView::pointerLeftPicture, overlays_, &PictureOverlays::hideReadout);
   connect(view, &PictureView::areaPicked, this, &PictureTools::pickArea);
+  new RestingTip(view);
   clippingKey_ =
       new HeldKey(window, Qt::Key_Alt, [view](bool held) { view->setClippingShown(held); });
 }

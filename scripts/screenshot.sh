@@ -8,8 +8,8 @@
 #                         [OUTPUT.png] [PROGRAM]
 #
 #   --screen WxH  the virtual screen's size (default 1920x1080); on a smaller
-#                 screen than the window, the window is made the screen's
-#                 size, as a desktop would fit it (and shows scroll bars)
+#                 screen than the window, the window opens at the screen's
+#                 size, as it does on a laptop
 #   --open FILE   start the program with FILE (unveil FILE) and wait for it
 #   --key KEYS    press keys, in xdotool's names (ctrl+0, Tab, space)
 #   --click X,Y   click the left mouse button at X,Y of the window's client
@@ -90,20 +90,18 @@ QT_QPA_PLATFORM=xcb "$program" "${program_arguments[@]}" &
 program_pid=$!
 
 # The window is mapped once a top-level window of its size is viewable. With
-# no window manager there is no frame, so the client is the whole 1667 × 953.
+# no window manager there is no frame, so the client is the whole 1667 × 953,
+# or the screen where that is smaller.
+window_size="$((screen_width < 1667 ? screen_width : 1667))x$((screen_height < 953 ? screen_height : 953))"
 window_id=""
 for _ in $(seq 200); do
-  window_id=$(xwininfo -root -children | awk '/1667x953\+/ {print $1; exit}')
+  window_id=$(xwininfo -root -children | awk -v size="${window_size}+" 'index($0, size) {print $1; exit}')
   if [ -n "$window_id" ] && xwininfo -id "$window_id" | grep -q 'IsViewable'; then break; fi
   window_id=""
   if ! kill -0 "$program_pid" 2>/dev/null; then echo "$program ended before its window appeared." >&2; exit 1; fi
   sleep 0.1
 done
 [ -n "$window_id" ] || { echo "The window did not appear." >&2; exit 1; }
-if [ "$screen_width" -lt 1667 ] || [ "$screen_height" -lt 953 ]; then
-  xdotool windowsize "$window_id" "$((screen_width < 1667 ? screen_width : 1667))" \
-    "$((screen_height < 953 ? screen_height : 953))"
-fi
 # Let the first paint finish (and the opened file load).
 sleep 1
 [ -n "$open_file" ] && sleep 2

@@ -9,6 +9,7 @@
 #include <QMenu>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QToolTip>
 #include <cmath>
 
 #include "area_measure.h"
@@ -18,6 +19,7 @@
 #include "picture_overlays.h"
 #include "picture_view.h"
 #include "picture_zoom_control.h"
+#include "resting_tip.h"
 #include "test_jpeg_files.h"
 #include "window_gestures.h"
 #include "window_note.h"
@@ -396,6 +398,32 @@ class PictureToolsTest : public QObject {
     QVERIFY(window->dialogs->errors.empty());
     QVERIFY(window->form->pictures().picture(Slot::Image1) == picked);
     QVERIFY(!(picked == window->form->pictures().picture(Slot::Image2)));
+  }
+
+  // The finder buttons name their menu. The picture's tooltip is not shown
+  // at Qt's usual pause but after a longer rest, away from the readout, and
+  // goes with the next move.
+  void theToolsCanBeFound() {
+    for (const int button : {3, 8})
+      QVERIFY(window->button(button)->toolTip().contains(QString::fromUtf8("右クリック")));
+    // Near the bottom-left corner, where the readout lies.
+    const QPointF point = viewPoint(view, {20, 740});
+    QTest::mouseMove(view, point.toPoint());
+    sendMouse(view, QEvent::MouseMove, point, Qt::NoButton, Qt::NoButton);
+    QHelpEvent pause(QEvent::ToolTip, point.toPoint(), view->mapToGlobal(point.toPoint()));
+    QApplication::sendEvent(view, &pause);
+    QVERIFY(!QToolTip::isVisible());
+    QTRY_VERIFY_WITH_TIMEOUT(QToolTip::isVisible(), 3 * unveil::RestingTip::kRest);
+    const QLabel* readout = tools->overlays().readout();
+    QVERIFY(readout->isVisible());
+    QWidget* tip = nullptr;
+    for (QWidget* widget : QApplication::topLevelWidgets()) {
+      if (widget->inherits("QTipLabel") && widget->isVisible()) tip = widget;
+    }
+    QVERIFY(tip != nullptr);
+    QVERIFY(!tip->geometry().intersects(QRect(readout->mapToGlobal(QPoint()), readout->size())));
+    sendMouse(view, QEvent::MouseMove, viewPoint(view, {30, 700}), Qt::NoButton, Qt::NoButton);
+    QTRY_VERIFY(!QToolTip::isVisible());
   }
 
   void altMarksClippedPixelsWhileHeld() {
