@@ -36,11 +36,18 @@ std::size_t inflatedAtMost(const PngMemoryCount& count) {
   return std::min<std::size_t>(chunkLimit(count), std::size_t{chunk->length} * kLargestInflation);
 }
 
+// Warnings libpng gives before it inflates anything of the chunk.
+bool beforeInflating(png_const_charp message) {
+  for (const char* words : {"CRC error", "chunk cache", "keyword", "compression method"})
+    if (std::strstr(message, words) != nullptr) return true;
+  return false;
+}
+
 // A chunk's warning starts with its name; a compressed chunk's drop is
 // charged what libpng may have inflated for it.
 void chargeAndWarn(png_structp png, png_const_charp message) {
   auto* count = static_cast<PngMemoryCount*>(png_get_mem_ptr(png));
-  if (message != nullptr && headerLimited(*count)) {
+  if (message != nullptr && headerLimited(*count) && !beforeInflating(message)) {
     for (const char* compressed : {"zTXt", "iTXt", "iCCP"}) {
       if (std::strncmp(message, compressed, 4) != 0) continue;
       count->charged += inflatedAtMost(*count);
@@ -84,6 +91,8 @@ bool validType(const std::uint8_t* type) {
   });
 }
 
+// The ancillary chunks that change how the pixels read: always a few bytes,
+// and never skipped for their length.
 constexpr const char* kPixelChunks[] = {"tRNS", "gAMA", "cHRM", "sRGB",
                                         "sBIT", "bKGD", "hIST", "pHYs"};
 
