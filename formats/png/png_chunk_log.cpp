@@ -77,7 +77,7 @@ std::vector<PartLeftOut> droppedPngChunks(const PngChunkLog& log) {
       why = printableText(chunk.complaints.front());
     }
     std::string what = printableText(chunk.type) + " chunk";
-    if (!chunk.keyword.empty()) what += " \"" + printableText(chunk.keyword) + "\"";
+    if (cached && !chunk.keyword.empty()) what += " \"" + printableText(chunk.keyword) + "\"";
     dropped.push_back({*kind, what + " (" + why + ")"});
   }
   return dropped;

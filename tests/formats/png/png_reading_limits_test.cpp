@@ -174,10 +174,13 @@ TEST(PngReadingLimits, EachDamagedChunkIsDroppedAloneAndSaidWhy) {
          appendChunk(bytes, "tEXt",
                      textOf("Big" + std::string(1, '\0') + std::string(9 << 20, 'b')));
          appendChunk(bytes, "prVt", std::vector<std::uint8_t>(9 << 20, 'p'));
+         appendChunk(bytes, "eXIf", std::vector<std::uint8_t>(9 << 20, 'M'));
        },
        "exif text xmp",
        "text: tEXt chunk \"Big\" (beyond the 8 MiB a chunk may take, or what is left of the 32 "
-       "MiB a PNG file's metadata may take)\n"},
+       "MiB a PNG file's metadata may take)\n"
+       "exif: eXIf chunk (beyond the 8 MiB a chunk may take, or what is left of the 32 MiB a PNG "
+       "file's metadata may take)\n"},
       {"texts up to the bound", texts(kMostPngMetadataChunks - 2), "exif text xmp", ""},
       {"texts beyond the bound", texts(kMostPngMetadataChunks), "exif",
        "xmp: iTXt chunk \"XML:com.adobe.xmp\" (beyond the 256 texts a PNG file's metadata may "
