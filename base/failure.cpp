@@ -2,14 +2,18 @@
 
 #include <cstring>
 
+#include "printable_text.h"
+
 namespace unveil {
 
 FileFailure cannotOpenFailure(const std::string& path, int error) {
-  return FileFailure("ファイル " + path + " は開けません。 " + std::strerror(error) + " ", error);
+  return FileFailure(
+      "ファイル " + printableText(path) + " は開けません。 " + std::strerror(error) + " ", error);
 }
 
 FileFailure cannotCreateFailure(const std::string& path, int error) {
-  return FileFailure("ファイル \"" + path + "\" を作成できません。" + std::strerror(error), error);
+  return FileFailure(
+      "ファイル \"" + printableText(path) + "\" を作成できません。" + std::strerror(error), error);
 }
 
 }  // namespace unveil

@@ -1,6 +1,7 @@
 #include "command_line.h"
 
 #include <fcntl.h>
+#include <unistd.h>
 
 #include <CLI/CLI.hpp>
 #include <algorithm>
@@ -20,6 +21,7 @@
 #include "number_text.h"
 #include "numeric_failure.h"
 #include "output_names.h"
+#include "printable_text.h"
 #include "recipe.h"
 #include "unveil_version.h"
 
@@ -498,12 +500,16 @@ void setOutputs(Plan& plan, const TypedOptions& typed) {
 Recipe recipeFile(const std::string& path) {
   // A recipe is a few hundred bytes; a megabyte is no recipe.
   constexpr std::size_t kLargestRecipe = 1 << 20;
-  const std::string culprit = "--recipe " + path + ": ";
+  const std::string culprit = "--recipe " + printableText(path) + ": ";
   std::vector<std::uint8_t> bytes;
   try {
-    const Descriptor file(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
-    if (file.get() < 0) throw cannotOpenFailure(path, errno);
-    bytes = readToEnd(file.get(), path, kLargestRecipe);
+    if (namesStandardStream(path)) {
+      bytes = readToEnd(STDIN_FILENO, path, kLargestRecipe);
+    } else {
+      const Descriptor file(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
+      if (file.get() < 0) throw cannotOpenFailure(path, errno);
+      bytes = readToEnd(file.get(), path, kLargestRecipe);
+    }
   } catch (const FileFailure& failure) {
     // The failure's own text is the window's, in Japanese.
     if (failure.error() == EFBIG)
@@ -561,8 +567,18 @@ Plan applyPlanOf(const TypedOptions& typed, unsigned defaultJobs) {
   if (typed.recipeOption->count() == 0) throw UsageError("apply needs --recipe FILE");
   if (typed.names.empty()) throw UsageError("INPUT is required");
   if (typed.memoryOption->count() != 0) plan.memoryLimit = memorySize(typed.memory);
-  plan.settings.recipe = std::make_shared<const Recipe>(recipeFile(typed.recipe));
+  // A recipe on standard input is read once the inputs are known not to
+  // need it.
+  const bool recipeFromInput = namesStandardStream(typed.recipe);
+  if (!recipeFromInput)
+    plan.settings.recipe = std::make_shared<const Recipe>(recipeFile(typed.recipe));
   setOutputs(plan, typed);
+  if (recipeFromInput) {
+    if (std::any_of(plan.files.begin(), plan.files.end(),
+                    [](const FileTask& file) { return namesStandardStream(file.input); }))
+      throw UsageError("standard input ('-') can give the recipe or an input, not both");
+    plan.settings.recipe = std::make_shared<const Recipe>(recipeFile(typed.recipe));
+  }
   return plan;
 }
 

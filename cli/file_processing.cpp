@@ -8,6 +8,7 @@
 #include "file_io.h"
 #include "file_picture.h"
 #include "output_guard.h"
+#include "printable_text.h"
 #include "recipe_application.h"
 
 namespace unveil {
@@ -36,7 +37,7 @@ FileOutcome processFile(const FileTask& task, const Settings& settings, MemoryBu
     FileOutcome outcome;
     if (settings.writesOutputs() && !settings.inPlace && sameFile(task.input, task.output)) {
       outcome.failureText =
-          "the output '" + task.output +
+          "the output '" + printableText(task.output) +
           "' is this input file, which is left as it is; give --in-place to replace it.";
       return outcome;
     }

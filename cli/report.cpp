@@ -4,6 +4,7 @@
 #include <optional>
 
 #include "inversion.h"
+#include "printable_text.h"
 
 namespace unveil {
 namespace {
@@ -31,6 +32,11 @@ std::optional<std::string> nothingRemovedWarning(const Settings& settings,
          " %: the estimate finds no layer to remove, because the points reach the ends of the "
          "channels' range (as found points do when a few pixels are clipped); try --clip 0.1, "
          "or give --white and --black";
+}
+
+// "input -> output", as a terminal shows them whatever their bytes.
+std::string arrow(const FileTask& task) {
+  return printableText(task.input) + " -> " + printableText(task.output);
 }
 
 // What the output left out, after what it kept, when anything.
@@ -110,8 +116,8 @@ std::string readableLine(const FileTask& task, const Settings& settings,
   const std::string depth = reading.bits != 8 ? std::to_string(reading.bits) + " bits" : "";
   if (settings.applying()) {
     const std::size_t steps = settings.recipe->steps.size();
-    std::string line = task.input + " -> " + task.output + ": the recipe's " +
-                       std::to_string(steps) + (steps == 1 ? " step" : " steps") + " applied" +
+    std::string line = arrow(task) + ": the recipe's " + std::to_string(steps) +
+                       (steps == 1 ? " step" : " steps") + " applied" +
                        (depth.empty() ? "" : " (" + depth + ")");
     for (std::size_t index = 0; index < outcome.presses.size(); ++index) {
       const PressReading& press = outcome.presses[index];
@@ -123,11 +129,11 @@ std::string readableLine(const FileTask& task, const Settings& settings,
     return line;
   }
   if (!settings.inverting())
-    return task.input + ": " + points + (depth.empty() ? "" : " (" + depth + ")");
-  std::string line = task.input + " -> " + task.output + ": transparency " +
-                     std::to_string(reading.transparency) + ", colour " + listed(reading.colour) +
-                     " (" + std::string(settings.inversion->name) + ", " + nameOf(settings.curve) +
-                     ", " + points + ", passes " + std::to_string(settings.passes) +
+    return printableText(task.input) + ": " + points + (depth.empty() ? "" : " (" + depth + ")");
+  std::string line = arrow(task) + ": transparency " + std::to_string(reading.transparency) +
+                     ", colour " + listed(reading.colour) + " (" +
+                     std::string(settings.inversion->name) + ", " + nameOf(settings.curve) + ", " +
+                     points + ", passes " + std::to_string(settings.passes) +
                      (depth.empty() ? "" : ", " + depth) + ")";
   for (const std::string& note : reading.notes) line += "; " + note;
   if (const auto warning = nothingRemovedWarning(settings, reading))
@@ -144,15 +150,15 @@ std::string skippedJsonLine(const FileTask& task) {
 }
 
 std::string skippedReadableLine(const FileTask& task) {
-  return task.input + " -> " + task.output + ": skipped, the output exists";
+  return arrow(task) + ": skipped, the output exists";
 }
 
 std::string failureLine(const FileTask& task, const std::string& failureText) {
-  return "unveil-cli: " + task.input + ": " + failureText;
+  return "unveil-cli: " + printableText(task.input) + ": " + failureText;
 }
 
 std::string warningLine(const FileTask& task, const std::string& warning) {
-  return "unveil-cli: warning: " + task.input + ": " + warning;
+  return "unveil-cli: warning: " + printableText(task.input) + ": " + warning;
 }
 
 }  // namespace unveil

@@ -11,6 +11,7 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "extended_xmp.h"
@@ -301,6 +302,34 @@ int main(int argc, char** argv) {
     for (int value = 0; value < 6 * 5 * 3; ++value)
       bytes.push_back(static_cast<std::uint8_t>(value * 37));
     write(press / seed.name, bytes);
+  }
+
+  // Recipes as the window saves them, and as the tests damage them.
+  const std::filesystem::path recipes = folder / "recipe_reading";
+  const struct {
+    const char* name;
+    const char* text;
+  } recipeSeeds[] = {
+      {"every-step",
+       R"({"unveil_recipe":1,"steps":[{"action":"find","panel":"multiplicative","clip":"0.1234"},)"
+       R"({"action":"find","panel":"additive","clip":"auto"},)"
+       R"({"action":"pick","panel":"additive","use":"extremes","area":[3,4,5,2]},)"
+       R"({"action":"pick","panel":"multiplicative","use":"white","area":[0,0,2,2]},)"
+       R"({"action":"press","inversion":"additive","curve":"measured","decimal_separator":",",)"
+       R"("typed":{"black":["1","2,5","it's"],"gamma":["2","2","2"]}},{"action":"restore"}]})"},
+      {"press-typed",
+       R"({"unveil_recipe": 1.0, "steps": [{"action": "press", "inversion": "multiplicative", )"
+       R"("curve": "srgb", "decimal_separator": ".", "typed": {"white": ["230", "220", "200"], )"
+       R"("black": ["40", "50", "60"], "max_luminance": ["1", "2", "3"]}}]})"},
+      {"unknown-action", R"({"unveil_recipe": 1, "steps": [{"action": "sharpen"}]})"},
+      {"area-outside",
+       R"({"unveil_recipe":1,"steps":[{"action":"pick","panel":"additive","use":"black","area":[8,6,5,5]}]})"},
+      {"duplicate-key", R"({"unveil_recipe": 1, "unveil_recipe": 1e0, "steps": []})"},
+      {"cut-short", "{\"unveil_recipe\": 1,\n \"steps\": ["},
+  };
+  for (const auto& seed : recipeSeeds) {
+    const std::string_view text = seed.text;
+    write(recipes / seed.name, {text.begin(), text.end()});
   }
   return 0;
 }

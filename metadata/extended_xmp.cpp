@@ -56,9 +56,9 @@ std::optional<Pointer> pointerIn(const std::string& packet) {
 }
 
 // The extended packet the pieces of `guid` make; nothing when one is
-// missing or they disagree on the length.
-std::optional<std::string> extendedPacket(const PictureMetadata& metadata,
-                                          const std::string& guid) {
+// missing or they disagree on the length, and *why.
+std::optional<std::string> extendedPacket(const PictureMetadata& metadata, const std::string& guid,
+                                          std::string* why) {
   std::optional<std::uint32_t> length;
   std::map<std::uint32_t, std::string_view> pieces;
   constexpr std::size_t kHead = kSignature.size() + kGuidBytes + 8;
@@ -68,17 +68,29 @@ std::optional<std::string> extendedPacket(const PictureMetadata& metadata,
                                  item.bytes.size());
     if (bytes.substr(kSignature.size(), kGuidBytes) != guid) continue;
     const std::uint32_t full = bigEndian32(item.bytes, kSignature.size() + kGuidBytes);
-    if (length && *length != full) return std::nullopt;
+    if (length && *length != full) {
+      *why = "its pieces disagree on its length";
+      return std::nullopt;
+    }
     length = full;
     pieces[bigEndian32(item.bytes, kSignature.size() + kGuidBytes + 4)] = bytes.substr(kHead);
   }
-  if (!length) return std::nullopt;
+  if (!length) {
+    *why = "no piece is of the packet the XMP names";
+    return std::nullopt;
+  }
   std::string packet;
   for (const auto& [offset, piece] : pieces) {
-    if (offset != packet.size()) return std::nullopt;
+    if (offset != packet.size()) {
+      *why = offset > packet.size() ? "a piece is missing" : "its pieces overlap";
+      return std::nullopt;
+    }
     packet.append(piece);
   }
-  if (packet.size() != *length) return std::nullopt;
+  if (packet.size() != *length) {
+    *why = packet.size() < *length ? "its last piece is missing" : "it is longer than it says";
+    return std::nullopt;
+  }
   return packet;
 }
 
@@ -103,19 +115,34 @@ PictureMetadata withExtendedXmpJoined(PictureMetadata metadata) {
   const auto main =
       std::find_if(metadata.items.begin(), metadata.items.end(),
                    [](const MetadataItem& item) { return item.kind == MetadataKind::Xmp; });
-  if (main == metadata.items.end()) return metadata;
+  // The pieces go whether joined or not; the report says why they were not.
+  const auto dropPieces = [&](const std::string& why) {
+    std::erase_if(metadata.items, isExtended);
+    if (!why.empty())
+      metadata.leftOut.push_back({MetadataKind::ExtendedXmp, "extended XMP (" + why + ")"});
+  };
+  if (main == metadata.items.end()) {
+    dropPieces("there is no main XMP to name it");
+    return metadata;
+  }
   std::string packet(main->bytes.begin(), main->bytes.end());
   const std::optional<Pointer> pointer = pointerIn(packet);
-  if (!pointer) return metadata;
-  const std::optional<std::string> extended = extendedPacket(metadata, pointer->guid);
+  if (!pointer) {
+    dropPieces("the main XMP does not name it");
+    return metadata;
+  }
+  std::string why;
+  const std::optional<std::string> extended = extendedPacket(metadata, pointer->guid, &why);
   const std::optional<std::string> descriptions = extended ? rdfContent(*extended) : std::nullopt;
+  if (extended && !descriptions) why = "it holds no RDF to join";
   packet.erase(pointer->begin, pointer->end - pointer->begin);
   const std::size_t close = packet.rfind("</rdf:RDF>");
   const bool join = descriptions && close != std::string::npos;
   if (join) packet.insert(close, *descriptions);
+  if (descriptions && !join) why = "the main XMP holds no RDF to join it to";
   main->bytes.assign(packet.begin(), packet.end());
   main->jpegSegments.clear();
-  if (join) std::erase_if(metadata.items, isExtended);
+  dropPieces(join ? "" : why);
   return metadata;
 }
 

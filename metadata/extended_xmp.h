@@ -15,7 +15,9 @@ namespace unveil {
 // The metadata with its extended XMP joined to its XMP item and the
 // ExtendedXmp items gone. When the pieces do not make the packet the main
 // packet names (one missing, another GUID, no RDF to join), the main packet
-// loses its pointer and the ExtendedXmp items stay, for the writer to drop.
+// loses its pointer and the ExtendedXmp items go all the same, named in the
+// metadata's leftOut with the reason ("extended XMP (its last piece is
+// missing)").
 // Metadata without ExtendedXmp items comes back as it was. Taken by value,
 // so that a caller done with its metadata moves it in rather than copying
 // megabytes.

@@ -56,9 +56,17 @@ struct Recipe {
 
 inline constexpr int kRecipeVersion = 1;
 
+// The steps a recipe may hold, as --passes is capped: a thousand presses on
+// a 24-megapixel picture take over a minute, and the window records one
+// step a click.
+inline constexpr std::size_t kMostRecipeSteps = 1000;
+
 // A recipe file that cannot be replayed: empty, cut short (the text says
-// where it ends), not JSON, another version, no steps, an unknown action, a
-// value out of place. The text says which, in English, in one line.
+// where it ends), not JSON or not UTF-8 (the text says where), a key given
+// twice in one object, another version, no steps or more than
+// kMostRecipeSteps, an unknown action, a value out of place. The text says
+// which, in English, in one line, with what it quotes from the file made
+// printable (printable_text.h).
 struct RecipeError : std::runtime_error {
   using std::runtime_error::runtime_error;
 };

@@ -11,6 +11,7 @@
 
 #include "failure.h"
 #include "picture_metadata.h"
+#include "png_chunk_log.h"
 
 namespace unveil {
 
@@ -27,14 +28,10 @@ struct PngErrorSink {
   // profile it refuses (damaged, or of another colour space than the
   // picture's) with no more than a warning.
   bool profileComplaint = false;
-  // The kinds of metadata chunks libpng dropped while reading, a bit per
-  // MetadataKind: a damaged chunk, or one beyond the reading's limits
-  // (png_reading_limits.h).
-  unsigned droppedKinds = 0;
-
-  bool dropped(MetadataKind kind) const {
-    return (droppedKinds >> static_cast<int>(kind) & 1) != 0;
-  }
+  // While reading: the chunks before the pixels, which each warning is
+  // noted against (a damaged chunk, or one beyond the reading's limits,
+  // png_reading_limits.h, which libpng then drops).
+  PngChunkLog* chunks = nullptr;
 };
 
 // The error callback (error pointer: a PngErrorSink) and the warning

@@ -2,6 +2,7 @@
 
 #include <png.h>
 
+#include "png_metadata.h"
 #include "png_profile_check.h"
 #include "png_reader.h"
 #include "png_writer.h"
@@ -17,7 +18,8 @@ class PngFormat final : public PictureFormat {
   std::span<const std::string_view> extensions() const override;
   bool recognises(std::span<const std::uint8_t> firstBytes) const override;
   bool writes(MetadataKind kind) const override;
-  // Also a profile libpng refuses (png_profile_check.h), with its reason.
+  // Also a profile libpng refuses (png_profile_check.h), and a text it
+  // cannot write as it is (png_metadata.h), with the reason.
   std::optional<std::string> whyLeftOut(const MetadataItem& item) const override;
 
   int deepestBits() const override { return 16; }
@@ -57,6 +59,7 @@ bool PngFormat::writes(MetadataKind kind) const {
 }
 
 std::optional<std::string> PngFormat::whyLeftOut(const MetadataItem& item) const {
+  if (std::optional<std::string> why = whyPngCannotWriteText(item)) return why;
   if (item.kind != MetadataKind::IccProfile || item.bytes.empty())
     return PictureFormat::whyLeftOut(item);
   const std::optional<std::string> why = whyPngRefusesProfile(profileAsPngHoldsIt(item.bytes));

@@ -1,8 +1,10 @@
 #include "png_metadata.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "png_profile_check.h"
+#include "printable_text.h"
 
 namespace unveil {
 namespace {
@@ -41,6 +43,31 @@ void setDensity(png_structp png, png_infop info, const PixelDensity& density) {
 }
 
 }  // namespace
+
+std::optional<std::string> whyPngCannotWriteText(const MetadataItem& item) {
+  if (item.kind != MetadataKind::Text && item.kind != MetadataKind::UnicodeText)
+    return std::nullopt;
+  const std::string& keyword = item.name;
+  if (keyword.empty()) return "libpng cannot write a text without a keyword";
+  if (keyword.size() > 79) return "libpng cannot write a keyword longer than 79 bytes";
+  bool space = true;  // at the start, as after a space
+  for (const char c : keyword) {
+    const auto byte = static_cast<unsigned char>(c);
+    const bool printable = (byte > 32 && byte <= 126) || byte >= 161;
+    if (!printable && !(byte == ' ' && !space)) {
+      return "libpng would rewrite its keyword \"" + printableText(keyword) +
+             "\" (a space at either end, two spaces, or a byte that is no printable Latin-1)";
+    }
+    space = byte == ' ';
+  }
+  if (space) {
+    return "libpng would rewrite its keyword \"" + printableText(keyword) +
+           "\" (a space at either end, two spaces, or a byte that is no printable Latin-1)";
+  }
+  if (std::find(item.bytes.begin(), item.bytes.end(), 0) != item.bytes.end())
+    return "it holds a NUL byte, where libpng would end it";
+  return std::nullopt;
+}
 
 PictureMetadata readPngMetadata(png_structp png, png_infop info) {
   PictureMetadata metadata;
@@ -110,10 +137,8 @@ PngMetadataChunks::PngMetadataChunks(const PictureMetadata& metadata, int colour
         break;
       case MetadataKind::Text:
       case MetadataKind::UnicodeText:
-        // libpng refuses a keyword outside 1 to 79 characters.
-        if (!item.name.empty() && item.name.size() < 80) {
+        if (!whyPngCannotWriteText(item))
           addText(item, item.name.c_str(), item.kind == MetadataKind::UnicodeText);
-        }
         break;
       case MetadataKind::ExtendedXmp:
       case MetadataKind::Iptc:

@@ -18,6 +18,13 @@
 
 namespace unveil {
 
+// Why libpng cannot write a text of that kind, keyword and bytes as they
+// are, if it cannot: a keyword outside 1 to 79 bytes, or one libpng would
+// rewrite (a byte that is no printable Latin-1, a space at either end or
+// two together), or a text holding a NUL byte (libpng ends it there). Such
+// a text is left out rather than written otherwise.
+std::optional<std::string> whyPngCannotWriteText(const MetadataItem& item);
+
 // After png_read_info: the chunks before the image data, in the order
 // profile, EXIF, texts (libpng keeps each kind apart, so their order in the
 // file is not known), and the density.

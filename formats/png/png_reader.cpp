@@ -13,6 +13,7 @@
 #include "png_errors.h"
 #include "png_metadata.h"
 #include "png_reading_limits.h"
+#include "printable_text.h"
 
 namespace unveil {
 namespace {
@@ -25,7 +26,16 @@ struct Source {
   std::size_t offset = 0;
   std::FILE* file = nullptr;
   int readError = 0;
+  // The chunks before the pixels as they pass.
+  PngChunkLog* chunks = nullptr;
 };
+
+// The bytes read, as libpng is to see them.
+void logRead(png_structp png, Source& source, png_bytep bytes, png_size_t length) {
+  if (source.chunks == nullptr) return;
+  if (PngChunkSeen* chunk = source.chunks->see(bytes, length))
+    admitChunk(png, static_cast<PngMemoryCount*>(png_get_mem_ptr(png)), *chunk, bytes + 4);
+}
 
 void readFromSource(png_structp png, png_bytep destination, png_size_t length) {
   auto* source = static_cast<Source*>(png_get_io_ptr(png));
@@ -33,10 +43,14 @@ void readFromSource(png_structp png, png_bytep destination, png_size_t length) {
     if (length > source->data.size() - source->offset) png_error(png, "the file ends too early");
     std::memcpy(destination, source->data.data() + source->offset, length);
     source->offset += length;
+    logRead(png, *source, destination, length);
     return;
   }
   errno = 0;
-  if (std::fread(destination, 1, length, source->file) == length) return;
+  if (std::fread(destination, 1, length, source->file) == length) {
+    logRead(png, *source, destination, length);
+    return;
+  }
   if (std::ferror(source->file)) {
     source->readError = errno != 0 ? errno : EIO;
     png_error(png, "read error");
@@ -121,9 +135,12 @@ class PngReader final : public PictureReader {
   explicit PngReader(ByteSource source)
       : path_(std::move(source.path)),
         file_(std::move(source.file)),
-        source_{source.memory, 0, file_.get(), 0},
+        source_{source.memory, 0, file_.get(), 0, &chunks_},
         structs_(&memory_, &sink_, &source_) {
+    sink_.chunks = &chunks_;
+    memory_.chunks = &chunks_;
     if (!readHeader(structs_.png, structs_.info, &layout_, &interlaced_)) failHeader();
+    chunks_.stop();
     headerBytes_ = memory_.held;
     liftHeaderLimit(structs_.png, &memory_);
     width_ = png_get_image_width(structs_.png, structs_.info);
@@ -184,16 +201,17 @@ class PngReader final : public PictureReader {
     // A profile libpng refused is handed on as one without bytes, as the
     // JPEG reader hands on one whose chunks do not fit together, so that it
     // is reported as a profile that cannot be read rather than as none.
-    if (sink_.profileComplaint && metadata_.find(MetadataKind::IccProfile) == nullptr) {
+    const bool profileDropped =
+        sink_.profileComplaint ||
+        std::any_of(chunks_.chunks().begin(), chunks_.chunks().end(), [](const PngChunkSeen& c) {
+          return c.type == "iCCP" && !c.complaints.empty();
+        });
+    if (profileDropped && metadata_.find(MetadataKind::IccProfile) == nullptr) {
       metadata_.items.insert(metadata_.items.begin(), {MetadataKind::IccProfile, {}, "", {}});
     }
-    // So too the texts and EXIF libpng dropped: the report names them as
-    // left out rather than the file as having none.
-    for (const MetadataKind kind :
-         {MetadataKind::Exif, MetadataKind::Text, MetadataKind::UnicodeText}) {
-      if (sink_.dropped(kind) && (kind != MetadataKind::Exif || metadata_.find(kind) == nullptr))
-        metadata_.items.push_back({kind, {}, "", {}});
-    }
+    // So too each text and EXIF libpng dropped, as itself and why: the
+    // report names them as left out rather than the file as having none.
+    metadata_.leftOut = droppedPngChunks(chunks_);
     if (!setTransforms(structs_.png, structs_.info, layout_)) fail();
     if (png_get_channels(structs_.png, structs_.info) !=
             static_cast<int>(layout_.samplesPerPixel()) ||
@@ -216,18 +234,22 @@ class PngReader final : public PictureReader {
   }
 
   // As fail, for the chunks before the pixels: where libpng was refused
-  // memory for one, that is why it went on to fail.
+  // memory for one and failed for want of memory, the limit is why.
   [[noreturn]] void failHeader() const {
-    if (source_.readError != 0 || !memory_.refused) fail();
-    throw PngFailure(std::string("PNG エラー: ") + sink_.reason +
+    const std::string reason = sink_.reason;
+    const bool forMemory =
+        reason.find("memory") != std::string::npos || reason.find("too large") != std::string::npos;
+    if (source_.readError != 0 || !memory_.refused || !forMemory) fail();
+    throw PngFailure("PNG エラー: " + printableText(sink_.reason) +
                      " (after a chunk needing more than the limit of " +
-                     std::to_string(kPngHeaderBytes >> 20) +
+                     std::to_string(kPngHeaderMemory >> 20) +
                      " MiB for the chunks before the pixels)");
   }
 
   // Declared before libpng's structures, destroyed after them.
   std::string path_;
   StdioFile file_;
+  PngChunkLog chunks_;
   Source source_;
   PngErrorSink sink_;
   PngMemoryCount memory_;

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "printable_text.h"
 #include "tiff_metadata.h"
 #include "tiff_stream.h"
 
@@ -338,10 +339,11 @@ class TiffReader final : public PictureReader {
       stream_.reason.clear();
       if (!TIFFReadDirectory(tiff_)) {
         if (stream_.readError != 0) fail();
-        throw TiffFailure("TIFF エラー: the file's directory " + std::to_string(directory + 1) +
-                          " cannot be read (" +
-                          (stream_.reason.empty() ? "it is damaged" : stream_.reason) +
-                          "), and it may hold a further page, which would be lost");
+        throw TiffFailure(
+            "TIFF エラー: the file's directory " + std::to_string(directory + 1) +
+            " cannot be read (" +
+            (stream_.reason.empty() ? "it is damaged" : printableText(stream_.reason)) +
+            "), and it may hold a further page, which would be lost");
       }
       std::uint32_t subfileType = 0;
       TIFFGetField(tiff_, TIFFTAG_SUBFILETYPE, &subfileType);

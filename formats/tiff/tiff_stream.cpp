@@ -10,6 +10,8 @@
 #include <new>
 #include <vector>
 
+#include "printable_text.h"
+
 namespace unveil {
 namespace {
 
@@ -172,8 +174,8 @@ TiffFailure tiffFailureFrom(const TiffStream& stream) {
   if (stream.outOfMemory || stream.reason.rfind("No space for", 0) == 0 ||
       stream.reason.find("Out of memory") != std::string::npos)
     throw std::bad_alloc();
-  return TiffFailure("TIFF エラー: " +
-                     (stream.reason.empty() ? std::string("the file is damaged") : stream.reason));
+  return TiffFailure("TIFF エラー: " + (stream.reason.empty() ? std::string("the file is damaged")
+                                                              : printableText(stream.reason)));
 }
 
 }  // namespace unveil

@@ -200,6 +200,44 @@ TEST(CliProgram, ARecipeErrorIsOneLineNamingTheFileWithStatusTwo) {
   }
 }
 
+// Standard input is a fair place for a recipe, as for a picture; it
+// cannot be both.
+TEST(CliProgram, ARecipeFromStandardInput) {
+  TemporaryFolder folder;
+  writeFile(folder / "in.png", encodePng(gradient(4, 4)));
+  writeText(folder / "r.json", R"({"unveil_recipe": 1.0, "steps": [{"action": "restore"}]})");
+  const ProgramRun run =
+      runCli(folder, {"apply", "--recipe", "-", folder / "in.png", folder / "out.png"}, "",
+             "cat " + shellQuoted(folder / "r.json"));
+  EXPECT_EQ(run.status, 0) << run.err;
+  EXPECT_TRUE(std::filesystem::exists(folder / "out.png"));
+  const ProgramRun both = runCli(folder, {"apply", "--recipe", "-", "-", folder / "both.png"}, "",
+                                 "cat " + shellQuoted(folder / "r.json"));
+  EXPECT_EQ(both.status, 2);
+  EXPECT_NE(both.err.find("standard input ('-') can give the recipe or an input, not both"),
+            std::string::npos)
+      << both.err;
+  EXPECT_FALSE(std::filesystem::exists(folder / "both.png"));
+}
+
+// A file's name, like everything quoted from a file, reaches the terminal
+// with its control characters escaped (JSON escapes them itself).
+TEST(CliProgram, NamesWithControlCharactersAreEscaped) {
+  TemporaryFolder folder;
+  const std::string input = folder / "in\x1b[2J\n.png";
+  writeFile(input, encodePng(gradient(4, 4)));
+  const std::string shown = std::string(folder / "in") + "\\x1b[2J\\n.png";
+  const ProgramRun found = runCli(folder, {"find", input});
+  EXPECT_EQ(found.status, 0);
+  EXPECT_EQ(found.out.rfind(shown + ": white ", 0), 0u) << found.out;
+  writeText(folder / "r\r.json",
+            "{\"unveil_recipe\": 1, \"steps\": [{\"action\": \"\\u001b[31m\"}]}");
+  const ProgramRun recipe =
+      runCli(folder, {"apply", "--recipe", folder / "r\r.json", input, folder / "out.png"});
+  EXPECT_EQ(recipe.err, "unveil-cli: --recipe " + std::string(folder / "r") +
+                            "\\r.json: step 1: unknown action \"\\x1b[31m\"\n");
+}
+
 TEST(CliProgram, AnOutputThatCannotBeWrittenIsStatusOneWithTheReason) {
   TemporaryFolder folder;
   writeFile(folder / "in.png", encodePng(gradient(4, 4)));

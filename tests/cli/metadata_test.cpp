@@ -12,6 +12,7 @@
 
 #include "additive_inversion.h"
 #include "band_rows.h"
+#include "cli_run.h"
 #include "file_bytes.h"
 #include "file_io.h"
 #include "file_processing.h"
@@ -96,10 +97,17 @@ TEST(CliMetadata, KeepsWhatTheOutputHasRoomForUnlessStripped) {
     const FileOutcome outcome = processFile({folder / "camera.jpg", output}, settings);
     ASSERT_TRUE(outcome.succeeded) << c.output << ": " << outcome.failureText;
     EXPECT_EQ(outcome.keptMetadata, c.kept) << c.output;
-    // What is not kept is named with the format's reason.
+    // What is not kept is named with the format's reason; the camera's
+    // extended XMP, which its main packet does not name, with that.
     for (const DroppedMetadata& dropped : outcome.droppedMetadata) {
       EXPECT_EQ(std::find(c.kept.begin(), c.kept.end(), dropped.kind), c.kept.end()) << c.output;
-      EXPECT_NE(dropped.why.find("has no place for it"), std::string::npos) << c.output;
+      EXPECT_EQ(
+          dropped.kind == "extended-xmp"
+              ? dropped.why ==
+                    "the input's extended XMP (the main XMP does not name it) could not be read"
+              : dropped.why.find("has no place for it") != std::string::npos,
+          true)
+          << c.output << ": " << dropped.kind << ": " << dropped.why;
     }
     const PictureMetadata written = metadataOfFile(output);
     EXPECT_EQ(written.empty(), c.strip) << c.output;
@@ -477,6 +485,21 @@ TEST(CliMetadata, StrippingAProfileThatIsNotSrgbWarns) {
     EXPECT_EQ(outcome.warning, c.warning) << c.name;
     EXPECT_TRUE(metadataOfFile(folder / "out.png").empty()) << c.name;
   }
+}
+
+// apply's JSON carries the warning it prints of what the output cannot
+// hold.
+TEST(CliMetadata, ApplysJsonCarriesItsWarnings) {
+  TemporaryFolder folder;
+  writeFile(folder / "in.jpg", jpegWithProfile(gradient(16, 16), damagedProfile()));
+  writeText(folder / "r.json", R"({"unveil_recipe": 1, "steps": [{"action": "restore"}]})");
+  const CliRun run = succeedingRun(
+      {"apply", "--json", "--recipe", folder / "r.json", folder / "in.jpg", folder / "out.png"});
+  EXPECT_EQ(run.outcome.warning, "colour profile that cannot be read dropped for PNG");
+  const std::string json = run.json();
+  EXPECT_NE(json.find("\"warning\":\"colour profile that cannot be read dropped for PNG\""),
+            std::string::npos)
+      << json;
 }
 
 // A PNG holds only a profile of its own colour space that can be read

@@ -48,12 +48,24 @@ TEST(ExtendedXmp, ThePiecesJoinTheMainPacketOrItsPointerGoes) {
     const char* name;
     std::vector<MetadataItem> pieces;
     bool joined;
+    const char* leftOut;
   } cases[] = {
       {"two pieces, in reverse order",
        {piece(kGuid, kExtended, 40, 1000), piece(kGuid, kExtended, 0, 40)},
-       true},
-      {"a piece missing", {piece(kGuid, kExtended, 0, 40)}, false},
-      {"another packet's pieces", {piece(std::string(32, 'F'), kExtended, 0, 1000)}, false},
+       true,
+       ""},
+      {"the last piece missing",
+       {piece(kGuid, kExtended, 0, 40)},
+       false,
+       "extended XMP (its last piece is missing)"},
+      {"a piece between missing",
+       {piece(kGuid, kExtended, 0, 40), piece(kGuid, kExtended, 80, 1000)},
+       false,
+       "extended XMP (a piece is missing)"},
+      {"another packet's pieces",
+       {piece(std::string(32, 'F'), kExtended, 0, 1000)},
+       false,
+       "extended XMP (no piece is of the packet the XMP names)"},
   };
   for (const auto& c : cases) {
     PictureMetadata metadata;
@@ -69,7 +81,10 @@ TEST(ExtendedXmp, ThePiecesJoinTheMainPacketOrItsPointerGoes) {
         textOf(*xmp).find("<rdf:Description xmlns:dc='d'><dc:description>fog") != std::string::npos,
         c.joined)
         << c.name;
-    EXPECT_EQ(result.find(MetadataKind::ExtendedXmp) == nullptr, c.joined) << c.name;
+    EXPECT_EQ(result.find(MetadataKind::ExtendedXmp), nullptr) << c.name;
+    std::string leftOut;
+    for (const PartLeftOut& part : result.leftOut) leftOut += part.what;
+    EXPECT_EQ(leftOut, c.leftOut) << c.name;
   }
 }
 

@@ -84,6 +84,33 @@ TEST(RecipeJson, DamagedRecipesSayWhy) {
       {"unknown row",
        R"({"unveil_recipe": 1, "steps": [{"action": "press", "inversion": "additive", "curve": "srgb", "decimal_separator": ".", "typed": {"sepia": ["1", "2", "3"]}}]})",
        "step 1: \"typed\" names an unknown row \"sepia\""},
+      // What is quoted from the file cannot reach a terminal raw.
+      {"action forging lines",
+       "{\"unveil_recipe\": 1, \"steps\": [{\"action\": \"\\u001b[31mRED\\u001b[0m\\n\\rforged "
+       "line\"}]}",
+       "step 1: unknown action \"\\x1b[31mRED\\x1b[0m\\n\\rforged line\""},
+      {"version beyond every integer", "{\"unveil_recipe\": 18446744073709551617, \"steps\": []}",
+       "a recipe of version 18446744073709551617; this unveil-cli reads version 1"},
+      {"version a double rounds to 1", "{\"unveil_recipe\": 1.0000000000000001, \"steps\": []}",
+       "a recipe of version 1.0000000000000001; this unveil-cli reads version 1"},
+      {"version as a text", "{\"unveil_recipe\": \"1\", \"steps\": []}",
+       "not a recipe file: \"unveil_recipe\", its version, must be a number, not \"1\""},
+      {"not a number", "{\"unveil_recipe\": NaN}",
+       "not a recipe file: it is not JSON (at line 1, column 19: syntax error while parsing value "
+       "- invalid literal)"},
+      {"number beyond a double", "{\"unveil_recipe\": 1,\n\"x\": 1e400}",
+       "not a recipe file: it is not JSON (at line 2, column 10: number overflow parsing '1e400')"},
+      {"bytes that are not UTF-8", "{\"unveil_recipe\": 1, \"steps\": [\"\xff\"]}",
+       "not a recipe file: it is not JSON (at line 1, column 33: syntax error while parsing value "
+       "- invalid string: ill-formed UTF-8 byte)"},
+      {"UTF-16", std::string("\xff\xfe{\0\"\0", 6),
+       "not a recipe file: it is not UTF-8 text (UTF-16, or binary data)"},
+      {"UTF-16 without its mark", std::string("{\0\"\0u\0", 6),
+       "not a recipe file: it is not UTF-8 text (UTF-16, or binary data)"},
+      {"a key twice", R"({"unveil_recipe": 1, "steps": [{"action": "find", "action": "restore"}]})",
+       "not a recipe file: the key \"action\" is given twice in one object"},
+      {"the version twice", R"({"unveil_recipe": 1, "unveil_recipe": 1, "steps": []})",
+       "not a recipe file: the key \"unveil_recipe\" is given twice in one object"},
   };
   for (const auto& c : cases) {
     try {
@@ -92,6 +119,32 @@ TEST(RecipeJson, DamagedRecipesSayWhy) {
     } catch (const RecipeError& error) {
       EXPECT_EQ(std::string(error.what()), c.says) << c.name;
     }
+  }
+}
+
+// A version is a JSON number equal to 1, however it is spelt.
+TEST(RecipeJson, VersionOneInAnySpelling) {
+  for (const char* version : {"1", "1.0", "1e0", "1E+0", "10e-1", "0.1e1", "100e-2", "1.000"}) {
+    const Recipe recipe = parseRecipe(std::string("{\"unveil_recipe\": ") + version +
+                                      ", \"steps\": [{\"action\": \"restore\"}]}");
+    EXPECT_EQ(recipe.steps.size(), 1u) << version;
+  }
+}
+
+// As --passes is capped: a thousand steps are read, one more is refused.
+TEST(RecipeJson, StepsAreCapped) {
+  const auto withSteps = [](std::size_t count) {
+    std::string text = "{\"unveil_recipe\": 1, \"steps\": [";
+    for (std::size_t step = 0; step < count; ++step)
+      text += std::string(step == 0 ? "" : ",") + "{\"action\": \"restore\"}";
+    return text + "]}";
+  };
+  EXPECT_EQ(parseRecipe(withSteps(kMostRecipeSteps)).steps.size(), kMostRecipeSteps);
+  try {
+    parseRecipe(withSteps(kMostRecipeSteps + 1));
+    ADD_FAILURE() << "accepted";
+  } catch (const RecipeError& error) {
+    EXPECT_STREQ(error.what(), "it holds 1001 steps; a recipe may hold at most 1000");
   }
 }
 
