@@ -1,0 +1,188 @@
+#include "guided_upsampling.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstddef>
+#include <optional>
+
+namespace unveil {
+namespace {
+
+// The sample beyond an edge is the edge's own (… b a | a b …).
+std::int32_t reflected(std::int32_t index, std::int32_t size) {
+  if (index < 0) return -index - 1;
+  if (index >= size) return 2 * size - index - 1;
+  return index;
+}
+
+// n rows of a plane's samples, `width` each, for rows [firstRow, firstRow + n).
+struct Rows {
+  std::int32_t width = 0;
+  std::int32_t planeHeight = 0;
+  std::int32_t firstRow = 0;
+  std::int32_t count = 0;
+  std::vector<double> samples;
+
+  Rows(std::int32_t width, std::int32_t planeHeight, std::int32_t firstRow, std::int32_t count)
+      : width(width),
+        planeHeight(planeHeight),
+        firstRow(firstRow),
+        count(count),
+        samples(static_cast<std::size_t>(width) * static_cast<std::size_t>(count)) {}
+  double* row(std::int32_t index) {
+    return samples.data() + std::size_t(index) * std::size_t(width);
+  }
+  const double* row(std::int32_t index) const {
+    return samples.data() + std::size_t(index) * std::size_t(width);
+  }
+  // The held row a box mean reads for plane row `planeRow`: reflected at
+  // the plane's borders; rows past the strip's inner edges are never
+  // needed, so they read its edge.
+  std::int32_t heldIndex(std::int32_t planeRow) const {
+    return std::clamp(reflected(planeRow, planeHeight), firstRow, firstRow + count - 1) - firstRow;
+  }
+};
+
+// B(in): the 3 × 3 box mean.
+Rows boxMean(const Rows& in) {
+  Rows across(in.width, in.planeHeight, in.firstRow, in.count);
+  const std::int32_t width = in.width;
+  for (std::int32_t index = 0; index < in.count; ++index) {
+    const double* source = in.row(index);
+    double* target = across.row(index);
+    for (std::int32_t x = 0; x < width; ++x)
+      target[x] = source[reflected(x - 1, width)] + source[x] + source[reflected(x + 1, width)];
+  }
+  Rows out(in.width, in.planeHeight, in.firstRow, in.count);
+  for (std::int32_t index = 0; index < in.count; ++index) {
+    const std::int32_t planeRow = in.firstRow + index;
+    const double* above = across.row(in.heldIndex(planeRow - 1));
+    const double* middle = across.row(index);
+    const double* below = across.row(in.heldIndex(planeRow + 1));
+    double* target = out.row(index);
+    for (std::int32_t x = 0; x < width; ++x)
+      target[x] = (above[x] + middle[x] + below[x]) * (1.0 / 9.0);
+  }
+  return out;
+}
+
+UpsamplingTap tapAt(std::int32_t position, std::int32_t storedSize, std::int32_t factor) {
+  const double centre = (position + 0.5) / factor - 0.5;
+  const double first = std::floor(centre);
+  UpsamplingTap tap;
+  tap.first = std::clamp(static_cast<std::int32_t>(first), 0, storedSize - 1);
+  tap.second = std::clamp(static_cast<std::int32_t>(first) + 1, 0, storedSize - 1);
+  tap.weight = centre - first;
+  return tap;
+}
+
+// a′ and b′ of the guided filter over the stored strip, as Rows.
+struct LinearFit {
+  Rows slope;
+  Rows offset;
+};
+
+LinearFit guidedFit(const PlaneStrip& chroma, std::int32_t factorAcross, std::int32_t factorDown,
+                    const PlaneStrip& guide, std::int32_t width, std::int32_t height) {
+  const std::int32_t storedWidth = chroma.planeWidth;
+  Rows luma(storedWidth, chroma.planeHeight, chroma.firstRow, chroma.rows);
+  Rows colour = luma;
+  Rows lumaSquared = luma;
+  Rows product = luma;
+  const double cell = 1.0 / (factorAcross * factorDown);
+  for (std::int32_t index = 0; index < chroma.rows; ++index) {
+    const std::int32_t storedRow = chroma.firstRow + index;
+    const double* stored = chroma.row(storedRow);
+    for (std::int32_t x = 0; x < storedWidth; ++x) {
+      // Yd: the mean of the luma samples the chroma sample covers, those
+      // past the picture's edge read as the edge's own.
+      double sum = 0.0;
+      for (std::int32_t dy = 0; dy < factorDown; ++dy) {
+        const double* lumaRow = guide.row(std::min(storedRow * factorDown + dy, height - 1));
+        for (std::int32_t dx = 0; dx < factorAcross; ++dx)
+          sum += lumaRow[std::min(x * factorAcross + dx, width - 1)];
+      }
+      const double mean = sum * cell;
+      luma.row(index)[x] = mean;
+      colour.row(index)[x] = stored[x];
+      lumaSquared.row(index)[x] = mean * mean;
+      product.row(index)[x] = mean * stored[x];
+    }
+  }
+  const Rows meanLuma = boxMean(luma);
+  const Rows meanColour = boxMean(colour);
+  const Rows meanSquare = boxMean(lumaSquared);
+  const Rows meanProduct = boxMean(product);
+  Rows slope = luma;
+  Rows offset = luma;
+  for (std::size_t i = 0; i < slope.samples.size(); ++i) {
+    const double my = meanLuma.samples[i];
+    const double mc = meanColour.samples[i];
+    // a = cov(Yd, C) / (var(Yd) + ε), b = B(C) − a·B(Yd)
+    const double a = (meanProduct.samples[i] - my * mc) /
+                     (meanSquare.samples[i] - my * my + kGuidedUpsamplingEpsilon);
+    slope.samples[i] = a;
+    offset.samples[i] = mc - a * my;
+  }
+  return {boxMean(slope), boxMean(offset)};
+}
+
+}  // namespace
+
+std::vector<UpsamplingTap> upsamplingTaps(std::int32_t fullSize, std::int32_t storedSize,
+                                          std::int32_t factor) {
+  std::vector<UpsamplingTap> taps(static_cast<std::size_t>(std::max(fullSize, 0)));
+  for (std::int32_t position = 0; position < fullSize; ++position)
+    taps[std::size_t(position)] = tapAt(position, storedSize, factor);
+  return taps;
+}
+
+StoredRows storedRowsForBand(std::int32_t firstRow, std::int32_t endRow, std::int32_t storedHeight,
+                             std::int32_t factor) {
+  // Two rows each way: a′ at a row reads a at the rows beside it, and a
+  // reads the box means of the rows beside those.
+  constexpr std::int32_t kFilterReach = 2;
+  const std::int32_t first = tapAt(firstRow, storedHeight, factor).first;
+  const std::int32_t last = tapAt(endRow - 1, storedHeight, factor).second;
+  return {std::max(first - kFilterReach, 0), std::min(last + 1 + kFilterReach, storedHeight)};
+}
+
+void upsampleBand(const ChromaPlane& chroma, const PlaneStrip* guide, std::int32_t width,
+                  std::int32_t height, std::int32_t firstRow, std::int32_t endRow, double* out) {
+  const PlaneStrip& stored = *chroma.stored;
+  const std::vector<UpsamplingTap> across =
+      upsamplingTaps(width, stored.planeWidth, chroma.factorAcross);
+  std::optional<LinearFit> fit;
+  if (guide != nullptr)
+    fit = guidedFit(stored, chroma.factorAcross, chroma.factorDown, *guide, width, height);
+  for (std::int32_t y = firstRow; y < endRow; ++y) {
+    const UpsamplingTap down = tapAt(y, stored.planeHeight, chroma.factorDown);
+    double* target = out + std::size_t(y - firstRow) * std::size_t(width);
+    const auto interpolate = [&](const double* upper, const double* lower, std::int32_t x) {
+      const UpsamplingTap& tap = across[std::size_t(x)];
+      const double top = upper[tap.first] + tap.weight * (upper[tap.second] - upper[tap.first]);
+      const double bottom = lower[tap.first] + tap.weight * (lower[tap.second] - lower[tap.first]);
+      return top + down.weight * (bottom - top);
+    };
+    if (!fit) {
+      const double* upper = stored.row(down.first);
+      const double* lower = stored.row(down.second);
+      for (std::int32_t x = 0; x < width; ++x) target[x] = interpolate(upper, lower, x);
+      continue;
+    }
+    const std::int32_t upperIndex = down.first - stored.firstRow;
+    const std::int32_t lowerIndex = down.second - stored.firstRow;
+    const double* slopeUpper = fit->slope.row(upperIndex);
+    const double* slopeLower = fit->slope.row(lowerIndex);
+    const double* offsetUpper = fit->offset.row(upperIndex);
+    const double* offsetLower = fit->offset.row(lowerIndex);
+    const double* luma = guide->row(y);
+    for (std::int32_t x = 0; x < width; ++x) {
+      // C = a′·Y + b′
+      target[x] = interpolate(slopeUpper, slopeLower, x) * luma[x] +
+                  interpolate(offsetUpper, offsetLower, x);
+    }
+  }
+}
+
+}  // namespace unveil
