@@ -2,16 +2,20 @@
 // the input read as its codec stores it (8 bits, widened for the output) and
 // read at its full depth (decoded from its coefficients in floating point),
 // each inverted with the points given (or found, with "found") and written
-// to OUTPUT at 16 bits, so that the two are timed in one run.
+// to OUTPUT at 16 bits, so that the two are timed in one run: the elapsed
+// time and the processor time of every thread (which moves much less on a
+// machine shared with other work).
 //
 //   jpeg_depth_timing INPUT OUTPUT [RUNS] [found]
-//     →   "STORED_SECONDS FULL_SECONDS", each the best of RUNS
+//     →   "STORED_SECONDS FULL_SECONDS STORED_CPU_SECONDS FULL_CPU_SECONDS",
+//         each the best of RUNS
 
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <exception>
 #include <string>
 
@@ -22,15 +26,24 @@
 
 namespace {
 
-double bestSeconds(const unveil::FileTask& task, const unveil::Settings& settings, int runs) {
+struct Timing {
+  double seconds = 1e9;
+  double processorSeconds = 1e9;
+};
+
+Timing bestOf(const unveil::FileTask& task, const unveil::Settings& settings, int runs) {
   using Clock = std::chrono::steady_clock;
-  double best = 1e9;
+  Timing best;
   for (int run = 0; run < runs; ++run) {
     const Clock::time_point start = Clock::now();
+    const std::clock_t processorStart = std::clock();
     const unveil::PictureInput input(task.input);
     unveil::FileOutcome outcome;
     unveil::invertFile(task, settings, input, outcome);
-    best = std::min(best, std::chrono::duration<double>(Clock::now() - start).count());
+    best.seconds =
+        std::min(best.seconds, std::chrono::duration<double>(Clock::now() - start).count());
+    best.processorSeconds =
+        std::min(best.processorSeconds, double(std::clock() - processorStart) / CLOCKS_PER_SEC);
   }
   return best;
 }
@@ -55,10 +68,11 @@ int main(int argc, char** argv) {
     settings.depth = 16;
     const unveil::FileTask task{argv[1], argv[2]};
     settings.readDepth = unveil::ReadDepth::Stored;
-    const double stored = bestSeconds(task, settings, runs);
+    const Timing stored = bestOf(task, settings, runs);
     settings.readDepth = unveil::ReadDepth::Full;
-    const double full = bestSeconds(task, settings, runs);
-    std::printf("%.3f %.3f\n", stored, full);
+    const Timing full = bestOf(task, settings, runs);
+    std::printf("%.3f %.3f %.3f %.3f\n", stored.seconds, full.seconds, stored.processorSeconds,
+                full.processorSeconds);
     return 0;
   } catch (const std::exception& failure) {
     std::fprintf(stderr, "jpeg_depth_timing: %s\n", failure.what());

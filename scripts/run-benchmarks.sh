@@ -180,11 +180,11 @@ echo
 # bits, widened) against read at its full depth (its coefficients decoded in
 # floating point, chroma guided by luma), both in process
 # (bench/jpeg_depth_timing), one after the other in this run.
-read -r depth_stored depth_full < <("$build/bench/jpeg_depth_timing" "$input" "$data/deep.png" "$runs")
+read -r depth_stored depth_full cpu_stored cpu_full < <("$build/bench/jpeg_depth_timing" "$input" "$data/deep.png" "$runs")
 echo "== $input at --depth 16 into a 16-bit PNG, points given ($runs runs each, best) =="
-awk -v stored="$depth_stored" -v full="$depth_full" 'BEGIN {
-  printf "%-44s %9s %8s %7s\n", "road", "seconds", "ratio", "target"
-  printf "%-44s %9.3f %8s\n", "8-bit decode, widened", stored, "1.00"
-  printf "%-44s %9.3f %8.2f %7s\n", "full-depth decode", full, full / stored, "2.0"
+awk -v stored="$depth_stored" -v full="$depth_full" -v cpu_stored="$cpu_stored" -v cpu_full="$cpu_full" 'BEGIN {
+  printf "%-32s %9s %8s %8s %8s %7s\n", "road", "seconds", "ratio", "cpu s", "cpu", "target"
+  printf "%-32s %9.3f %8s %8.3f %8s\n", "8-bit decode, widened", stored, "1.00", cpu_stored, "1.00"
+  printf "%-32s %9.3f %8.2f %8.3f %8.2f %7s\n", "full-depth decode", full, full / stored, cpu_full, cpu_full / cpu_stored, "2.0"
 }'
 echo "load average at the end: $(cut -d" " -f1-3 /proc/loadavg)"

@@ -30,7 +30,7 @@ double clampedCode(double value) {
 }
 
 std::uint16_t sixteenBits(double code) {
-  return static_cast<std::uint16_t>(std::lround(clampedCode(code) * 257.0));
+  return static_cast<std::uint16_t>(clampedCode(code) * 257.0 + 0.5);
 }
 
 bool fullSize(const CoefficientPlane& plane) {
@@ -142,7 +142,8 @@ void FullPrecisionPicture::decodeRows(std::int32_t firstRow, std::int32_t count,
     band.resize(std::size_t(width_) * std::size_t(count));
     const bool guided = lumaGuides && index != 3;
     upsampleBand({plane.factorAcross, plane.factorDown, &strips_[index]},
-                 guided ? &strips_[0] : nullptr, width_, height_, firstRow, endRow, band.data());
+                 guided ? &strips_[0] : nullptr, width_, height_, firstRow, endRow, band.data(),
+                 workspace_);
     rowsOf[index] = band.data();
     strideOf[index] = std::size_t(width_);
   }

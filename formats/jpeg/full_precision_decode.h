@@ -34,6 +34,7 @@
 #include <span>
 #include <vector>
 
+#include "guided_upsampling.h"
 #include "plane_strip.h"
 
 namespace unveil {
@@ -104,6 +105,7 @@ class FullPrecisionPicture {
   std::vector<PlaneStrip> strips_;
   // Each component's band at full size, width_ samples a row.
   std::vector<std::vector<double>> fullSize_;
+  UpsamplingWorkspace workspace_;
 };
 
 }  // namespace unveil

@@ -1,9 +1,9 @@
 #include "guided_upsampling.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstddef>
-#include <optional>
 
 namespace unveil {
 namespace {
@@ -15,25 +15,19 @@ std::int32_t reflected(std::int32_t index, std::int32_t size) {
   return index;
 }
 
-// n rows of a plane's samples, `width` each, for rows [firstRow, firstRow + n).
+// Rows [firstRow, firstRow + count) of a plane at the stored size, `width`
+// samples each, in one of the workspace's buffers.
 struct Rows {
   std::int32_t width = 0;
   std::int32_t planeHeight = 0;
   std::int32_t firstRow = 0;
   std::int32_t count = 0;
-  std::vector<double> samples;
+  double* samples = nullptr;
 
-  Rows(std::int32_t width, std::int32_t planeHeight, std::int32_t firstRow, std::int32_t count)
-      : width(width),
-        planeHeight(planeHeight),
-        firstRow(firstRow),
-        count(count),
-        samples(static_cast<std::size_t>(width) * static_cast<std::size_t>(count)) {}
-  double* row(std::int32_t index) {
-    return samples.data() + std::size_t(index) * std::size_t(width);
-  }
+  std::size_t size() const { return std::size_t(width) * std::size_t(count); }
+  double* row(std::int32_t index) { return samples + std::size_t(index) * std::size_t(width); }
   const double* row(std::int32_t index) const {
-    return samples.data() + std::size_t(index) * std::size_t(width);
+    return samples + std::size_t(index) * std::size_t(width);
   }
   // The held row a box mean reads for plane row `planeRow`: reflected at
   // the plane's borders; rows past the strip's inner edges are never
@@ -43,17 +37,18 @@ struct Rows {
   }
 };
 
-// B(in): the 3 × 3 box mean.
-Rows boxMean(const Rows& in) {
-  Rows across(in.width, in.planeHeight, in.firstRow, in.count);
+// out = B(in), the 3 × 3 box mean, by way of `across`; out may be in.
+void boxMean(const Rows& in, Rows& across, Rows& out) {
   const std::int32_t width = in.width;
   for (std::int32_t index = 0; index < in.count; ++index) {
     const double* source = in.row(index);
     double* target = across.row(index);
-    for (std::int32_t x = 0; x < width; ++x)
-      target[x] = source[reflected(x - 1, width)] + source[x] + source[reflected(x + 1, width)];
+    target[0] = source[reflected(-1, width)] + source[0] + source[reflected(1, width)];
+    for (std::int32_t x = 1; x + 1 < width; ++x)
+      target[x] = source[x - 1] + source[x] + source[x + 1];
+    if (width > 1)
+      target[width - 1] = source[width - 2] + source[width - 1] + source[reflected(width, width)];
   }
-  Rows out(in.width, in.planeHeight, in.firstRow, in.count);
   for (std::int32_t index = 0; index < in.count; ++index) {
     const std::int32_t planeRow = in.firstRow + index;
     const double* above = across.row(in.heldIndex(planeRow - 1));
@@ -63,7 +58,6 @@ Rows boxMean(const Rows& in) {
     for (std::int32_t x = 0; x < width; ++x)
       target[x] = (above[x] + middle[x] + below[x]) * (1.0 / 9.0);
   }
-  return out;
 }
 
 UpsamplingTap tapAt(std::int32_t position, std::int32_t storedSize, std::int32_t factor) {
@@ -76,19 +70,34 @@ UpsamplingTap tapAt(std::int32_t position, std::int32_t storedSize, std::int32_t
   return tap;
 }
 
-// a′ and b′ of the guided filter over the stored strip, as Rows.
-struct LinearFit {
-  Rows slope;
-  Rows offset;
+// The guided filter's planes, each a buffer of the workspace.
+enum Plane : std::size_t {
+  kLuma,
+  kColour,
+  kLumaSquared,
+  kProduct,
+  kAcross,
+  kMeanLuma,
+  kMeanColour,
+  kSlope,
+  kOffset,
+  kPlanes
 };
 
-LinearFit guidedFit(const PlaneStrip& chroma, std::int32_t factorAcross, std::int32_t factorDown,
-                    const PlaneStrip& guide, std::int32_t width, std::int32_t height) {
+// a′ and b′ of the guided filter over the stored strip, in the workspace's
+// kSlope and kOffset rows.
+void guidedFit(const PlaneStrip& chroma, std::int32_t factorAcross, std::int32_t factorDown,
+               const PlaneStrip& guide, std::int32_t width, std::int32_t height,
+               UpsamplingWorkspace& workspace, std::array<Rows, kPlanes>& planes) {
   const std::int32_t storedWidth = chroma.planeWidth;
-  Rows luma(storedWidth, chroma.planeHeight, chroma.firstRow, chroma.rows);
-  Rows colour = luma;
-  Rows lumaSquared = luma;
-  Rows product = luma;
+  for (std::size_t plane = 0; plane < kPlanes; ++plane) {
+    planes[plane] = Rows{storedWidth, chroma.planeHeight, chroma.firstRow, chroma.rows, nullptr};
+    planes[plane].samples = workspace.buffer(plane, planes[plane].size());
+  }
+  Rows& luma = planes[kLuma];
+  Rows& colour = planes[kColour];
+  Rows& lumaSquared = planes[kLumaSquared];
+  Rows& product = planes[kProduct];
   const double cell = 1.0 / (factorAcross * factorDown);
   for (std::int32_t index = 0; index < chroma.rows; ++index) {
     const std::int32_t storedRow = chroma.firstRow + index;
@@ -109,22 +118,26 @@ LinearFit guidedFit(const PlaneStrip& chroma, std::int32_t factorAcross, std::in
       product.row(index)[x] = mean * stored[x];
     }
   }
-  const Rows meanLuma = boxMean(luma);
-  const Rows meanColour = boxMean(colour);
-  const Rows meanSquare = boxMean(lumaSquared);
-  const Rows meanProduct = boxMean(product);
-  Rows slope = luma;
-  Rows offset = luma;
-  for (std::size_t i = 0; i < slope.samples.size(); ++i) {
-    const double my = meanLuma.samples[i];
-    const double mc = meanColour.samples[i];
+  Rows& across = planes[kAcross];
+  boxMean(luma, across, planes[kMeanLuma]);
+  boxMean(colour, across, planes[kMeanColour]);
+  boxMean(lumaSquared, across, lumaSquared);
+  boxMean(product, across, product);
+  Rows& slope = planes[kSlope];
+  Rows& offset = planes[kOffset];
+  const double* meanLuma = planes[kMeanLuma].samples;
+  const double* meanColour = planes[kMeanColour].samples;
+  for (std::size_t i = 0; i < slope.size(); ++i) {
+    const double my = meanLuma[i];
+    const double mc = meanColour[i];
     // a = cov(Yd, C) / (var(Yd) + ε), b = B(C) − a·B(Yd)
-    const double a = (meanProduct.samples[i] - my * mc) /
-                     (meanSquare.samples[i] - my * my + kGuidedUpsamplingEpsilon);
+    const double a = (product.samples[i] - my * mc) /
+                     (lumaSquared.samples[i] - my * my + kGuidedUpsamplingEpsilon);
     slope.samples[i] = a;
     offset.samples[i] = mc - a * my;
   }
-  return {boxMean(slope), boxMean(offset)};
+  boxMean(slope, across, slope);
+  boxMean(offset, across, offset);
 }
 
 }  // namespace
@@ -147,14 +160,23 @@ StoredRows storedRowsForBand(std::int32_t firstRow, std::int32_t endRow, std::in
   return {std::max(first - kFilterReach, 0), std::min(last + 1 + kFilterReach, storedHeight)};
 }
 
+double* UpsamplingWorkspace::buffer(std::size_t index, std::size_t size) {
+  if (buffers_.size() <= index) buffers_.resize(index + 1);
+  buffers_[index].resize(size);
+  return buffers_[index].data();
+}
+
 void upsampleBand(const ChromaPlane& chroma, const PlaneStrip* guide, std::int32_t width,
-                  std::int32_t height, std::int32_t firstRow, std::int32_t endRow, double* out) {
+                  std::int32_t height, std::int32_t firstRow, std::int32_t endRow, double* out,
+                  UpsamplingWorkspace& workspace) {
   const PlaneStrip& stored = *chroma.stored;
   const std::vector<UpsamplingTap> across =
       upsamplingTaps(width, stored.planeWidth, chroma.factorAcross);
-  std::optional<LinearFit> fit;
-  if (guide != nullptr)
-    fit = guidedFit(stored, chroma.factorAcross, chroma.factorDown, *guide, width, height);
+  std::array<Rows, kPlanes> planes;
+  if (guide != nullptr) {
+    guidedFit(stored, chroma.factorAcross, chroma.factorDown, *guide, width, height, workspace,
+              planes);
+  }
   for (std::int32_t y = firstRow; y < endRow; ++y) {
     const UpsamplingTap down = tapAt(y, stored.planeHeight, chroma.factorDown);
     double* target = out + std::size_t(y - firstRow) * std::size_t(width);
@@ -164,7 +186,7 @@ void upsampleBand(const ChromaPlane& chroma, const PlaneStrip* guide, std::int32
       const double bottom = lower[tap.first] + tap.weight * (lower[tap.second] - lower[tap.first]);
       return top + down.weight * (bottom - top);
     };
-    if (!fit) {
+    if (guide == nullptr) {
       const double* upper = stored.row(down.first);
       const double* lower = stored.row(down.second);
       for (std::int32_t x = 0; x < width; ++x) target[x] = interpolate(upper, lower, x);
@@ -172,10 +194,10 @@ void upsampleBand(const ChromaPlane& chroma, const PlaneStrip* guide, std::int32
     }
     const std::int32_t upperIndex = down.first - stored.firstRow;
     const std::int32_t lowerIndex = down.second - stored.firstRow;
-    const double* slopeUpper = fit->slope.row(upperIndex);
-    const double* slopeLower = fit->slope.row(lowerIndex);
-    const double* offsetUpper = fit->offset.row(upperIndex);
-    const double* offsetLower = fit->offset.row(lowerIndex);
+    const double* slopeUpper = planes[kSlope].row(upperIndex);
+    const double* slopeLower = planes[kSlope].row(lowerIndex);
+    const double* offsetUpper = planes[kOffset].row(upperIndex);
+    const double* offsetLower = planes[kOffset].row(lowerIndex);
     const double* luma = guide->row(y);
     for (std::int32_t x = 0; x < width; ++x) {
       // C = a′·Y + b′

@@ -68,12 +68,24 @@ struct ChromaPlane {
   const PlaneStrip* stored = nullptr;
 };
 
+// The guided filter's planes at the stored size, kept from band to band so
+// that a band takes no fresh memory.
+class UpsamplingWorkspace {
+ public:
+  // Buffer `index`, at least `size` samples.
+  double* buffer(std::size_t index, std::size_t size);
+
+ private:
+  std::vector<std::vector<double>> buffers_;
+};
+
 // Fills rows [firstRow, endRow) of the full-size component, `width` samples
 // each, into out (width apart). With a guide (full-size luma holding the
-// band's rows and the rows the stored rows cover, within the picture), by
-// the guided filter; without, by the fancy weights alone. The picture is
-// width × height.
+// band's rows and the rows every stored row held covers, within the
+// picture), by the guided filter; without, by the fancy weights alone. The
+// picture is width × height.
 void upsampleBand(const ChromaPlane& chroma, const PlaneStrip* guide, std::int32_t width,
-                  std::int32_t height, std::int32_t firstRow, std::int32_t endRow, double* out);
+                  std::int32_t height, std::int32_t firstRow, std::int32_t endRow, double* out,
+                  UpsamplingWorkspace& workspace);
 
 }  // namespace unveil

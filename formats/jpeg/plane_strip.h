@@ -30,7 +30,8 @@ struct PlaneStrip {
     stride = rowStride;
     firstRow = first;
     rows = count;
-    samples.assign(static_cast<std::size_t>(stride) * static_cast<std::size_t>(rows), 0.0);
+    // Left as they were: the decode writes every sample.
+    samples.resize(static_cast<std::size_t>(stride) * static_cast<std::size_t>(rows));
   }
   std::int32_t endRow() const { return firstRow + rows; }
   double* row(std::int32_t planeRow) {

@@ -378,8 +378,9 @@ TEST(GuidedUpsampling, ChromaFollowsTheLumaEdge) {
 
   std::vector<double> guided(kWidth * kHeight);
   std::vector<double> fancy(kWidth * kHeight);
-  upsampleBand({2, 2, &chroma}, &luma, kWidth, kHeight, 0, kHeight, guided.data());
-  upsampleBand({2, 2, &chroma}, nullptr, kWidth, kHeight, 0, kHeight, fancy.data());
+  UpsamplingWorkspace workspace;
+  upsampleBand({2, 2, &chroma}, &luma, kWidth, kHeight, 0, kHeight, guided.data(), workspace);
+  upsampleBand({2, 2, &chroma}, nullptr, kWidth, kHeight, 0, kHeight, fancy.data(), workspace);
   for (std::int32_t x = kEdge - 2; x <= kEdge + 1; ++x) {
     const double guidedError = std::abs(guided[std::size_t(3 * kWidth + x)] - trueChroma(x));
     const double fancyError = std::abs(fancy[std::size_t(3 * kWidth + x)] - trueChroma(x));
