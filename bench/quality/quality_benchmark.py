@@ -149,7 +149,7 @@ def true_points(layer_name, maximum):
 def unveil_true_layer_method(cli, depth_arguments):
     """The layer's own points typed, at the file's depth (a JPEG's 8 bits)."""
     def run(layer_kind, veiled_path, out_path):
-        layer_name = os.path.basename(veiled_path).split(".")[1]
+        layer_name = next(name for name, _, _ in LAYERS if f".{name}." in os.path.basename(veiled_path))
         white, black = true_points(layer_name, 255 if veiled_path.endswith(".jpg") else 65535)
         result = subprocess.run([cli, layer_kind, "--white", white, "--black", black,
                                  *depth_arguments, "--json", veiled_path, out_path],
