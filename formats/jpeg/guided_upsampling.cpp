@@ -177,32 +177,40 @@ void upsampleBand(const ChromaPlane& chroma, const PlaneStrip* guide, std::int32
     guidedFit(stored, chroma.factorAcross, chroma.factorDown, *guide, width, height, workspace,
               planes);
   }
+  // Each row down first, at the stored width, then across.
+  const std::int32_t storedWidth = stored.planeWidth;
+  double* slopeRow = workspace.buffer(kPlanes, std::size_t(storedWidth));
+  double* offsetRow = workspace.buffer(kPlanes + 1, std::size_t(storedWidth));
+  const auto blendDown = [&](const double* upper, const double* lower, double weight,
+                             double* target) {
+    for (std::int32_t x = 0; x < storedWidth; ++x)
+      target[x] = upper[x] + weight * (lower[x] - upper[x]);
+  };
   for (std::int32_t y = firstRow; y < endRow; ++y) {
     const UpsamplingTap down = tapAt(y, stored.planeHeight, chroma.factorDown);
     double* target = out + std::size_t(y - firstRow) * std::size_t(width);
-    const auto interpolate = [&](const double* upper, const double* lower, std::int32_t x) {
-      const UpsamplingTap& tap = across[std::size_t(x)];
-      const double top = upper[tap.first] + tap.weight * (upper[tap.second] - upper[tap.first]);
-      const double bottom = lower[tap.first] + tap.weight * (lower[tap.second] - lower[tap.first]);
-      return top + down.weight * (bottom - top);
-    };
     if (guide == nullptr) {
-      const double* upper = stored.row(down.first);
-      const double* lower = stored.row(down.second);
-      for (std::int32_t x = 0; x < width; ++x) target[x] = interpolate(upper, lower, x);
+      blendDown(stored.row(down.first), stored.row(down.second), down.weight, offsetRow);
+      for (std::int32_t x = 0; x < width; ++x) {
+        const UpsamplingTap& tap = across[std::size_t(x)];
+        target[x] =
+            offsetRow[tap.first] + tap.weight * (offsetRow[tap.second] - offsetRow[tap.first]);
+      }
       continue;
     }
-    const std::int32_t upperIndex = down.first - stored.firstRow;
-    const std::int32_t lowerIndex = down.second - stored.firstRow;
-    const double* slopeUpper = planes[kSlope].row(upperIndex);
-    const double* slopeLower = planes[kSlope].row(lowerIndex);
-    const double* offsetUpper = planes[kOffset].row(upperIndex);
-    const double* offsetLower = planes[kOffset].row(lowerIndex);
+    const std::int32_t upper = down.first - stored.firstRow;
+    const std::int32_t lower = down.second - stored.firstRow;
+    blendDown(planes[kSlope].row(upper), planes[kSlope].row(lower), down.weight, slopeRow);
+    blendDown(planes[kOffset].row(upper), planes[kOffset].row(lower), down.weight, offsetRow);
     const double* luma = guide->row(y);
     for (std::int32_t x = 0; x < width; ++x) {
+      const UpsamplingTap& tap = across[std::size_t(x)];
       // C = a′·Y + b′
-      target[x] = interpolate(slopeUpper, slopeLower, x) * luma[x] +
-                  interpolate(offsetUpper, offsetLower, x);
+      const double slope =
+          slopeRow[tap.first] + tap.weight * (slopeRow[tap.second] - slopeRow[tap.first]);
+      const double offset =
+          offsetRow[tap.first] + tap.weight * (offsetRow[tap.second] - offsetRow[tap.first]);
+      target[x] = slope * luma[x] + offset;
     }
   }
 }
