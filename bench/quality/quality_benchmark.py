@@ -14,6 +14,10 @@ give back.
 
     bench/quality/quality_benchmark.py UNVEIL_CLI WORK_DIR [--json FILE]
 
+unveil-cli runs with --depth 16, which reads a JPEG at its full depth; the
+rows "JPEG read at 8 bits" run without it, and the rows "the true layer
+typed" give the layer's own white and black as whole codes of the file.
+
 Prints one table per layer kind: per method and input kind, the mean over
 the inputs of each input's mean difference, the mean of each input's 95th
 percentile, and the worst input's mean.
