@@ -556,6 +556,7 @@ Plan planOf(const Inversion* inversion, const TypedOptions& typed, unsigned defa
   plan.settings.maxLuminance = rowTexts(typed.maxLuminanceOption, typed.maxLuminance);
   plan.settings.passes = countOption("--passes", typed.passes, kMaximumPasses);
   if (typed.depthOption->count() != 0) plan.settings.depth = std::stoi(typed.depth);
+  if (plan.settings.depth == 16) plan.settings.readDepth = ReadDepth::Full;
   setOutputs(plan, typed);
   return plan;
 }

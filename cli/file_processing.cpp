@@ -23,7 +23,7 @@ FileOutcome skippedOutcome() {
 }  // namespace
 
 std::uint64_t memoryNeeded(const PictureInput& input, const Settings& settings) {
-  const std::optional<PictureHeader> header = input.header();
+  const std::optional<PictureHeader> header = input.header(settings.readDepth);
   return input.heldBytes() + (header ? memoryByBands(*header, settings.depth.value_or(8)) : 0);
 }
 

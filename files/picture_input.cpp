@@ -125,16 +125,16 @@ ByteSource PictureInput::source() const {
   return ByteSource(streamFrom(file_.get(), start_, path_), path_);
 }
 
-std::optional<PictureHeader> PictureInput::header() const {
-  return format_->peekHeader(source());
+std::optional<PictureHeader> PictureInput::header(ReadDepth depth) const {
+  return format_->peekHeader(source(), depth);
 }
 
 std::size_t PictureInput::heldBytes() const {
   return bytes_.size();
 }
 
-std::unique_ptr<PictureReader> PictureInput::openReader() const {
-  return format_->openReader(source());
+std::unique_ptr<PictureReader> PictureInput::openReader(ReadDepth depth) const {
+  return format_->openReader(source(), depth);
 }
 
 Picture PictureInput::readPicture() const {

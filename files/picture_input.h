@@ -48,16 +48,17 @@ class PictureInput {
   const std::string& path() const { return path_; }
   // Recognised by content, whatever the name (see format_registry.h).
   const PictureFormat& format() const { return *format_; }
-  // Read from wherever the format keeps it; nothing when the input holds no
-  // header the format can read (its reader then says why).
-  std::optional<PictureHeader> header() const;
+  // Read from wherever the format keeps it, for a reader of that depth;
+  // nothing when the input holds no header the format can read (its reader
+  // then says why).
+  std::optional<PictureHeader> header(ReadDepth depth = ReadDepth::Stored) const;
   // What the input holds in memory: all of an input that cannot be read
   // twice, nothing of a file.
   std::size_t heldBytes() const;
 
   // A reader from the picture's start, independent of any other; it must not
   // outlive the input.
-  std::unique_ptr<PictureReader> openReader() const;
+  std::unique_ptr<PictureReader> openReader(ReadDepth depth = ReadDepth::Stored) const;
   // The whole picture, as the picture model holds it.
   Picture readPicture() const;
 

@@ -32,15 +32,19 @@ Picture readWholePicture(PictureReader& reader) {
   return picture;
 }
 
-std::unique_ptr<PictureReader> PictureFormat::openReader(ByteSource source) const {
-  std::unique_ptr<PictureReader> reader = openHeader(std::move(source));
+std::unique_ptr<PictureReader> PictureFormat::openReader(ByteSource source, ReadDepth depth) const {
+  std::unique_ptr<PictureReader> reader = depth == ReadDepth::Full
+                                              ? openFullDepthHeader(std::move(source))
+                                              : openHeader(std::move(source));
   Picture::requireWithinLimit(reader->width(), reader->height());
   reader->startDecoding();
   return reader;
 }
 
-std::optional<PictureHeader> PictureFormat::peekHeader(ByteSource source) const {
-  std::optional<PictureHeader> header = readHeader(std::move(source));
+std::optional<PictureHeader> PictureFormat::peekHeader(ByteSource source, ReadDepth depth) const {
+  std::optional<PictureHeader> header = depth == ReadDepth::Full
+                                            ? readFullDepthHeader(std::move(source))
+                                            : readHeader(std::move(source));
   if (!header) return std::nullopt;
   try {
     Picture::requireWithinLimit(header->width, header->height);

@@ -22,6 +22,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "band_layout.h"
@@ -53,6 +54,17 @@ struct PictureHeader {
 // beside the one it was made from). Measured at five to six.
 inline constexpr std::uint64_t kMetadataCopies = 6;
 
+// How deep a reader decodes a lossy file.
+enum class ReadDepth {
+  // The file's samples as its codec gives them (a JPEG's 8 bits), as the
+  // window reads them.
+  Stored,
+  // As deep as the format can: a JPEG's coefficients decoded in floating
+  // point to 16 bits, for work at 16 bits. A lossless format reads as
+  // stored.
+  Full,
+};
+
 class PictureReader {
  public:
   virtual ~PictureReader() = default;
@@ -65,6 +77,10 @@ class PictureReader {
   // (see picture_metadata.h), read with the header.
   virtual const PictureMetadata& metadata() const = 0;
   std::size_t rowBytes() const { return layout().rowBytes(width()); }
+  // The bits of the samples as the file stores them: the layout's, unless
+  // the reader decodes deeper (ReadDepth::Full), when values the user types
+  // for the file are of this depth.
+  virtual int storedBits() const { return layout().bits; }
   // The side of the square blocks a lossy codec coded the pixels in (a
   // JPEG's 8 × 8), or 1 for pixels stored as they are.
   virtual std::int32_t lossyBlockSize() const { return 1; }
@@ -139,11 +155,13 @@ class PictureFormat {
   // (PictureTooLargeFailure past it, thrown before the reader takes any
   // memory for the picture), starts decoding. A read error of a stream
   // throws cannotOpenFailure with its path.
-  std::unique_ptr<PictureReader> openReader(ByteSource source) const;
+  std::unique_ptr<PictureReader> openReader(ByteSource source,
+                                            ReadDepth depth = ReadDepth::Stored) const;
   // The header, read without decoding from wherever the format keeps it;
   // nothing when the source holds no header this format can read or one of
   // a picture past the limit, for the reader to report.
-  std::optional<PictureHeader> peekHeader(ByteSource source) const;
+  std::optional<PictureHeader> peekHeader(ByteSource source,
+                                          ReadDepth depth = ReadDepth::Stored) const;
 
   // Whether its writer loses detail to compress (JPEG), so that a quality
   // chooses how much; a lossless format writes the same at every quality.
@@ -190,6 +208,14 @@ class PictureFormat {
   virtual std::unique_ptr<PictureReader> openHeader(ByteSource source) const = 0;
   // The header as peekHeader gives it, before its size is judged.
   virtual std::optional<PictureHeader> readHeader(ByteSource source) const = 0;
+  // The same for ReadDepth::Full, of a format that decodes deeper than it
+  // stores; by default the stored depth's.
+  virtual std::unique_ptr<PictureReader> openFullDepthHeader(ByteSource source) const {
+    return openHeader(std::move(source));
+  }
+  virtual std::optional<PictureHeader> readFullDepthHeader(ByteSource source) const {
+    return readHeader(std::move(source));
+  }
 };
 
 // Enough first bytes of a file for every format's recognises().

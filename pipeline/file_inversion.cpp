@@ -75,17 +75,23 @@ void requireInside(const std::optional<PictureArea>& area, const std::string& op
 
 // "--white 300,0,0 does not fit the picture: 300 is above 255, the largest
 // value at its 8 bits per channel": a typed point beyond the picture's
-// samples would estimate a layer no pixel could show.
-void requireWithinDepth(const std::optional<RowTexts>& texts,
-                        const std::array<std::int32_t, 3>& values, const std::string& option,
-                        const BandLayout& layout) {
+// samples would estimate a layer no pixel could show. A point is typed at
+// the file's own depth; on rows decoded deeper (a JPEG read to 16 bits) it
+// is widened as the samples were (× 257).
+void typedAtDepth(const std::optional<RowTexts>& texts, std::array<std::int32_t, 3>& values,
+                  const std::string& option, const FilePicture& picture) {
   if (!texts) return;
-  for (const std::int32_t value : values) {
-    if (value <= layout.maximum()) continue;
-    throw Failure(option + " " + (*texts)[0] + "," + (*texts)[1] + "," + (*texts)[2] +
-                  " does not fit the picture: " + std::to_string(value) + " is above " +
-                  std::to_string(layout.maximum()) + ", the largest value at its " +
-                  std::to_string(layout.bits) + " bits per channel");
+  BandLayout stored = picture.layout();
+  stored.bits = picture.storedBits();
+  for (std::int32_t& value : values) {
+    if (value > stored.maximum()) {
+      throw Failure(option + " " + (*texts)[0] + "," + (*texts)[1] + "," + (*texts)[2] +
+                    " does not fit the picture: " + std::to_string(value) + " is above " +
+                    std::to_string(stored.maximum()) + ", the largest value at its " +
+                    std::to_string(stored.bits) + " bits per channel");
+    }
+    if (stored.bits != picture.layout().bits)
+      value *= picture.layout().maximum() / stored.maximum();
   }
 }
 
@@ -110,7 +116,7 @@ void invertFile(const FileTask& task, const Settings& settings, const PictureInp
                 FileOutcome& outcome) {
   // The header is read before the options, as the window loads a file
   // before its fields are read.
-  FilePicture picture(input);
+  FilePicture picture(input, settings.readDepth);
   const BandLayout layout = picture.layout();
   PanelReading& reading = outcome.reading;
   reading.bits = layout.bits;
@@ -122,8 +128,8 @@ void invertFile(const FileTask& task, const Settings& settings, const PictureInp
     return;
   }
   PressInputs inputs = pressInputs(settings, found, picture.metadata(), layout.colourChannels);
-  requireWithinDepth(settings.white, inputs.white, "--white", layout);
-  requireWithinDepth(settings.black, inputs.black, "--black", layout);
+  typedAtDepth(settings.white, inputs.white, "--white", picture);
+  typedAtDepth(settings.black, inputs.black, "--black", picture);
   for (ToneCurve& curve : inputs.curves) curve = curve.atChannelMaximum(layout.maximum());
   const Estimate estimate = estimateInto(settings, inputs, reading);
   warn(estimateWarnings(settings, reading, layout.maximum()), outcome);

@@ -17,13 +17,13 @@ std::uint64_t memoryByBands(const PictureHeader& header, int outputBits) {
   return rowBytes * kBandRows * kBands + header.readerBytes + kCoderBuffers;
 }
 
-FilePicture::FilePicture(const PictureInput& input)
-    : input_(input), reader_(input.openReader()), mapping_(reader_->layout()) {}
+FilePicture::FilePicture(const PictureInput& input, ReadDepth depth)
+    : input_(input), depth_(depth), reader_(input.openReader(depth)), mapping_(reader_->layout()) {}
 
 PictureReader& FilePicture::unreadReader() {
   if (readerUsed_) {
     reader_.reset();
-    reader_ = input_.openReader();
+    reader_ = input_.openReader(depth_);
   }
   readerUsed_ = true;
   return *reader_;

@@ -33,8 +33,9 @@ std::uint64_t memoryByBands(const PictureHeader& header, int outputBits);
 
 class FilePicture {
  public:
-  // Reads the file's header; the input outlives the picture.
-  explicit FilePicture(const PictureInput& input);
+  // Reads the file's header, for rows decoded to that depth; the input
+  // outlives the picture.
+  explicit FilePicture(const PictureInput& input, ReadDepth depth = ReadDepth::Stored);
 
   std::int32_t width() const { return reader_->width(); }
   std::int32_t height() const { return reader_->height(); }
@@ -42,6 +43,9 @@ class FilePicture {
   // The file's metadata, held by its current reader: a reference lasts
   // until the next pass over the rows.
   const PictureMetadata& metadata() const { return reader_->metadata(); }
+  // The depth of the file's own samples, which typed values are of: the
+  // layout's, unless the rows are decoded deeper.
+  int storedBits() const { return reader_->storedBits(); }
   // The block size of the file's lossy codec, 1 for a lossless one.
   std::int32_t lossyBlockSize() const { return reader_->lossyBlockSize(); }
 
@@ -72,6 +76,7 @@ class FilePicture {
   BandView wholeRows();
 
   const PictureInput& input_;
+  ReadDepth depth_;
   std::unique_ptr<PictureReader> reader_;
   bool readerUsed_ = false;
   BandMapping mapping_;

@@ -53,6 +53,10 @@ struct Settings {
   bool skipExisting = false;
   // Bits per channel of the output (--depth); by default the input's.
   std::optional<int> depth;
+  // How deep a lossy input is read: with --depth 16 at its full depth (a
+  // JPEG decoded from its coefficients to 16 bits), so that it is inverted
+  // at 16 bits.
+  ReadDepth readDepth = ReadDepth::Stored;
   // The outputs' format (--format); null: chosen by each output's name.
   const PictureFormat* outputFormat = nullptr;
 

@@ -92,7 +92,7 @@ void applyStep(const RecipeStep& step, FilePicture& picture, StepFields& window,
 
 void applyRecipe(const FileTask& task, const Settings& settings, const PictureInput& input,
                  FileOutcome& outcome) {
-  FilePicture picture(input);
+  FilePicture picture(input, settings.readDepth);
   // apply's report has no notes: what the output cannot hold is left out
   // all the same, and said as a warning.
   std::vector<std::string> notes;

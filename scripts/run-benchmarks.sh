@@ -23,6 +23,8 @@
 #      written as a Deflate TIFF, with time and peak memory against the
 #      144 MiB of its pixels, against the JPEG road, and against its own
 #      floor: decoding alone plus encoding alone (bench/codec_timing).
+#   6. the 24-megapixel JPEG at --depth 16 into a 16-bit PNG, read at 8 bits
+#      and widened against read at its full depth (bench/jpeg_depth_timing).
 #
 #   scripts/run-benchmarks.sh [BUILD_DIR]      (make bench runs it)
 set -euo pipefail
@@ -32,7 +34,8 @@ runs=${BENCH_RUNS:-3}
 
 # The window and its benchmark exist only in a build configured with the
 # window (UNVEIL_BUILD_APP, on by default).
-targets=(unveil-cli engine_benchmarks sample_walk_benchmarks make_bench_inputs codec_timing)
+targets=(unveil-cli engine_benchmarks sample_walk_benchmarks make_bench_inputs codec_timing
+  jpeg_depth_timing)
 with_window=false
 if grep -q '^UNVEIL_BUILD_APP:BOOL=ON$' "$build/CMakeCache.txt"; then
   with_window=true
@@ -170,4 +173,18 @@ echo "== unveil-cli on $deep_input, 16-bit TIFF to TIFF ($runs runs each, best) 
     printf "%-44s %9.3f %8.2f %8.2f %12.1f %10.3f\n", "unveil-cli additive, 16-bit TIFF, given", seconds["given"], seconds["given"] / seconds["jpeg"], seconds["given"] / floor, peak["given"] / 1024, peak["given"] / 1024 / pixels
     printf "%-44s %9.3f %8.2f %8.2f %12.1f %10.3f\n", "unveil-cli additive, 16-bit TIFF, found", seconds["found"], seconds["found"] / seconds["jpeg"], seconds["found"] / floor, peak["found"] / 1024, peak["found"] / 1024 / pixels
   }'
+echo "load average at the end: $(cut -d" " -f1-3 /proc/loadavg)"
+
+echo
+# A JPEG at --depth 16 into a 16-bit PNG: read as its codec stores it (8
+# bits, widened) against read at its full depth (its coefficients decoded in
+# floating point, chroma guided by luma), both in process
+# (bench/jpeg_depth_timing), one after the other in this run.
+read -r depth_stored depth_full cpu_stored cpu_full < <("$build/bench/jpeg_depth_timing" "$input" "$data/deep.png" "$runs")
+echo "== $input at --depth 16 into a 16-bit PNG, points given ($runs runs each, best) =="
+awk -v stored="$depth_stored" -v full="$depth_full" -v cpu_stored="$cpu_stored" -v cpu_full="$cpu_full" 'BEGIN {
+  printf "%-32s %9s %8s %8s %8s %7s\n", "road", "seconds", "ratio", "cpu s", "cpu", "target"
+  printf "%-32s %9.3f %8s %8.3f %8s\n", "8-bit decode, widened", stored, "1.00", cpu_stored, "1.00"
+  printf "%-32s %9.3f %8.2f %8.3f %8.2f %7s\n", "full-depth decode", full, full / stored, cpu_full, cpu_full / cpu_stored, "2.0"
+}'
 echo "load average at the end: $(cut -d" " -f1-3 /proc/loadavg)"

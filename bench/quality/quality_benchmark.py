@@ -14,6 +14,10 @@ give back.
 
     bench/quality/quality_benchmark.py UNVEIL_CLI WORK_DIR [--json FILE]
 
+unveil-cli runs with --depth 16, which reads a JPEG at its full depth; the
+rows "JPEG read at 8 bits" run without it, and the rows "the true layer
+typed" give the layer's own white and black as whole codes of the file.
+
 Prints one table per layer kind: per method and input kind, the mean over
 the inputs of each input's mean difference, the mean of each input's 95th
 percentile, and the worst input's mean.
@@ -134,6 +138,39 @@ def unveil_method(cli, clip):
     return run
 
 
+def true_points(layer_name, maximum):
+    """The veiled white and black of the layer, as whole codes of the file."""
+    kind, parameters = next((k, p) for name, k, p in LAYERS if name == layer_name)
+    if kind == "additive":
+        transparency, colour = parameters[0], np.array(parameters[1])
+        white = linear_to_srgb(transparency + (1 - transparency) * colour)
+        black = linear_to_srgb((1 - transparency) * colour)
+    else:
+        white, black = linear_to_srgb(np.array(parameters)), np.zeros(3)
+    return [",".join(str(int(round(v * maximum))) for v in point) for point in (white, black)]
+
+
+def unveil_true_layer_method(cli, depth_arguments):
+    """The layer's own points typed, at the file's depth (a JPEG's 8 bits)."""
+    def run(layer_kind, veiled_path, out_path):
+        layer_name = next(name for name, _, _ in LAYERS if f".{name}." in os.path.basename(veiled_path))
+        white, black = true_points(layer_name, 255 if veiled_path.endswith(".jpg") else 65535)
+        result = subprocess.run([cli, layer_kind, "--white", white, "--black", black,
+                                 *depth_arguments, "--json", veiled_path, out_path],
+                                capture_output=True, text=True)
+        return {} if result.returncode == 0 else None
+    return run
+
+
+def unveil_8bit_method(cli, clip):
+    """A JPEG as its codec stores it, inverted at 8 bits (without --depth 16)."""
+    def run(layer_kind, veiled_path, out_path):
+        result = subprocess.run([cli, layer_kind, "--clip", clip, "--json", veiled_path, out_path],
+                                capture_output=True, text=True)
+        return {} if result.returncode == 0 else None
+    return run
+
+
 def imagemagick_method(arguments, linear):
     def run(layer_kind, veiled_path, out_path):
         command = ["convert", veiled_path, "-depth", "16"]
@@ -170,6 +207,11 @@ def white_patch_gains(linear):
 
 def methods(cli):
     listed = [(f"unveil-cli --clip {clip}", "all", unveil_method(cli, clip)) for clip in CLIP_SETTINGS]
+    listed.append(("unveil-cli --clip auto, JPEG read at 8 bits", "all", unveil_8bit_method(cli, "auto")))
+    listed.append(("unveil-cli, the true layer typed", "all",
+                   unveil_true_layer_method(cli, ["--depth", "16"])))
+    listed.append(("unveil-cli, the true layer typed, JPEG read at 8 bits", "all",
+                   unveil_true_layer_method(cli, [])))
     for space, linear in (("sRGB", False), ("linear", True)):
         listed.append((f"magick -auto-level ({space})", "all", imagemagick_method(["-auto-level"], linear)))
         for share in ("0.1%", "1%"):

@@ -8,6 +8,7 @@
 #include <limits>
 #include <string>
 
+#include "full_precision_decode.h"
 #include "jpeg_metadata.h"
 #include "jpeg_reader.h"
 #include "jpeg_writer.h"
@@ -35,6 +36,8 @@ class JpegFormat final : public PictureFormat {
   std::unique_ptr<PictureReader> openHeader(ByteSource source) const override;
   // From the frame header, within the file's first 256 KiB.
   std::optional<PictureHeader> readHeader(ByteSource source) const override;
+  std::unique_ptr<PictureReader> openFullDepthHeader(ByteSource source) const override;
+  std::optional<PictureHeader> readFullDepthHeader(ByteSource source) const override;
 
   JpegEncoderSettings settings_;
 };
@@ -91,21 +94,80 @@ std::unique_ptr<PictureReader> JpegFormat::openHeader(ByteSource source) const {
   return std::make_unique<JpegReader>(std::move(source));
 }
 
+std::unique_ptr<PictureReader> JpegFormat::openFullDepthHeader(ByteSource source) const {
+  return std::make_unique<JpegReader>(std::move(source), ReadDepth::Full);
+}
+
 std::unique_ptr<PictureWriter> JpegFormat::openWriter(ByteSink& destination, std::int32_t width,
                                                       std::int32_t height, const BandLayout& layout,
                                                       const PictureMetadata& metadata) const {
   return std::make_unique<JpegWriter>(destination, width, height, layout, metadata, settings_);
 }
 
-std::optional<PictureHeader> JpegFormat::readHeader(ByteSource source) const {
-  if (!recognises(bytesAt(source, 0, 2))) return std::nullopt;
-  // The marker segments up to the frame header, each FF, its code and its
-  // length (which counts itself), however far into the file it lies.
+// What a file's reader holds besides its rows, from the frame header's
+// fields: `frame` from its marker's FF on, at least 10 bytes, and with the
+// components' fields for the full depth.
+std::optional<PictureHeader> headerOfFrame(const std::vector<std::uint8_t>& frame,
+                                           std::uint64_t metadataBytes, ReadDepth depth) {
+  const auto bigEndian16 = [&](std::size_t offset) {
+    return static_cast<std::int32_t>(frame[offset] << 8 | frame[offset + 1]);
+  };
+  const std::uint8_t marker = frame[1];
+  PictureHeader header;
+  header.height = bigEndian16(5);
+  header.width = bigEndian16(7);
+  const int components = frame[9];
+  header.layout.colourChannels = components == 1 ? 1 : 3;
+  const auto width = static_cast<std::uint64_t>(header.width);
+  const auto height = static_cast<std::uint64_t>(header.height);
+  constexpr std::uint64_t kLibjpegBuffers = 1 << 20;
+  header.readerBytes = kLibjpegBuffers + kMetadataCopies * metadataBytes;
+  if (depth == ReadDepth::Stored) {
+    // A progressive file: libjpeg's coefficients of the whole picture, two
+    // bytes each, at most one a sample of every component.
+    const bool progressive = marker == 0xC2 || marker == 0xC6 || marker == 0xCA || marker == 0xCE;
+    if (progressive) header.readerBytes += std::uint64_t{2} * components * width * height;
+    return header;
+  }
+  // Every file's coefficients, two bytes each, in whole blocks of whole
+  // groups of blocks, and the bands the decode makes.
+  if (frame.size() < 10 + 3 * std::size_t(components)) return std::nullopt;
+  header.layout.bits = 16;
+  int largestAcross = 1;
+  int largestDown = 1;
+  for (int index = 0; index < components; ++index) {
+    const std::uint8_t sampling = frame[11 + 3 * std::size_t(index)];
+    largestAcross = std::max(largestAcross, sampling >> 4);
+    largestDown = std::max(largestDown, sampling & 15);
+  }
+  std::vector<SamplingFactors> factors;
+  for (int index = 0; index < components; ++index) {
+    const std::uint8_t sampling = frame[11 + 3 * std::size_t(index)];
+    const int across = std::max(sampling >> 4, 1);
+    const int down = std::max(sampling & 15, 1);
+    const auto blocksAlong = [](std::uint64_t side, int factor, int largest) {
+      const std::uint64_t blocks = (side * std::uint64_t(factor) + 8 * largest - 1) / (8 * largest);
+      return (blocks + std::uint64_t(factor) - 1) / std::uint64_t(factor) * std::uint64_t(factor);
+    };
+    header.readerBytes += std::uint64_t{2} * 64 * blocksAlong(width, across, largestAcross) *
+                          blocksAlong(height, down, largestDown);
+    factors.push_back({std::max(largestAcross / across, 1), std::max(largestDown / down, 1)});
+  }
+  header.readerBytes +=
+      FullPrecisionPicture::bandBytes(header.width, kFullPrecisionBandRows, factors) +
+      header.layout.rowBytes(header.width) * kFullPrecisionBandRows;
+  return header;
+}
+
+// The frame header's fields, however far into the file it lies, and the
+// metadata segments passed on the way, which the reader keeps.
+std::optional<PictureHeader> peekFrame(ByteSource& source, ReadDepth depth) {
   std::uint64_t at = 2;
-  // The metadata segments passed, which the reader keeps.
   std::uint64_t metadataBytes = 0;
   for (int segment = 0; segment < kMostSegmentsPeeked; ++segment) {
-    const std::vector<std::uint8_t> bytes = bytesAt(source, at, 10);
+    // FF, the marker's code, its length (which counts itself), and for a
+    // frame its fields: at most 255 components of 3 bytes.
+    const std::vector<std::uint8_t> bytes = bytesAt(source, at, 10 + 3 * 255);
     if (bytes.size() < 4 || bytes[0] != 0xFF) return std::nullopt;
     const auto bigEndian16 = [&](std::size_t offset) {
       return static_cast<std::int32_t>(bytes[offset] << 8 | bytes[offset + 1]);
@@ -129,23 +191,19 @@ std::optional<PictureHeader> JpegFormat::readHeader(ByteSource source) const {
       continue;
     }
     if (bytes.size() < 10) return std::nullopt;
-    PictureHeader header;
-    header.height = bigEndian16(5);
-    header.width = bigEndian16(7);
-    const int components = bytes[9];
-    header.layout.colourChannels = components == 1 ? 1 : 3;
-    // A progressive file: libjpeg's coefficients of the whole picture, two
-    // bytes each, at most one a sample of every component.
-    const bool progressive = marker == 0xC2 || marker == 0xC6 || marker == 0xCA || marker == 0xCE;
-    constexpr std::uint64_t kLibjpegBuffers = 1 << 20;
-    header.readerBytes =
-        kLibjpegBuffers + kMetadataCopies * metadataBytes +
-        (progressive ? std::uint64_t{2} * components * static_cast<std::uint64_t>(header.width) *
-                           static_cast<std::uint64_t>(header.height)
-                     : 0);
-    return header;
+    return headerOfFrame(bytes, metadataBytes, depth);
   }
   return std::nullopt;
+}
+
+std::optional<PictureHeader> JpegFormat::readHeader(ByteSource source) const {
+  if (!recognises(bytesAt(source, 0, 2))) return std::nullopt;
+  return peekFrame(source, ReadDepth::Stored);
+}
+
+std::optional<PictureHeader> JpegFormat::readFullDepthHeader(ByteSource source) const {
+  if (!recognises(bytesAt(source, 0, 2))) return std::nullopt;
+  return peekFrame(source, ReadDepth::Full);
 }
 
 std::unique_ptr<PictureFormat> JpegFormat::atQuality(int quality) const {

@@ -5,9 +5,11 @@
 #include <cstring>
 #include <exception>
 #include <new>
+#include <optional>
 #include <stdexcept>
 
 #include "failure.h"
+#include "full_precision_decode.h"
 #include "jpeg_error_manager.h"
 #include "jpeg_metadata.h"
 
@@ -141,10 +143,72 @@ int readScanlines(Decompression* decompression, std::uint8_t* destination, std::
   return 0;
 }
 
+// The whole file's coefficients, read into libjpeg's arrays, and each
+// component's rows of blocks in them. The arrays are libjpeg's memory
+// throughout (it never swaps them out to a file here), so the rows stay
+// where they are until the decompression finishes.
+int readCoefficients(Decompression* decompression, std::vector<CoefficientPlane>* planes) {
+  jpeg_decompress_struct* info = &decompression->info;
+  if (setjmp(decompression->errors.jump)) return decompression->errors.code;
+  jvirt_barray_ptr* arrays = jpeg_read_coefficients(info);
+  for (int index = 0; index < info->num_components; ++index) {
+    const jpeg_component_info& component = info->comp_info[index];
+    CoefficientPlane& plane = (*planes)[static_cast<std::size_t>(index)];
+    plane.width = static_cast<std::int32_t>(component.downsampled_width);
+    plane.height = static_cast<std::int32_t>(component.downsampled_height);
+    plane.widthInBlocks = static_cast<std::int32_t>(component.width_in_blocks);
+    // A component no scan reached has no table latched, and only zeros.
+    const JQUANT_TBL* table = component.quant_table != nullptr
+                                  ? component.quant_table
+                                  : info->quant_tbl_ptrs[component.quant_tbl_no];
+    for (std::size_t k = 0; k < 64; ++k) plane.quantisers[k] = table ? table->quantval[k] : 0;
+    for (JDIMENSION row = 0; row < component.height_in_blocks; ++row) {
+      JBLOCKARRAY blocks = (*info->mem->access_virt_barray)(reinterpret_cast<j_common_ptr>(info),
+                                                            arrays[index], row, 1, FALSE);
+      plane.blockRows.push_back(blocks[0][0]);
+    }
+  }
+  return 0;
+}
+
 int finishDecompression(Decompression* decompression) {
   if (setjmp(decompression->errors.jump)) return decompression->errors.code;
   jpeg_finish_decompress(&decompression->info);
   return 0;
+}
+
+// How the full-depth decode reads the file's components; nothing for a kind
+// it has no colours for.
+std::optional<JpegColourModel> colourModelOf(const jpeg_decompress_struct& info) {
+  switch (info.jpeg_color_space) {
+    case JCS_GRAYSCALE:
+      return JpegColourModel::Grey;
+    case JCS_YCbCr:
+      return info.num_components == 3 ? std::optional(JpegColourModel::YCbCr) : std::nullopt;
+    case JCS_RGB:
+      return info.num_components == 3 ? std::optional(JpegColourModel::Rgb) : std::nullopt;
+    case JCS_CMYK:
+      return JpegColourModel::Cmyk;
+    case JCS_YCCK:
+      return JpegColourModel::Ycck;
+    default:
+      return std::nullopt;
+  }
+}
+
+// Full-size samples per stored sample of each component; libjpeg refuses a
+// factor that does not divide the largest, and so does this.
+std::vector<CoefficientPlane> planesOf(const jpeg_decompress_struct& info) {
+  std::vector<CoefficientPlane> planes(static_cast<std::size_t>(info.num_components));
+  for (int index = 0; index < info.num_components; ++index) {
+    const jpeg_component_info& component = info.comp_info[index];
+    if (info.max_h_samp_factor % component.h_samp_factor != 0 ||
+        info.max_v_samp_factor % component.v_samp_factor != 0)
+      throw JpegFailure(JERR_FRACT_SAMPLE_NOTIMPL);
+    planes[std::size_t(index)].factorAcross = info.max_h_samp_factor / component.h_samp_factor;
+    planes[std::size_t(index)].factorDown = info.max_v_samp_factor / component.v_samp_factor;
+  }
+  return planes;
 }
 
 }  // namespace
@@ -154,6 +218,14 @@ struct JpegReader::State {
   StdioFile file;
   std::string path;
   Decompression decompression;
+  ReadDepth depth = ReadDepth::Stored;
+  // The full-depth decode: its picture, its band of rows made and how many
+  // of them are handed out.
+  std::unique_ptr<FullPrecisionPicture> fullDepth;
+  std::vector<std::uint16_t> band;
+  std::int32_t bandFirstRow = 0;
+  std::int32_t bandRows = 0;
+  std::int32_t rowsHanded = 0;
   BandLayout layout;
   PictureMetadata metadata;
   bool finished = false;
@@ -177,7 +249,44 @@ struct JpegReader::State {
     decompression.segments = {};
   }
 
+  void startFullDepth() {
+    jpeg_decompress_struct& info = decompression.info;
+    const std::optional<JpegColourModel> model = colourModelOf(info);
+    if (!model) throw JpegFailure(JERR_CONVERSION_NOTIMPL);
+    std::vector<CoefficientPlane> planes = planesOf(info);
+    errno = 0;
+    check(readCoefficients(&decompression, &planes));
+    fullDepth = std::make_unique<FullPrecisionPicture>(static_cast<std::int32_t>(info.image_width),
+                                                       static_cast<std::int32_t>(info.image_height),
+                                                       *model, std::move(planes));
+    layout.colourChannels = fullDepth->colourChannels();
+    layout.bits = 16;
+  }
+
+  // Up to maximumRows of the full-depth rows into destination.
+  std::int32_t readFullDepthRows(std::uint8_t* destination, std::int32_t maximumRows,
+                                 std::int32_t height, std::size_t rowBytes) {
+    std::int32_t rows = 0;
+    while (rows < maximumRows && rowsHanded < height) {
+      if (rowsHanded == bandFirstRow + bandRows) {
+        bandFirstRow = rowsHanded;
+        bandRows = std::min(kFullPrecisionBandRows, height - bandFirstRow);
+        band.resize(rowBytes / sizeof(std::uint16_t) * std::size_t(bandRows));
+        fullDepth->decodeRows(bandFirstRow, bandRows, band.data());
+      }
+      const std::int32_t count = std::min(maximumRows - rows, bandFirstRow + bandRows - rowsHanded);
+      std::memcpy(destination + std::size_t(rows) * rowBytes,
+                  reinterpret_cast<const std::uint8_t*>(band.data()) +
+                      std::size_t(rowsHanded - bandFirstRow) * rowBytes,
+                  std::size_t(count) * rowBytes);
+      rows += count;
+      rowsHanded += count;
+    }
+    return rows;
+  }
+
   void start() {
+    if (depth == ReadDepth::Full) return startFullDepth();
     jpeg_decompress_struct& info = decompression.info;
     // Two components, or more than four, have no colour interpretation here;
     // libjpeg itself gives this code when asked to convert them.
@@ -198,7 +307,8 @@ struct JpegReader::State {
   }
 };
 
-JpegReader::JpegReader(ByteSource source) : state_(std::make_unique<State>()) {
+JpegReader::JpegReader(ByteSource source, ReadDepth depth) : state_(std::make_unique<State>()) {
+  state_->depth = depth;
   state_->path = std::move(source.path);
   state_->file = std::move(source.file);
   state_->readHeaderAndMetadata(source.memory.data(),
@@ -230,7 +340,12 @@ const PictureMetadata& JpegReader::metadata() const {
   return state_->metadata;
 }
 
+int JpegReader::storedBits() const {
+  return 8;
+}
+
 std::int32_t JpegReader::rowsRead() const {
+  if (state_->fullDepth) return state_->rowsHanded;
   return static_cast<std::int32_t>(state_->decompression.info.output_scanline);
 }
 
@@ -242,7 +357,11 @@ std::int32_t JpegReader::readRows(std::uint8_t* destination, std::int32_t maximu
   std::int32_t rows = 0;
   try {
     errno = 0;
-    state.check(readScanlines(&state.decompression, destination, rowBytes(), maximumRows, &rows));
+    if (state.fullDepth) {
+      rows = state.readFullDepthRows(destination, maximumRows, height(), rowBytes());
+    } else {
+      state.check(readScanlines(&state.decompression, destination, rowBytes(), maximumRows, &rows));
+    }
     if (rowsRead() == height()) {
       errno = 0;
       state.check(finishDecompression(&state.decompression));

@@ -14,6 +14,14 @@
 // G = M × K div 255, B = Y × K div 255 from the bytes as stored. Warnings are ignored, so a
 // truncated file decodes to its end as libjpeg completes it.
 //
+// With ReadDepth::Full the rows are instead the picture decoded from its
+// coefficients in floating point, 16-bit R, G, B or grey without a palette
+// (full_precision_decode.h): the whole file's coefficients are read when
+// decoding starts, progressive or not, and held to the last row. Two or
+// more than four components fail as above; a component whose sampling
+// factor does not divide the largest fails as libjpeg's own upsampling does
+// (JERR_FRACT_SAMPLE_NOTIMPL).
+//
 // Failures: a fatal libjpeg error throws JpegFailure with its code (42 for an
 // empty input, 27 for two or more than four components), except that libjpeg
 // running out of memory throws std::bad_alloc as any allocation would;
@@ -40,7 +48,7 @@ namespace unveil {
 class JpegReader final : public PictureReader {
  public:
   // Reads the header and the metadata segments before it.
-  explicit JpegReader(ByteSource source);
+  explicit JpegReader(ByteSource source, ReadDepth depth = ReadDepth::Stored);
 
   ~JpegReader() override;
   JpegReader(JpegReader&&) noexcept;
@@ -48,8 +56,11 @@ class JpegReader final : public PictureReader {
 
   std::int32_t width() const override;
   std::int32_t height() const override;
-  // 8-bit R, G, B, or grey with the palette of 236 greys.
+  // 8-bit R, G, B, or grey with the palette of 236 greys; at full depth
+  // 16-bit R, G, B or grey.
   const BandLayout& layout() const override;
+  // 8, also at full depth.
+  int storedBits() const override;
   // What jpeg_metadata.h reads from the header's segments.
   const PictureMetadata& metadata() const override;
   std::int32_t lossyBlockSize() const override { return 8; }

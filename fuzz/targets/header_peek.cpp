@@ -62,7 +62,15 @@ void peekAndCompare(const PictureFormat& format, std::span<const std::uint8_t> b
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const std::span<const std::uint8_t> bytes(data, size);
-  for (const PictureFormat* format : pictureFormats()) peekAndCompare(*format, bytes);
+  for (const PictureFormat* format : pictureFormats()) {
+    peekAndCompare(*format, bytes);
+    // The full depth's reader holds every coefficient of a large frame
+    // (jpeg_reading reads it at its limit); its peek is read alone.
+    try {
+      format->peekHeader(bytes, ReadDepth::Full);
+    } catch (const std::bad_alloc&) {
+    }
+  }
   static MemoryFile file;
   try {
     const PictureInput input(file.holding(bytes));

@@ -1,4 +1,5 @@
-// JPEG reading: any bytes through the JPEG reader, band by band.
+// JPEG reading: any bytes through the JPEG reader, band by band, as its
+// codec stores them and at their full depth.
 
 #include "jpeg_format.h"
 #include "picture_reading.h"
@@ -28,5 +29,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::span<const std::uint8_t> bytes(data, size);
   if (claimsALargeFrame(bytes)) return 0;
   unveil::fuzzing::readPicture(unveil::jpegFormat(), bytes);
+  unveil::fuzzing::readPicture(unveil::jpegFormat(), bytes, unveil::ReadDepth::Full);
   return 0;
 }

@@ -21,9 +21,10 @@ namespace unveil::fuzzing {
 // matter (size, scans) are checked before or while the rows are read.
 inline constexpr std::int64_t kLargestPictureRead = std::int64_t{1} << 16;
 
-inline void readPicture(const PictureFormat& format, std::span<const std::uint8_t> bytes) {
+inline void readPicture(const PictureFormat& format, std::span<const std::uint8_t> bytes,
+                        ReadDepth depth = ReadDepth::Stored) {
   try {
-    const auto reader = format.openReader(bytes);
+    const auto reader = format.openReader(bytes, depth);
     // The file's metadata as a result's and as a whole-XMP format's, the
     // roads every output takes (a rewritten EXIF, a moved maker note, a
     // joined XMP).

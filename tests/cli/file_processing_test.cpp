@@ -315,6 +315,18 @@ TEST(FileProcessing, MemoryNeededIsEveryFormatsBandsOfRows) {
   }
 }
 
+// Read at its full depth (--depth 16), a JPEG holds all its coefficients,
+// two bytes each (4:2:0: a pixel and a half), and its run reserves them.
+TEST(FileProcessing, MemoryNeededAtDepth16HoldsAJpegsCoefficients) {
+  TemporaryFolder folder;
+  writeFile(folder / "in.jpg", encodeJpeg(noise(6000, 100)));
+  const PictureInput input(folder / "in.jpg");
+  Settings deep;
+  deep.depth = 16;
+  deep.readDepth = ReadDepth::Full;
+  EXPECT_GE(memoryNeeded(input, deep), memoryNeeded(input, Settings{}) + 2 * 6000 * 150);
+}
+
 TEST(FileProcessing, QualityShrinksJpegOutputThatStillDecodes) {
   TemporaryFolder folder;
   const Picture picture = gradient(64, 150);

@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <optional>
 
+#include "cli_run.h"
 #include "core_share.h"
 #include "file_bytes.h"
 #include "file_picture.h"
@@ -16,6 +17,7 @@
 #include "jpeg_fixtures.h"
 #include "jpeg_format.h"
 #include "picture_codecs.h"
+#include "png_format.h"
 #include "temporary_folder.h"
 #include "thread_start.h"
 #include "window_by_hand.h"
@@ -197,6 +199,82 @@ TEST(FileInversion, FailuresLeaveNoFileBehind) {
   // Only the input is left: no temporary file.
   EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder.path()), {}), 1)
       << "files left";
+}
+
+// The 16-bit samples of every row a reader gives.
+std::vector<std::uint16_t> samples16(PictureReader& reader) {
+  std::vector<std::uint16_t> samples(reader.rowBytes() / 2 * std::size_t(reader.height()));
+  for (std::int32_t rows = 0; rows < reader.height();)
+    rows += reader.readRows(
+        reinterpret_cast<std::uint8_t*>(samples.data()) + std::size_t(rows) * reader.rowBytes(),
+        reader.height() - rows);
+  return samples;
+}
+
+// --depth 16 reads a JPEG at its full depth and inverts it at 16 bits:
+// typed points are the file's 8-bit values widened, found ones are found
+// at 16 bits, and the output holds values between the 8-bit ones. Without
+// --depth 16 it stays the 8-bit road.
+TEST(FileInversion, AJpegAtDepth16IsInvertedFromItsFullDepth) {
+  TemporaryFolder folder;
+  writeFile(folder / "in.jpg", compressFixture(patternFixture(FixtureColour::Rgb, 97, 150)));
+  const std::string in = folder / "in.jpg";
+  const std::string out = folder / "out.png";
+  const CliRun typed = succeedingRun(
+      {"additive", "--depth", "16", "--white", "200,190,180", "--black", "10,20,30", in, out});
+  EXPECT_EQ(typed.outcome.reading.bits, 16);
+  EXPECT_EQ(typed.outcome.reading.white, (std::array<std::int32_t, 3>{51400, 48830, 46260}));
+  EXPECT_EQ(typed.outcome.reading.black, (std::array<std::int32_t, 3>{2570, 5140, 7710}));
+  const std::vector<std::uint8_t> png = contentsOf(out);
+  const std::unique_ptr<PictureReader> written = pngFormat().openReader(png);
+  ASSERT_EQ(written->layout().bits, 16);
+  const std::vector<std::uint16_t> deep = samples16(*written);
+  EXPECT_TRUE(std::any_of(deep.begin(), deep.end(), [](std::uint16_t v) { return v % 257 != 0; }));
+
+  const CliRun found = succeedingRun({"additive", "--depth", "16", in, out});
+  const std::vector<std::uint8_t> jpeg = contentsOf(in);
+  const std::unique_ptr<PictureReader> full = jpegFormat().openReader(jpeg, ReadDepth::Full);
+  const std::vector<std::uint16_t> decoded = samples16(*full);
+  for (std::size_t channel = 0; channel < 3; ++channel) {
+    std::int32_t darkest = 65535;
+    std::int32_t brightest = 0;
+    for (std::size_t i = channel; i < decoded.size(); i += 3) {
+      darkest = std::min<std::int32_t>(darkest, decoded[i]);
+      brightest = std::max<std::int32_t>(brightest, decoded[i]);
+    }
+    EXPECT_EQ(found.outcome.reading.white[channel], brightest) << channel;
+    EXPECT_EQ(found.outcome.reading.black[channel], darkest) << channel;
+  }
+
+  const CliRun shallow = succeedingRun(
+      {"additive", "--white", "200,190,180", "--black", "10,20,30", in, folder / "shallow.png"});
+  EXPECT_EQ(shallow.outcome.reading.bits, 8);
+}
+
+// A typed point is of the JPEG's own 8 bits, also when it is read deeper.
+TEST(FileInversion, APointTypedPastAJpegs8BitsFailsAtDepth16Too) {
+  TemporaryFolder folder;
+  writeFile(folder / "in.jpg", compressFixture(patternFixture(FixtureColour::Rgb, 16, 16)));
+  const CliRun run = runCli({"additive", "--depth", "16", "--white", "300,0,0", "--black", "0,0,0",
+                             folder / "in.jpg", folder / "out.png"});
+  EXPECT_FALSE(run.outcome.succeeded);
+  EXPECT_NE(run.outcome.failureText.find("300 is above 255, the largest value at its 8 bits per "
+                                         "channel"),
+            std::string::npos)
+      << run.outcome.failureText;
+}
+
+// A lossless input reads the same at either depth: --depth 16 changes
+// nothing of its road.
+TEST(FileInversion, ALosslessInputAtDepth16IsAsBefore) {
+  TemporaryFolder folder;
+  writeFile(folder / "in.png", encodePng(gradientPicture(40, 30)));
+  Settings settings = additiveWithPoints({"200", "190", "180"}, {"10", "20", "30"});
+  settings.depth = 16;
+  ASSERT_TRUE(processFile({folder / "in.png", folder / "stored.png"}, settings).succeeded);
+  settings.readDepth = ReadDepth::Full;
+  ASSERT_TRUE(processFile({folder / "in.png", folder / "full.png"}, settings).succeeded);
+  EXPECT_EQ(contentsOf(folder / "full.png"), contentsOf(folder / "stored.png"));
 }
 
 }  // namespace

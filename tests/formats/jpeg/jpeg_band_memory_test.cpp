@@ -1,11 +1,14 @@
 // Decoding and encoding a 24-megapixel baseline picture band by band must
-// hold only a few rows at a time: the whole picture would be 72 MB.
+// hold only a few rows at a time: the whole picture would be 72 MB. The
+// full-depth decode holds the coefficients, and no more than its header
+// says.
 
 #include <gtest/gtest.h>
 #include <malloc.h>
 
 #include <cstring>
 #include <fstream>
+#include <optional>
 #include <string>
 
 #include "file_io.h"
@@ -77,6 +80,26 @@ TEST(JpegBandMemory, ABaseline24MegapixelPictureNeverLiesWholeInMemory) {
     EXPECT_EQ(rowsRead, kHeight);
   }
   EXPECT_LT(statusKiB("VmHWM:") - before, kMostGrowthKiB) << "decoding";
+
+  // What the batch's memory estimate counts for the full-depth decode: at
+  // least the coefficients (4:2:0, two bytes each), and what it holds.
+  const std::optional<PictureHeader> header =
+      jpegFormat().peekHeader(fileSource(path), ReadDepth::Full);
+  ASSERT_TRUE(header.has_value());
+  const std::uint64_t coefficients = std::uint64_t{2} * kWidth * kHeight * 3 / 2;
+  EXPECT_GE(header->readerBytes, coefficients);
+  before = restartPeak();
+  {
+    const std::unique_ptr<PictureReader> decoder =
+        jpegFormat().openReader(fileSource(path), ReadDepth::Full);
+    std::vector<std::uint8_t> rows(decoder->rowBytes() * kBand);
+    std::int32_t rowsRead = 0;
+    while (const std::int32_t count = decoder->readRows(rows.data(), kBand)) rowsRead += count;
+    EXPECT_EQ(rowsRead, kHeight);
+  }
+  const long estimateKiB =
+      static_cast<long>((header->readerBytes + header->layout.rowBytes(kWidth) * kBand) >> 10);
+  EXPECT_LT(statusKiB("VmHWM:") - before, estimateKiB) << "decoding at full depth";
 }
 
 }  // namespace
