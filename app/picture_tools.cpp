@@ -2,6 +2,7 @@
 
 #include <QLabel>
 #include <QMenu>
+#include <algorithm>
 
 #include "held_key.h"
 #include "histogram_widget.h"
@@ -81,7 +82,9 @@ void PictureTools::showReadout(QPoint pixel) {
 }
 
 void PictureTools::actionStarting() {
+  inAction_ = true;
   shownHistograms_.reset();
+  forgottenNote_.clear();
   overlays_->setNote({});
 }
 
@@ -93,6 +96,7 @@ const ChannelHistograms& PictureTools::shownHistograms() {
 }
 
 void PictureTools::actionEnded(const InversionPanel* panel) {
+  inAction_ = false;
   if (panel != nullptr) lastPanel_ = panel;
   if (overlays_->histogram()->isVisible()) refreshHistogram();
 }
@@ -107,7 +111,13 @@ void PictureTools::pressEnded(std::int64_t transparency) {
             "「白と黒に相当する色を自動で求める」を右クリックして端を除く求め方を選んでください。")
             .arg(transparency);
   }
+  if (!forgottenNote_.isEmpty()) note += QLatin1Char('\n') + forgottenNote_;
   overlays_->setNote(note);
+}
+
+void PictureTools::stepsForgotten(std::size_t steps) {
+  forgottenNote_ = QString::fromStdString(forgottenStepsText(steps));
+  overlays_->setNote(forgottenNote_);
 }
 
 void PictureTools::toggleHistogram() {
@@ -128,17 +138,28 @@ void PictureTools::refreshHistogram() {
 
 std::optional<FoundPoints> PictureTools::pointsOf(const InversionPanel& panel) const {
   FoundPoints points;
-  const auto read = [&](const FieldRow& row, std::array<std::int32_t, 3>& values) {
-    for (int channel = 0; channel < 3; ++channel) {
-      bool number = false;
-      const int value = QString::fromStdString(fields_.text(row[channel])).toInt(&number);
-      if (!number || value < 0 || value > kChannelMaximum) return false;
-      values[channel] = value;
-    }
-    return true;
-  };
-  if (!read(panel.white, points.white) || !read(panel.black, points.black)) return std::nullopt;
+  try {
+    points.white = parseIntegerRow(textsOf(fields_, panel.white));
+    points.black = parseIntegerRow(textsOf(fields_, panel.black));
+  } catch (const std::exception&) {
+    // A text the press would refuse marks nothing.
+    return std::nullopt;
+  }
+  for (const auto* row : {&points.white, &points.black})
+    for (const std::int32_t value : *row)
+      if (value < 0 || value > kChannelMaximum) return std::nullopt;
   return points;
+}
+
+void PictureTools::fieldChanged(Field field) {
+  // An action's own writes are shown when it ends.
+  if (inAction_) return;
+  for (const InversionPanel* panel : {&kAdditivePanel, &kMultiplicativePanel})
+    for (const FieldRow* row : {&panel->white, &panel->black})
+      if (std::find(row->begin(), row->end(), field) != row->end()) {
+        lastPanel_ = panel;
+        if (overlays_->histogram()->isVisible()) refreshHistogram();
+      }
 }
 
 void PictureTools::pickArea(const PictureArea& area, QPoint globalPosition) {

@@ -9,9 +9,11 @@
 //                    or its extremes into a panel's points (area_pick_menu.h)
 //   after a press    the share of the result's pixels at 0 and at 255 per
 //                    channel, and a note when the press removed nothing
+//   after an action  a note when the history had to forget steps that
+//                    could be undone (history_notice.h)
 //   Alt (held)       the pixels at 0 or 255 marked over the picture
 //   Ctrl+H           the histogram of the displayed picture, with the points
-//                    of the panel last used marked
+//                    the fields of the panel last used or typed into hold
 //
 // The overlays show in the corners of the visible picture (picture_overlays.h).
 
@@ -25,6 +27,7 @@
 
 #include "actions.h"
 #include "area_pick_menu.h"
+#include "history_notice.h"
 #include "recipe.h"
 
 class QScrollArea;
@@ -36,7 +39,7 @@ class HeldKey;
 class PictureOverlays;
 class PictureView;
 
-class PictureTools : public QObject {
+class PictureTools : public QObject, public HistoryNotice {
   Q_OBJECT
 
  public:
@@ -61,6 +64,12 @@ class PictureTools : public QObject {
   // After a press that succeeded: its clipping shares and, when its estimate
   // removes nothing, why.
   void pressEnded(std::int64_t transparency);
+  // The history forgot steps during the action: said in the note.
+  void stepsForgotten(std::size_t steps) override;
+
+  // A field's text changed: the histogram marks the points the fields hold
+  // now, of the panel the field belongs to.
+  void fieldChanged(Field field);
 
   void toggleHistogram();
   void pickArea(const PictureArea& area, QPoint globalPosition);
@@ -70,7 +79,8 @@ class PictureTools : public QObject {
   void refreshHistogram();
   const ChannelHistograms& shownHistograms();
   void pick(const PictureArea& area, AreaPick pick);
-  // The panel's point rows as numbers, when both hold three values 0 … 255.
+  // The panel's point rows as a press reads them (every form the fields
+  // accept), when both hold three values 0 … 255.
   std::optional<FoundPoints> pointsOf(const InversionPanel& panel) const;
 
   PictureView* view_;
@@ -81,6 +91,10 @@ class PictureTools : public QObject {
   HeldKey* clippingKey_;
   QPointer<QMenu> areaMenu_;
   const InversionPanel* lastPanel_ = &kAdditivePanel;
+  // The note of the steps the history forgot during this action.
+  QString forgottenNote_;
+  // Between actionStarting and actionEnded.
+  bool inAction_ = false;
   // Of the displayed picture, since the last action started.
   std::optional<ChannelHistograms> shownHistograms_;
 };
