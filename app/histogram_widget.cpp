@@ -54,8 +54,16 @@ int histogramBinWidth(const ChannelHistograms& histograms) {
 }
 
 HistogramWidget::HistogramWidget(QWidget* parent) : QWidget(parent) {
-  setFixedSize(kLeft + kPlotWidth + kRight, kTop + kPlotHeight + kBottom);
+  resize(kLeft + kPlotWidth + kRight, kTop + kPlotHeight + kBottom);
   setAttribute(Qt::WA_TransparentForMouseEvents);
+}
+
+void HistogramWidget::fitInto(QSize room) {
+  constexpr int kLeast = 2;
+  resize(
+      std::clamp(room.width(), kLeft + kPlotWidth / kLeast + kRight, kLeft + kPlotWidth + kRight),
+      std::clamp(room.height(), kTop + kPlotHeight / kLeast + kBottom,
+                 kTop + kPlotHeight + kBottom));
 }
 
 void HistogramWidget::setHistograms(const ChannelHistograms& histograms,
@@ -86,8 +94,11 @@ void HistogramWidget::paintEvent(QPaintEvent*) {
   QFont small = font();
   small.setPixelSize(10);
   painter.setFont(small);
-  const double bottom = kTop + kPlotHeight;
-  const double perValue = static_cast<double>(kPlotWidth) / kValues;
+  // The plot takes what the labels leave of the widget.
+  const int plotWidth = width() - kLeft - kRight;
+  const int plotHeight = height() - kTop - kBottom;
+  const double bottom = kTop + plotHeight;
+  const double perValue = static_cast<double>(plotWidth) / kValues;
   const auto xOf = [&](double value) { return kLeft + value * perValue; };
 
   // The scale: a line and a label at each power of ten, values along the
@@ -95,9 +106,9 @@ void HistogramWidget::paintEvent(QPaintEvent*) {
   painter.setPen(QColor(255, 255, 255, 70));
   const int powers = static_cast<int>(std::lround(std::log10(top_)));
   for (int power = 0; power <= powers; ++power) {
-    const double y = bottom - heightOf(std::pow(10.0, power), top_) * kPlotHeight;
+    const double y = bottom - heightOf(std::pow(10.0, power), top_) * plotHeight;
     painter.setPen(QColor(255, 255, 255, 70));
-    painter.drawLine(QPointF(kLeft, y), QPointF(kLeft + kPlotWidth, y));
+    painter.drawLine(QPointF(kLeft, y), QPointF(kLeft + plotWidth, y));
     painter.setPen(QColor(220, 220, 220));
     painter.drawText(QRectF(0, y - 6, kLeft - 4, 12), Qt::AlignRight | Qt::AlignVCenter,
                      countLabel(power));
@@ -115,7 +126,7 @@ void HistogramWidget::paintEvent(QPaintEvent*) {
     for (std::size_t bin = 0; bin < counts.size(); ++bin) {
       const double middle =
           std::min<double>(static_cast<double>(bin) * binWidth_ + binWidth_ / 2.0, kValues - 0.5);
-      const QPointF point(xOf(middle), bottom - heightOf(counts[bin], top_) * kPlotHeight);
+      const QPointF point(xOf(middle), bottom - heightOf(counts[bin], top_) * plotHeight);
       if (bin == 0) {
         path.moveTo(point);
       } else {

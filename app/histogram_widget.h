@@ -28,6 +28,10 @@ class HistogramWidget : public QWidget {
   // row does not hold three values of 0 … 255).
   void setHistograms(const ChannelHistograms& histograms, std::optional<FoundPoints> points);
   const std::optional<FoundPoints>& markedPoints() const { return points_; }
+  // Its size within `room`: 560 × 228 (a plot of 512 × 200) where that
+  // fits, smaller on a small picture, never below a readable 280 × 128.
+  void fitInto(QSize room);
+
   // How many neighbouring values each bin holds.
   int binWidth() const { return binWidth_; }
 

@@ -74,6 +74,7 @@ void PictureOverlays::place() {
   visible &= viewport->rect();
   if (visible.isEmpty()) return;
   const QRect room = visible.adjusted(kInset, kInset, -kInset, -kInset);
+  histogram_->fitInto(room.size());
   note_->setMaximumWidth(std::max(room.width() - histogram_->width() - kInset, 120));
   note_->adjustSize();
   note_->move(room.topLeft());

@@ -141,6 +141,9 @@ void measureHistory(unveil::TForm1& window, double pressMs) {
   const double historyMb = static_cast<double>(history.heldBytes()) / 1e6;
   double firstUndo = 0;
   double slowestUndo = 0;
+  // Ctrl+Z as a user gives it, to the active window.
+  window.activateWindow();
+  if (!QTest::qWaitForWindowActive(&window)) std::fprintf(stderr, "the window is not active\n");
   for (int undo = 0; undo < 20; ++undo) {
     const double elapsed = millisecondsUntilRepainted(
         window, [&] { QTest::keyClick(&window, Qt::Key_Z, Qt::ControlModifier); });
@@ -148,8 +151,8 @@ void measureHistory(unveil::TForm1& window, double pressMs) {
     slowestUndo = std::max(slowestUndo, elapsed);
   }
   const auto& pictures = window.pictures();
-  const bool loaded =
-      pictures.picture(unveil::Slot::Image1) == pictures.picture(unveil::Slot::Image2);
+  const bool loaded = history.undoSteps() == 0 && pictures.picture(unveil::Slot::Image1) ==
+                                                      pictures.picture(unveil::Slot::Image2);
   std::printf(
       "  20 presses (fitted): %zu steps to undo, history %.0f MB, process %.0f MB "
       "(%.0f MB after the load)\n",

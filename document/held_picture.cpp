@@ -1,5 +1,8 @@
 #include "held_picture.h"
 
+#include <algorithm>
+#include <vector>
+
 #include "row_bands.h"
 
 namespace unveil {
@@ -26,8 +29,8 @@ std::uint64_t HeldPicture::bytes() const {
 std::shared_ptr<const Picture> HeldPicture::picture() const {
   if (whole_ || !base_) return whole_;
   Picture made = blankLike(*base_);
-  const std::size_t channels = made.bytesPerPixel();
-  const std::size_t rowBytes = static_cast<std::size_t>(made.width()) * channels;
+  const int channels = static_cast<int>(made.bytesPerPixel());
+  const auto width = static_cast<std::size_t>(made.width());
   const Picture& base = *base_;
   const Tables& tables = *tables_;
   const std::int64_t pixels = std::int64_t{made.width()} * made.height();
@@ -35,38 +38,75 @@ std::shared_ptr<const Picture> HeldPicture::picture() const {
     for (std::int32_t y = first; y < end; ++y) {
       const std::uint8_t* from = base.row(y);
       std::uint8_t* to = made.row(y);
-      for (std::size_t index = 0; index < rowBytes; ++index)
-        to[index] = tables[index % channels][from[index]];
+      for (std::size_t pixel = 0; pixel < width; ++pixel)
+        for (int channel = 0; channel < channels; ++channel) {
+          const std::size_t at = pixel * static_cast<std::size_t>(channels) + channel;
+          to[at] = tables[static_cast<std::size_t>(channel)][from[at]];
+        }
     }
   });
   return std::make_shared<const Picture>(std::move(made));
 }
+
+namespace {
+
+// Per channel, the result of each value, or -1 while no sample had it.
+using PartialTables = std::array<std::array<std::int16_t, 256>, 3>;
+
+// Adds the rows' samples to the tables; false where a value meets a second
+// result.
+bool addRows(const Picture& base, const Picture& picture, std::int32_t first, std::int32_t end,
+             PartialTables& tables) {
+  const int channels = static_cast<int>(base.bytesPerPixel());
+  const auto width = static_cast<std::size_t>(base.width());
+  for (std::int32_t y = first; y < end; ++y) {
+    const std::uint8_t* from = base.row(y);
+    const std::uint8_t* to = picture.row(y);
+    for (std::size_t pixel = 0; pixel < width; ++pixel)
+      for (int channel = 0; channel < channels; ++channel) {
+        const std::size_t at = pixel * static_cast<std::size_t>(channels) + channel;
+        std::int16_t& result = tables[static_cast<std::size_t>(channel)][from[at]];
+        if (result == to[at]) continue;
+        if (result >= 0) return false;
+        result = to[at];
+      }
+  }
+  return true;
+}
+
+}  // namespace
 
 std::optional<HeldPicture::Tables> HeldPicture::tablesBetween(const Picture& base,
                                                               const Picture& picture) {
   if (base.width() != picture.width() || base.height() != picture.height() ||
       !(base.layout() == picture.layout()) || base.bytesPerPixel() > 3)
     return std::nullopt;
-  const std::size_t channels = base.bytesPerPixel();
-  const std::size_t rowBytes = static_cast<std::size_t>(base.width()) * channels;
+  PartialTables empty;
+  for (auto& table : empty) table.fill(-1);
+  // Each band fills tables of its own; they must agree where they meet.
+  std::vector<PartialTables> bands(static_cast<std::size_t>(maximumRowBands()), empty);
+  std::vector<char> consistent(bands.size(), 1);
+  forRowBands(base.height(), std::int64_t{base.width()} * base.height(),
+              [&](std::int32_t first, std::int32_t end, int band) {
+                const auto index = static_cast<std::size_t>(band);
+                consistent[index] = addRows(base, picture, first, end, bands[index]) ? 1 : 0;
+              });
   Tables tables{};
-  // Which values of each channel have their result set yet.
-  std::array<std::array<bool, 256>, 3> seen{};
-  for (std::int32_t y = 0; y < base.height(); ++y) {
-    const std::uint8_t* from = base.row(y);
-    const std::uint8_t* to = picture.row(y);
-    for (std::size_t index = 0; index < rowBytes; ++index) {
-      const std::size_t channel = index % channels;
-      std::uint8_t& result = tables[channel][from[index]];
-      bool& known = seen[channel][from[index]];
-      if (!known) {
-        result = to[index];
-        known = true;
-      } else if (result != to[index]) {
-        return std::nullopt;
+  PartialTables& merged = bands[0];
+  for (std::size_t band = 0; band < bands.size(); ++band) {
+    if (consistent[band] == 0) return std::nullopt;
+    for (std::size_t channel = 0; channel < 3; ++channel)
+      for (std::size_t value = 0; value < 256; ++value) {
+        const std::int16_t result = bands[band][channel][value];
+        if (result < 0) continue;
+        if (merged[channel][value] >= 0 && merged[channel][value] != result) return std::nullopt;
+        merged[channel][value] = result;
       }
-    }
   }
+  for (std::size_t channel = 0; channel < 3; ++channel)
+    for (std::size_t value = 0; value < 256; ++value)
+      tables[channel][value] =
+          static_cast<std::uint8_t>(std::max<std::int16_t>(merged[channel][value], 0));
   return tables;
 }
 

@@ -83,5 +83,27 @@ TEST(HeldPicture, APictureThatIsNoMappingOfTheLoadedOneHasNoTables) {
   EXPECT_EQ(*held.picture(), allOne);
 }
 
+// Large enough to be read in bands side by side: each half of the picture
+// is a mapping of its own, and only the two together are none.
+TEST(HeldPicture, HalvesMappedDifferentlyAreNoMapping) {
+  const Picture loaded = pattern(1200, 1000);
+  Picture halves = loaded;
+  Picture whole = loaded;
+  for (std::int32_t y = 0; y < 1000; ++y)
+    for (std::int32_t x = 0; x < 1200; ++x) {
+      const Channels c = splitColor(loaded.readPixel(x, y));
+      whole.writePixel(x, y, packColor(255 - c.R, c.G / 2, c.B));
+      halves.writePixel(x, y,
+                        y < 500 ? packColor(255 - c.R, c.G / 2, c.B) : packColor(c.R, c.G, c.B));
+    }
+  EXPECT_FALSE(HeldPicture::tablesBetween(loaded, halves).has_value());
+  const auto tables = HeldPicture::tablesBetween(loaded, whole);
+  ASSERT_TRUE(tables.has_value());
+  HeldPicture held;
+  held.holdAsTables(std::make_shared<const Picture>(loaded),
+                    std::make_shared<const HeldPicture::Tables>(*tables));
+  EXPECT_EQ(*held.picture(), whole);
+}
+
 }  // namespace
 }  // namespace unveil
