@@ -1,7 +1,7 @@
 // Camera photos shown upright: the eight EXIF orientations as maps between
 // stored and displayed pixels, and a photo of orientation 6 shown turned,
 // with its readout and its area picks in the stored pixels that unveil-cli's
-// --white-area and the recipes use.
+// --white-area and the recipes use, so that its recipe replays byte for byte.
 
 #include "picture_orientation.h"
 
@@ -115,6 +115,25 @@ class PictureOrientationTest : public QObject {
     QVERIFY2(outcome.succeeded, outcome.failureText.c_str());
     for (int channel = 0; channel < 3; ++channel)
       QCOMPARE(window.edit(5 + channel)->text(), QString::number(outcome.reading.white[channel]));
+
+    // Pressed and saved, the recipe replays the window's file byte for byte.
+    window.click(9);
+    const QString saved = folder.filePath(QStringLiteral("window.jpg"));
+    window.dialogs->saveAnswers.push_back(saved);
+    window.click(1);
+    const QString recipeFile = folder.filePath(QStringLiteral("portrait.recipe.json"));
+    window.dialogs->saveAsAnswers.push_back(recipeFile);
+    QTest::keySequence(window.form.get(), QKeySequence(Qt::CTRL | Qt::Key_E));
+    QVERIFY(window.dialogs->errors.empty());
+    const std::string replayed = folder.filePath(QStringLiteral("replayed.jpg")).toStdString();
+    const unveil::Plan apply =
+        unveil::parseCommandLine(
+            {"apply", "--recipe", recipeFile.toStdString(), input.toStdString(), replayed}, 1)
+            .plan;
+    const unveil::FileOutcome applied = unveil::processFile(apply.files.at(0), apply.settings);
+    QVERIFY2(applied.succeeded, applied.failureText.c_str());
+    QVERIFY(unveil::testing::contentsOf(saved.toStdString()) ==
+            unveil::testing::contentsOf(replayed));
   }
 };
 
