@@ -27,8 +27,8 @@ class PictureSlots {
   // The slot's picture, shared: it never changes while anyone holds it.
   std::shared_ptr<const Picture> shared(Slot slot) const { return pictures_[index(slot)]; }
   // For pixel writes: the slot's own picture, copied first when it is
-  // shared. Writes into Image1 through this reference are not announced;
-  // the engine only writes Image3.
+  // shared or was handed in as a shared picture. Writes into Image1 through this reference are not
+  // announced; the engine only writes Image3.
   Picture& writable(Slot slot);
 
   // destination := source's picture.
@@ -48,6 +48,9 @@ class PictureSlots {
 
   // Written only through `writable`, which owns its buffer alone first.
   std::array<std::shared_ptr<const Picture>, 3> pictures_;
+  // Whether the slots made the slot's picture themselves, as an object
+  // that may be written; a picture handed in may be a const object.
+  std::array<bool, 3> ownMade_{};
   std::function<void()> displayListener_;
 };
 
