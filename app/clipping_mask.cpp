@@ -1,5 +1,6 @@
 #include "clipping_mask.h"
 
+#include <array>
 #include <vector>
 
 namespace unveil {
@@ -61,20 +62,36 @@ QImage reducedClippingMask(const Picture& picture, QSize size) {
   };
   const std::vector<int> column = blocks(picture.width(), size.width());
   const std::vector<int> row = blocks(picture.height(), size.height());
-  std::vector<std::uint8_t> marks(static_cast<std::size_t>(size.width()) * size.height());
+  // Per displayed pixel: the pixels of its block, then those at 0 and at 255.
+  struct Counts {
+    std::uint32_t pixels = 0;
+    std::array<std::uint32_t, 3> clipped{};
+  };
+  std::vector<Counts> counts(static_cast<std::size_t>(size.width()) * size.height());
   const ClippingOf clipping(picture);
   for (std::int32_t y = 0; y < picture.height(); ++y) {
-    std::uint8_t* marksRow = marks.data() + static_cast<std::size_t>(row[y]) * size.width();
+    Counts* countsRow = counts.data() + static_cast<std::size_t>(row[y]) * size.width();
     for (std::int32_t x = 0; x < picture.width(); ++x) {
-      std::uint8_t& mark = marksRow[column[x]];
-      mark = std::max<std::uint8_t>(mark, static_cast<std::uint8_t>(clipping.at(x, y)));
+      Counts& block = countsRow[column[x]];
+      ++block.pixels;
+      ++block.clipped[static_cast<std::size_t>(clipping.at(x, y))];
     }
   }
   QImage mask(size, QImage::Format_ARGB32_Premultiplied);
   for (int y = 0; y < size.height(); ++y) {
     auto* line = reinterpret_cast<QRgb*>(mask.scanLine(y));
-    for (int x = 0; x < size.width(); ++x)
-      line[x] = kColours[marks[static_cast<std::size_t>(y) * size.width() + x]];
+    for (int x = 0; x < size.width(); ++x) {
+      const Counts& block = counts[static_cast<std::size_t>(y) * size.width() + x];
+      const auto share = [&](int kind) {
+        return block.pixels == 0 ? 0
+                                 : (255 * block.clipped[kind] + block.pixels / 2) / block.pixels;
+      };
+      // Premultiplied: magenta's share in red, cyan's in green, both in
+      // blue and alpha; a block clipped throughout is kHigh or kLow.
+      const int high = static_cast<int>(share(2));
+      const int low = static_cast<int>(share(1));
+      line[x] = qRgba(high, low, std::min(high + low, 255), std::min(high + low, 255));
+    }
   }
   return mask;
 }

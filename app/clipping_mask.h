@@ -19,8 +19,10 @@ namespace unveil {
 QImage clippingMask(const Picture& picture, QRect source);
 
 // The mask for the picture reduced to `size` (picture_downscale.h's blocks):
-// a displayed pixel is marked when any pixel of its block is, so that a
-// single clipped pixel still shows when the picture is fitted.
+// a displayed pixel is marked in proportion to how much of its block is
+// clipped, magenta for the share with a channel at 255 and cyan for the
+// share with one at 0 over it, so that a fitted picture shows how much is
+// clipped where, as the reduced picture shows its colours.
 QImage reducedClippingMask(const Picture& picture, QSize size);
 
 }  // namespace unveil

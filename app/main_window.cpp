@@ -175,6 +175,9 @@ void TForm1::buildControls() {
       // Typed over, a point is no longer the one a finder or a pick wrote.
       connect(static_cast<QLineEdit*>(widget), &QLineEdit::textEdited, this,
               [this, number] { document_->typed(static_cast<Field>(number)); });
+      connect(static_cast<QLineEdit*>(widget), &QLineEdit::textChanged, this, [this, number] {
+        if (tools_ != nullptr) tools_->fieldChanged(static_cast<Field>(number));
+      });
     }
   }
 
@@ -229,6 +232,7 @@ void TForm1::installGestures() {
   placeNote();
   tools_ = new PictureTools(this, scrollArea_, image1_, document_->pictures(), *fields_, note_,
                             [this](const RecipeStep& step) { runStep(step); });
+  document_->setHistoryNotice(tools_);
   for (const auto& [button, additive] : {std::pair{"Button3", true}, std::pair{"Button8", false}}) {
     installFinderMenu(
         static_cast<QPushButton*>(control(button)),
@@ -431,7 +435,10 @@ void TForm1::loadPictureFrom(const QString& path) {
                            InputWait::Never);
   const std::unique_ptr<PictureReader> reader = input.openReader();
   Picture loaded = readWholePicture(*reader);
-  const QSize size(loaded.width(), loaded.height());
+  // Shown upright, as a viewer shows it; the pixels stay as stored.
+  const PictureOrientation orientation(exifOrientation(reader->metadata()));
+  const QSize size = orientation.displayedSize(QSize(loaded.width(), loaded.height()));
+  image1_->setOrientation(orientation);
   document_->load(std::move(loaded));
   loadedMetadata_ = reader->metadata();
   loadedPath_ = path;
@@ -446,7 +453,8 @@ void TForm1::loadPictureFile(const QString& path) {
 
 void TForm1::savePicture() {
   // The picture saved is the one on display when the button was clicked.
-  const Picture displayed = document_->pictures().picture(Slot::Image1);
+  const std::shared_ptr<const Picture> shown = document_->pictures().shared(Slot::Image1);
+  const Picture& displayed = *shown;
   const std::optional<QString> chosen = dialogs_->chooseFileToSave(lastSavedName_, loadedFolder_);
   if (!chosen) return;
   lastSavedName_ = *chosen;

@@ -40,6 +40,7 @@ class TForm1 : public QMainWindow {
   ~TForm1() override;
 
   const PictureSlots& pictures() const { return document_->pictures(); }
+  const WindowDocument& document() const { return *document_; }
 
   // Loads the file at `path` as Button2Click loads the file chosen in its
   // dialog (caption, slots, error box); for a dropped file or the one named

@@ -61,6 +61,7 @@ void PictureOverlays::place() {
   visible &= viewport->rect();
   if (visible.isEmpty()) return;
   const QRect room = visible.adjusted(kInset, kInset, -kInset, -kInset);
+  histogram_->fitInto(room.size());
   readout_->move(room.left(), room.bottom() + 1 - readout_->height());
   histogram_->move(room.right() + 1 - histogram_->width(), room.top());
 }

@@ -2,6 +2,7 @@
 
 #include <QLabel>
 #include <QMenu>
+#include <algorithm>
 
 #include "held_key.h"
 #include "histogram_widget.h"
@@ -67,7 +68,9 @@ void PictureTools::showReadout(QPoint pixel) {
 }
 
 void PictureTools::actionStarting() {
+  inAction_ = true;
   shownHistograms_.reset();
+  forgottenNote_.clear();
   note_->clear();
 }
 
@@ -79,12 +82,21 @@ const ChannelHistograms& PictureTools::shownHistograms() {
 }
 
 void PictureTools::actionEnded(const InversionPanel* panel) {
+  inAction_ = false;
   if (panel != nullptr) lastPanel_ = panel;
   if (overlays_->histogram()->isVisible()) refreshHistogram();
 }
 
 void PictureTools::pressEnded(const PressFacts& press) {
-  note_->say(clippingSharesText(shownHistograms()).split(QLatin1Char('\n')) + doubtLines(press));
+  QStringList lines = clippingSharesText(shownHistograms()).split(QLatin1Char('\n'));
+  lines += doubtLines(press);
+  if (!forgottenNote_.isEmpty()) lines += forgottenNote_;
+  note_->say(lines);
+}
+
+void PictureTools::stepsForgotten(std::size_t steps) {
+  forgottenNote_ = QString::fromStdString(forgottenStepsText(steps));
+  note_->say({forgottenNote_});
 }
 
 void PictureTools::toggleHistogram() {
@@ -105,17 +117,28 @@ void PictureTools::refreshHistogram() {
 
 std::optional<FoundPoints> PictureTools::pointsOf(const InversionPanel& panel) const {
   FoundPoints points;
-  const auto read = [&](const FieldRow& row, std::array<std::int32_t, 3>& values) {
-    for (int channel = 0; channel < 3; ++channel) {
-      bool number = false;
-      const int value = QString::fromStdString(fields_.text(row[channel])).toInt(&number);
-      if (!number || value < 0 || value > kChannelMaximum) return false;
-      values[channel] = value;
-    }
-    return true;
-  };
-  if (!read(panel.white, points.white) || !read(panel.black, points.black)) return std::nullopt;
+  try {
+    points.white = parseIntegerRow(textsOf(fields_, panel.white));
+    points.black = parseIntegerRow(textsOf(fields_, panel.black));
+  } catch (const std::exception&) {
+    // A text the press would refuse marks nothing.
+    return std::nullopt;
+  }
+  for (const auto* row : {&points.white, &points.black})
+    for (const std::int32_t value : *row)
+      if (value < 0 || value > kChannelMaximum) return std::nullopt;
   return points;
+}
+
+void PictureTools::fieldChanged(Field field) {
+  // An action's own writes are shown when it ends.
+  if (inAction_) return;
+  for (const InversionPanel* panel : {&kAdditivePanel, &kMultiplicativePanel})
+    for (const FieldRow* row : {&panel->white, &panel->black})
+      if (std::find(row->begin(), row->end(), field) != row->end()) {
+        lastPanel_ = panel;
+        if (overlays_->histogram()->isVisible()) refreshHistogram();
+      }
 }
 
 void PictureTools::pickArea(const PictureArea& area, QPoint globalPosition) {

@@ -10,9 +10,11 @@
 //   after a press    the share of the result's pixels at 0 and at 255 per
 //                    channel and the doubts about its estimate, in the
 //                    window's note (window_note.h)
+//   after an action  a note when the history had to forget steps that
+//                    could be undone (history_notice.h)
 //   Alt (held)       the pixels at 0 or 255 marked over the picture
 //   Ctrl+H           the histogram of the displayed picture, with the points
-//                    of the panel last used marked
+//                    the fields of the panel last used or typed into hold
 //
 // The overlays show in the corners of the visible picture (picture_overlays.h).
 
@@ -27,6 +29,7 @@
 #include "actions.h"
 #include "area_pick_menu.h"
 #include "estimate_doubts.h"
+#include "history_notice.h"
 #include "recipe.h"
 
 class QScrollArea;
@@ -39,7 +42,7 @@ class PictureOverlays;
 class PictureView;
 class WindowNote;
 
-class PictureTools : public QObject {
+class PictureTools : public QObject, public HistoryNotice {
   Q_OBJECT
 
  public:
@@ -66,6 +69,12 @@ class PictureTools : public QObject {
   // After a press that succeeded: its clipping shares and the doubts about
   // its estimate.
   void pressEnded(const PressFacts& press);
+  // The history forgot steps during the action: said in the note.
+  void stepsForgotten(std::size_t steps) override;
+
+  // A field's text changed: the histogram marks the points the fields hold
+  // now, of the panel the field belongs to.
+  void fieldChanged(Field field);
 
   void toggleHistogram();
   void pickArea(const PictureArea& area, QPoint globalPosition);
@@ -75,7 +84,8 @@ class PictureTools : public QObject {
   void refreshHistogram();
   const ChannelHistograms& shownHistograms();
   void pick(const PictureArea& area, AreaPick pick);
-  // The panel's point rows as numbers, when both hold three values 0 … 255.
+  // The panel's point rows as a press reads them (every form the fields
+  // accept), when both hold three values 0 … 255.
   std::optional<FoundPoints> pointsOf(const InversionPanel& panel) const;
 
   PictureView* view_;
@@ -87,6 +97,10 @@ class PictureTools : public QObject {
   HeldKey* clippingKey_;
   QPointer<QMenu> areaMenu_;
   const InversionPanel* lastPanel_ = &kAdditivePanel;
+  // The note of the steps the history forgot during this action.
+  QString forgottenNote_;
+  // Between actionStarting and actionEnded.
+  bool inAction_ = false;
   // Of the displayed picture, since the last action started.
   std::optional<ChannelHistograms> shownHistograms_;
 };

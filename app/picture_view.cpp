@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QMouseEvent>
+#include <QMoveEvent>
 #include <QPaintEvent>
 #include <QPainter>
 #include <algorithm>
@@ -37,6 +38,7 @@ void PictureView::showPicture(const Picture& picture) {
   image_ = imageViewOf(picture);
   current_ = Shown{image_, &picture, QImage(), QImage()};
   update();
+  reportPointerAgain();
 }
 
 void PictureView::setScale(double scale) {
@@ -45,6 +47,7 @@ void PictureView::setScale(double scale) {
   current_.reduced = current_.reducedClipping = QImage();
   if (held_) held_->reduced = held_->reducedClipping = QImage();
   update();
+  reportPointerAgain();
 }
 
 void PictureView::setClippingShown(bool shown) {
@@ -53,20 +56,61 @@ void PictureView::setClippingShown(bool shown) {
   update();
 }
 
+void PictureView::setOrientation(PictureOrientation orientation) {
+  if (orientation == orientation_) return;
+  orientation_ = orientation;
+  current_.reduced = current_.reducedClipping = QImage();
+  if (held_) held_->reduced = held_->reducedClipping = QImage();
+  update();
+}
+
 std::optional<QPoint> PictureView::picturePixelAt(QPointF position) const {
   if (image_.isNull()) return std::nullopt;
   const QPoint pixel(static_cast<int>(std::floor(position.x() / scale_)),
                      static_cast<int>(std::floor(position.y() / scale_)));
-  if (!image_.rect().contains(pixel)) return std::nullopt;
-  return pixel;
+  if (!QRect(QPoint(), displayedSize()).contains(pixel)) return std::nullopt;
+  return orientation_.storedPixel(pixel, image_.size());
 }
 
 QPoint PictureView::nearestPicturePixel(QPointF position) const {
   const auto inside = [](double value, int size) {
     return std::clamp(static_cast<int>(std::floor(value)), 0, size - 1);
   };
-  return {inside(position.x() / scale_, image_.width()),
-          inside(position.y() / scale_, image_.height())};
+  const QSize displayed = displayedSize();
+  return orientation_.storedPixel({inside(position.x() / scale_, displayed.width()),
+                                   inside(position.y() / scale_, displayed.height())},
+                                  image_.size());
+}
+
+QTransform PictureView::pictureToView() const {
+  return orientation_.toDisplayed(image_.size()) * QTransform::fromScale(scale_, scale_);
+}
+
+QImage PictureView::upright(const QImage& stored) const {
+  if (orientation_.upright()) return stored;
+  // The same turn over the reduced picture's own size.
+  return stored.transformed(orientation_.toDisplayed(stored.size()));
+}
+
+void PictureView::reportPointerAgain() {
+  if (const std::optional<QPointF> position = pointerPosition()) reportPointer(*position);
+}
+
+std::optional<QPointF> PictureView::pointerPosition() const {
+  if (!pointerOnScreen_) return std::nullopt;
+  return *pointerOnScreen_ - QPointF(mapToGlobal(QPoint(0, 0)));
+}
+
+// From the view's own position of the pointer, which keeps its fractions
+// where a mapping through the screen may round them.
+void PictureView::rememberPointer(QPointF position) {
+  pointerOnScreen_ = QPointF(mapToGlobal(QPoint(0, 0))) + position;
+}
+
+void PictureView::moveEvent(QMoveEvent* event) {
+  QWidget::moveEvent(event);
+  // A scroll area scrolls by moving the view under the pointer.
+  reportPointerAgain();
 }
 
 void PictureView::reportPointer(QPointF position) {
@@ -87,6 +131,7 @@ void PictureView::setLoadedPictureSource(PictureSource source) {
 }
 
 void PictureView::mousePressEvent(QMouseEvent* event) {
+  rememberPointer(event->position());
   if (event->button() == Qt::RightButton) {
     const std::optional<QPoint> pixel = picturePixelAt(event->position());
     if (!pixel) return;
@@ -105,6 +150,7 @@ void PictureView::mousePressEvent(QMouseEvent* event) {
 }
 
 void PictureView::mouseMoveEvent(QMouseEvent* event) {
+  rememberPointer(event->position());
   if (dragOrigin_ && (event->buttons() & Qt::RightButton)) {
     dragged_ = spannedArea(dragStartPixel_, nearestPicturePixel(event->position()));
     update();
@@ -149,7 +195,10 @@ void PictureView::clearPickedArea() {
 
 void PictureView::leaveEvent(QEvent* event) {
   // A menu opened over the picture keeps the readout of where it opened.
-  if (QApplication::activePopupWidget() == nullptr) emit pointerLeftPicture();
+  if (QApplication::activePopupWidget() == nullptr) {
+    pointerOnScreen_.reset();
+    emit pointerLeftPicture();
+  }
   QWidget::leaveEvent(event);
 }
 
@@ -169,18 +218,17 @@ void PictureView::paintClipping(QPainter& painter, const QRect& exposed, Shown& 
   painter.setRenderHint(QPainter::SmoothPixmapTransform, false);
   if (scale_ < 1.0) {
     const QSize size = scaledSize(shown.image.size(), scale_);
-    if (shown.reducedClipping.size() != size)
-      shown.reducedClipping = reducedClippingMask(*shown.picture, size);
+    if (shown.reducedClipping.isNull())
+      shown.reducedClipping = upright(reducedClippingMask(*shown.picture, size));
     painter.drawImage(exposed.topLeft(), shown.reducedClipping, exposed);
   } else {
-    const QRectF source(exposed.x() / scale_, exposed.y() / scale_, exposed.width() / scale_,
-                        exposed.height() / scale_);
-    const QRect covering = source.toAlignedRect().intersected(shown.image.rect());
+    const QTransform toView = pictureToView();
+    const QRect covering =
+        toView.inverted().mapRect(QRectF(exposed)).toAlignedRect().intersected(shown.image.rect());
     if (!covering.isEmpty()) {
       painter.setClipRect(exposed);
-      const QRectF target(covering.x() * scale_, covering.y() * scale_, covering.width() * scale_,
-                          covering.height() * scale_);
-      painter.drawImage(target, clippingMask(*shown.picture, covering));
+      painter.setTransform(toView);
+      painter.drawImage(QRectF(covering), clippingMask(*shown.picture, covering));
     }
   }
   painter.restore();
@@ -188,8 +236,8 @@ void PictureView::paintClipping(QPainter& painter, const QRect& exposed, Shown& 
 
 // A black outline with a white dashed one over it shows on any picture.
 void PictureView::paintDraggedArea(QPainter& painter) const {
-  const QRectF outline(dragged_->x * scale_, dragged_->y * scale_, dragged_->width * scale_,
-                       dragged_->height * scale_);
+  const QRectF outline =
+      pictureToView().mapRect(QRectF(dragged_->x, dragged_->y, dragged_->width, dragged_->height));
   painter.save();
   painter.setClipping(false);
   painter.setBrush(Qt::NoBrush);
@@ -204,28 +252,37 @@ void PictureView::paintDraggedArea(QPainter& painter) const {
 // screen.
 void PictureView::paintPicture(QPainter& painter, const QRect& exposed, Shown& shown) {
   if (shown.image.isNull()) return;
-  if (scale_ == 1.0) {
+  if (scale_ == 1.0 && orientation_.upright()) {
     painter.drawImage(exposed.topLeft(), shown.image, exposed);
     return;
   }
   if (scale_ < 1.0) {
     const QSize size = scaledSize(shown.image.size(), scale_);
-    if (shown.reduced.size() != size) shown.reduced = downscaledImage(*shown.picture, size);
+    if (shown.reduced.isNull()) shown.reduced = upright(downscaledImage(*shown.picture, size));
     painter.drawImage(exposed.topLeft(), shown.reduced, exposed);
     return;
   }
-  // Enlarged: the picture pixels under the exposed area, with a pixel of
-  // margin so the smoothing at the edges has its neighbours.
-  const QRectF source(exposed.x() / scale_, exposed.y() / scale_, exposed.width() / scale_,
-                      exposed.height() / scale_);
-  const QRect covering =
-      source.toAlignedRect().adjusted(-1, -1, 1, 1).intersected(shown.image.rect());
+  // Enlarged or turned: the picture pixels under the exposed area, with a
+  // pixel of margin so the smoothing at the edges has its neighbours.
+  const QTransform toView = pictureToView();
+  const QRect covering = toView.inverted()
+                             .mapRect(QRectF(exposed))
+                             .toAlignedRect()
+                             .adjusted(-1, -1, 1, 1)
+                             .intersected(shown.image.rect());
   if (covering.isEmpty()) return;
-  painter.setRenderHint(QPainter::SmoothPixmapTransform);
+  if (scale_ != 1.0) painter.setRenderHint(QPainter::SmoothPixmapTransform);
   painter.setClipRect(exposed);
-  const QRectF target(covering.x() * scale_, covering.y() * scale_, covering.width() * scale_,
-                      covering.height() * scale_);
-  painter.drawImage(target, shown.image, covering);
+  if (orientation_.upright()) {
+    const QRectF target(covering.x() * scale_, covering.y() * scale_, covering.width() * scale_,
+                        covering.height() * scale_);
+    painter.drawImage(target, shown.image, covering);
+    return;
+  }
+  painter.save();
+  painter.setTransform(toView);
+  painter.drawImage(QRectF(covering), shown.image, QRectF(covering));
+  painter.restore();
 }
 
 QImage imageViewOf(const Picture& picture) {

@@ -7,11 +7,16 @@
 
 #include "area_measure.h"
 #include "picture.h"
+#include "picture_orientation.h"
 
 namespace unveil {
 
-// Shows a picture from its top-left corner, unscaled unless a scale is set;
-// where the picture does not reach, the window background shows through.
+// Shows a picture from its top-left corner, unscaled unless a scale is set,
+// turned upright as its orientation says (a camera photo's EXIF
+// Orientation); where the picture does not reach, the window background
+// shows through. Whatever it shows, the view speaks of the picture's stored
+// pixels: the pixel under the pointer and the areas picked are in the
+// coordinates the engine, recipes and unveil-cli use.
 //
 // With a source for the loaded picture, holding the left mouse button on the
 // view shows that picture instead, at the same scale, until the button is
@@ -34,6 +39,14 @@ class PictureView : public QWidget {
   // every change of Image1).
   void showPicture(const Picture& picture);
 
+  // How the pictures shown from now on are turned for display (the loaded
+  // picture's too); the caller sets it before showing a picture of another
+  // orientation.
+  void setOrientation(PictureOrientation orientation);
+  const PictureOrientation& orientation() const { return orientation_; }
+  // The picture's size as displayed, at scale 1.
+  QSize displayedSize() const { return orientation_.displayedSize(image_.size()); }
+
   // Displayed pixels per picture pixel. Below 1 the picture is shown reduced
   // by averaging (picture_downscale.h), above 1 enlarged smoothly. The
   // control's size is the caller's.
@@ -51,6 +64,13 @@ class PictureView : public QWidget {
   // until clearPickedArea().
   const std::optional<PictureArea>& draggedArea() const { return dragged_; }
   void clearPickedArea();
+
+  // Tells again which pixel the pointer is over, as it was last seen on
+  // the screen: after the picture, the scale or the scrolling changed, the
+  // pixel under a still pointer is another one.
+  void reportPointerAgain();
+  // The pointer in the view's coordinates, while it is over the view.
+  std::optional<QPointF> pointerPosition() const;
 
   // Marks the pixels at 0 or 255 over the picture (clipping_mask.h).
   void setClippingShown(bool shown);
@@ -71,6 +91,7 @@ class PictureView : public QWidget {
   void mouseMoveEvent(QMouseEvent* event) override;
   void mouseReleaseEvent(QMouseEvent* event) override;
   void leaveEvent(QEvent* event) override;
+  void moveEvent(QMoveEvent* event) override;
 
  private:
   // A picture as shown: its pixels, and a reduced copy made when first
@@ -86,18 +107,27 @@ class PictureView : public QWidget {
   void paintDraggedArea(QPainter& painter) const;
   // The picture pixel nearest the point, inside the picture.
   QPoint nearestPicturePixel(QPointF position) const;
+  // Picture (stored) coordinates to the view's.
+  QTransform pictureToView() const;
+  // An image of the displayed picture's reduction (stored order) turned
+  // for display.
+  QImage upright(const QImage& stored) const;
   void reportPointer(QPointF position);
+  void rememberPointer(QPointF position);
 
   QImage image_;
   Shown current_;
   std::optional<Shown> held_;
   double scale_ = 1.0;
+  PictureOrientation orientation_;
   PictureSource loadedPicture_;
   bool clippingShown_ = false;
   // The right-button drag: where it started, on the view and in the picture.
   std::optional<QPointF> dragOrigin_;
   QPoint dragStartPixel_;
   std::optional<PictureArea> dragged_;
+  // Where the pointer was last seen over the view, on the screen.
+  std::optional<QPointF> pointerOnScreen_;
 };
 
 // A QImage over the picture's pixel memory, which it neither copies nor

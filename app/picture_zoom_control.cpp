@@ -1,6 +1,5 @@
 #include "picture_zoom_control.h"
 
-#include <QCursor>
 #include <QEvent>
 #include <QMouseEvent>
 #include <QScrollArea>
@@ -33,23 +32,34 @@ PictureZoomControl::PictureZoomControl(QWidget* window, QScrollArea* scrollArea,
   pictureArea_->setWidgetResizable(false);
   pictureArea_->setFocusPolicy(Qt::NoFocus);
   pictureArea_->viewport()->setBackgroundRole(QPalette::Button);
+  // The picture area's canvas: the view, with room around it where a zoom
+  // needs it to keep a point in place (zoomAround).
+  auto* canvas = new QWidget;
+  canvas->setBackgroundRole(QPalette::Button);
+  pictureArea_->setWidget(canvas);
   pictureArea_->hide();
   view_->installEventFilter(this);
   scrollArea_->installEventFilter(this);
+  // At actual size the window scrolls the view's canvas, which moves the
+  // view under the pointer without moving it on the canvas.
+  for (QScrollBar* bar : {scrollArea_->horizontalScrollBar(), scrollArea_->verticalScrollBar()})
+    connect(bar, &QScrollBar::valueChanged, view_, &PictureView::reportPointerAgain);
 }
 
 void PictureZoomControl::setActualSizeControl(QSize size) {
   actualSizeControl_ = size;
+  room_ = {};
   layOut();
 }
 
 void PictureZoomControl::setZoom(PictureZoom zoom) {
   zoom_ = zoom;
+  room_ = {};
   layOut();
 }
 
 QScrollArea* PictureZoomControl::pictureScroller() const {
-  return pictureArea_->widget() == view_ ? pictureArea_ : scrollArea_;
+  return view_->parentWidget() == pictureArea_->widget() ? pictureArea_ : scrollArea_;
 }
 
 void PictureZoomControl::zoomAround(QPoint anchor, int steps) {
@@ -58,15 +68,47 @@ void PictureZoomControl::zoomAround(QPoint anchor, int steps) {
   const QPointF picturePoint = QPointF(anchor) / oldScale;
   // On the screen, since the view may move into the picture's own area.
   const QPoint onScreen = view_->mapToGlobal(anchor);
+  room_ = {};
   setZoom(PictureZoom::steppedFrom(oldScale, steps));
   // The scroll ranges are those of the new scale by now; scrolling puts the
   // same picture point back under the same place on the screen.
   QScrollArea* scroller = pictureScroller();
-  const QPoint inViewport = scroller->viewport()->mapFromGlobal(onScreen);
-  const QPoint offset = scroller == pictureArea_ ? QPoint() : view_->pos();
-  const QPoint scrolledPoint = offset + (picturePoint * view_->scale()).toPoint();
-  scroller->horizontalScrollBar()->setValue(scrolledPoint.x() - inViewport.x());
-  scroller->verticalScrollBar()->setValue(scrolledPoint.y() - inViewport.y());
+  if (scroller == pictureArea_) {
+    keepInPlace(picturePoint * view_->scale(), onScreen);
+  } else {
+    const QPoint inViewport = scroller->viewport()->mapFromGlobal(onScreen);
+    const QPoint scrolledPoint = view_->pos() + (picturePoint * view_->scale()).toPoint();
+    scroller->horizontalScrollBar()->setValue(scrolledPoint.x() - inViewport.x());
+    scroller->verticalScrollBar()->setValue(scrolledPoint.y() - inViewport.y());
+  }
+  view_->reportPointerAgain();
+}
+
+// Where the view's scroll range cannot bring the point there (a picture
+// just larger than the room, zoomed in from fit), the canvas gets room
+// beside the view: a point near the edge stays where it was rather than
+// jumping by the rest of the range.
+void PictureZoomControl::keepInPlace(QPointF viewPoint, QPoint onScreen) {
+  QWidget* viewport = pictureArea_->viewport();
+  QPoint wanted;
+  // Twice: the room may bring scroll bars, which narrow the viewport.
+  for (int pass = 0; pass < 2; ++pass) {
+    // Where the view must lie in the viewport.
+    wanted = viewport->mapFromGlobal(onScreen) - viewPoint.toPoint();
+    const QSize view = view_->size();
+    const QSize shown = viewport->size();
+    room_ = QMargins(std::max(wanted.x(), 0), std::max(wanted.y(), 0),
+                     std::max(-wanted.x() - (view.width() - shown.width()), 0),
+                     std::max(-wanted.y() - (view.height() - shown.height()), 0));
+    layOutCanvas();
+  }
+  pictureArea_->horizontalScrollBar()->setValue(room_.left() - wanted.x());
+  pictureArea_->verticalScrollBar()->setValue(room_.top() - wanted.y());
+}
+
+void PictureZoomControl::layOutCanvas() {
+  view_->move(room_.left(), room_.top());
+  pictureArea_->widget()->resize(view_->size().grownBy(room_));
 }
 
 void PictureZoomControl::zoomByKey(int steps) {
@@ -121,8 +163,7 @@ bool PictureZoomControl::pan(QEvent* event) {
 void PictureZoomControl::layOut() {
   const QSize picture = pictureSize();
   if (zoom_.mode() == PictureZoom::Mode::ActualSize) {
-    if (pictureArea_->widget() == view_) {
-      pictureArea_->takeWidget();
+    if (view_->parentWidget() == pictureArea_->widget()) {
       view_->setParent(pictureArea_->parentWidget());
       view_->move(origin_);
       view_->show();
@@ -133,19 +174,22 @@ void PictureZoomControl::layOut() {
   } else {
     const QSize room = fitRoom();
     pictureArea_->setGeometry(QRect(origin_, room));
-    if (pictureArea_->widget() != view_) {
-      pictureArea_->setWidget(view_);
+    if (view_->parentWidget() != pictureArea_->widget()) {
+      view_->setParent(pictureArea_->widget());
+      view_->show();
       pictureArea_->show();
     }
     const double scale = zoom_.scaleFor(picture, room);
     view_->setScale(scale);
     view_->resize(scaledSize(picture, scale));
+    layOutCanvas();
   }
   canvasChanged_();
+  view_->reportPointerAgain();
 }
 
 QSize PictureZoomControl::pictureSize() const {
-  return view_->image().size();
+  return view_->displayedSize();
 }
 
 // From the picture's corner to the visible edge of the window, less the
@@ -177,8 +221,8 @@ QSize PictureZoomControl::fitRoom() const {
 
 QPoint PictureZoomControl::keyboardAnchor() const {
   const QRect visible = view_->visibleRegion().boundingRect();
-  const QPoint pointer = view_->mapFromGlobal(QCursor::pos());
-  if (visible.contains(pointer)) return pointer;
+  const std::optional<QPointF> pointer = view_->pointerPosition();
+  if (pointer && visible.contains(pointer->toPoint())) return pointer->toPoint();
   return visible.isEmpty() ? QPoint(0, 0) : visible.center();
 }
 

@@ -17,6 +17,7 @@
 // The mode lasts until another key changes it: loads and presses keep it.
 // Only what is shown changes; the pictures in the slots never do.
 
+#include <QMargins>
 #include <QObject>
 #include <QPoint>
 #include <QSize>
@@ -61,6 +62,11 @@ class PictureZoomControl : public QObject {
 
  private:
   void layOut();
+  // The view on the picture area's canvas, with the room around it.
+  void layOutCanvas();
+  // Scrolls the picture area so that the view point lies at that point of
+  // the screen, making room beside the view where the range falls short.
+  void keepInPlace(QPointF viewPoint, QPoint onScreen);
   // The middle-button drag; true where the event is the drag's alone.
   bool pan(QEvent* event);
   QSize pictureSize() const;
@@ -77,6 +83,9 @@ class PictureZoomControl : public QObject {
   QPoint origin_;
   QScrollArea* pictureArea_;
   QSize actualSizeControl_;
+  // Room beside the view on the picture area's canvas, from the last zoom
+  // around a point; none after any other change of the zoom or picture.
+  QMargins room_;
   // The last point of a middle-button drag, on the screen.
   std::optional<QPointF> panFrom_;
   PictureZoom zoom_ = PictureZoom::actualSize();

@@ -5,6 +5,9 @@
 // picture is reduced for display once. Also the hold that shows the loaded
 // picture, and the area picker: from the release of a right-button drag over
 // a quarter of the picture (and of a right click) until its menu has shown.
+// Then twenty presses, each with other points: the memory the process
+// holds and the bytes the history counts, every step still undoable, and
+// the time of each undo against a press's, back to the loaded picture.
 // Each figure is the best of a few runs, and the ratios compare the
 // two modes within this one run.
 //
@@ -17,12 +20,14 @@
 #include <QTest>
 #include <algorithm>
 #include <cstdio>
+#include <fstream>
 #include <functional>
 #include <limits>
 #include <memory>
 
 #include "main_window.h"
 #include "user_dialogs.h"
+#include "window_document.h"
 
 namespace {
 
@@ -106,6 +111,58 @@ Figures measure(unveil::TForm1& window) {
   return figures;
 }
 
+// The process's resident memory, from Linux's /proc.
+double residentMegabytes() {
+  std::ifstream statm("/proc/self/statm");
+  long pages = 0;
+  long resident = 0;
+  statm >> pages >> resident;
+  return static_cast<double>(resident) * 4096 / 1e6;
+}
+
+void setPoints(QWidget& window, int white) {
+  for (const char* name : {"Edit5", "Edit6", "Edit7"}) {
+    window.findChild<QLineEdit*>(QString::fromLatin1(name))->setText(QString::number(white));
+  }
+}
+
+// Twenty presses, then twenty undos, timed one by one.
+void measureHistory(unveil::TForm1& window, double pressMs) {
+  window.Button2Click();
+  const double loadedMb = residentMegabytes();
+  for (int press = 0; press < 20; ++press) {
+    setPoints(window, 200 + press % 7);
+    window.Button9Click();
+  }
+  QApplication::processEvents();
+  const double pressedMb = residentMegabytes();
+  const unveil::ActionHistory& history = window.document().history();
+  const std::size_t steps = history.undoSteps();
+  const double historyMb = static_cast<double>(history.heldBytes()) / 1e6;
+  double firstUndo = 0;
+  double slowestUndo = 0;
+  // Ctrl+Z as a user gives it, to the active window.
+  window.activateWindow();
+  if (!QTest::qWaitForWindowActive(&window)) std::fprintf(stderr, "the window is not active\n");
+  for (int undo = 0; undo < 20; ++undo) {
+    const double elapsed = millisecondsUntilRepainted(
+        window, [&] { QTest::keyClick(&window, Qt::Key_Z, Qt::ControlModifier); });
+    if (undo == 0) firstUndo = elapsed;
+    slowestUndo = std::max(slowestUndo, elapsed);
+  }
+  const auto& pictures = window.pictures();
+  const bool loaded = history.undoSteps() == 0 && pictures.picture(unveil::Slot::Image1) ==
+                                                      pictures.picture(unveil::Slot::Image2);
+  std::printf(
+      "  20 presses (fitted): %zu steps to undo, history %.0f MB, process %.0f MB "
+      "(%.0f MB after the load)\n",
+      steps, historyMb, pressedMb, loadedMb);
+  std::printf(
+      "  undo: the last press %.0f ms (%.2f of a press), the slowest %.0f ms (%.2f of a "
+      "press); 20 undos reach the loaded picture: %s\n",
+      firstUndo, firstUndo / pressMs, slowestUndo, slowestUndo / pressMs, loaded ? "yes" : "NO");
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -159,5 +216,6 @@ int main(int argc, char** argv) {
       "  fitted, area picker, release to menu shown: drag over a quarter of the picture %.1f ms "
       "(%.2f of a press), right click %.1f ms\n",
       dragMenu, dragMenu / fitted.press, clickMenu);
+  measureHistory(window, fitted.press);
   return 0;
 }

@@ -1,6 +1,7 @@
 #include "action_history.h"
 
 #include <algorithm>
+#include <unordered_set>
 #include <utility>
 
 #include "memory_size.h"
@@ -48,9 +49,10 @@ std::optional<WindowState> ActionHistory::redo(WindowState current) {
   return next;
 }
 
-void ActionHistory::clear() {
+void ActionHistory::clear(std::shared_ptr<const Picture> loaded) {
   actions_.clear();
   done_ = 0;
+  loaded_ = std::move(loaded);
 }
 
 Recipe ActionHistory::recipe() const {
@@ -66,18 +68,61 @@ std::size_t ActionHistory::undoSteps() const {
   return steps;
 }
 
-void ActionHistory::fitBudget() {
+std::uint64_t ActionHistory::heldBytes() const {
+  std::unordered_set<const Picture*> counted{loaded_.get()};
   std::uint64_t total = 0;
-  for (const Action& action : actions_)
-    if (action.state) total += action.state->bytes();
-  for (std::size_t index = 0; index < done_ && total > budget_; ++index) {
-    if (!actions_[index].state) continue;
-    total -= actions_[index].state->bytes();
-    actions_[index].state.reset();
+  for (const Action& action : actions_) {
+    if (!action.state) continue;
+    total += action.state->textBytes();
+    for (const HeldPicture* held : {&action.state->displayed, &action.state->work})
+      if (!held->whole() || counted.insert(held->whole().get()).second) total += held->bytes();
   }
-  while (total > budget_ && actions_.size() > done_) {
-    total -= actions_.back().state->bytes();
+  return total;
+}
+
+std::vector<WindowState*> ActionHistory::statesOldestFirst() {
+  std::vector<WindowState*> states;
+  for (std::size_t index = 0; index < actions_.size(); ++index) {
+    // Past the done ones, the farthest undone action first.
+    const std::size_t at = index < done_ ? index : actions_.size() - 1 - (index - done_);
+    if (actions_[at].state) states.push_back(&*actions_[at].state);
+  }
+  return states;
+}
+
+void ActionHistory::holdAsTables() {
+  // Each buffer with every state picture that shares it, in the order the
+  // buffers first appear.
+  std::vector<std::pair<const Picture*, std::vector<HeldPicture*>>> buffers;
+  for (WindowState* state : statesOldestFirst())
+    for (HeldPicture* held : {&state->displayed, &state->work}) {
+      const Picture* buffer = held->whole().get();
+      if (buffer == nullptr || buffer == loaded_.get()) continue;
+      auto found = std::find_if(buffers.begin(), buffers.end(),
+                                [buffer](const auto& each) { return each.first == buffer; });
+      if (found == buffers.end()) found = buffers.insert(buffers.end(), {buffer, {}});
+      found->second.push_back(held);
+    }
+  for (auto& [buffer, holders] : buffers) {
+    std::optional<HeldPicture::Tables> tables = HeldPicture::tablesBetween(*loaded_, *buffer);
+    if (!tables) continue;
+    const auto shared = std::make_shared<const HeldPicture::Tables>(*tables);
+    for (HeldPicture* held : holders) held->holdAsTables(loaded_, shared);
+    if (heldBytes() <= budget_) return;
+  }
+}
+
+void ActionHistory::fitBudget() {
+  if (heldBytes() <= budget_) return;
+  if (loaded_) holdAsTables();
+  for (std::size_t index = 0; index < done_ && heldBytes() > budget_; ++index) {
+    if (!actions_[index].state) continue;
+    actions_[index].state.reset();
+    ++forgotten_;
+  }
+  while (actions_.size() > done_ && heldBytes() > budget_) {
     actions_.pop_back();
+    ++forgotten_;
   }
 }
 

@@ -7,13 +7,15 @@ namespace unveil {
 
 WindowDocument::WindowDocument(const Picture& initial, TextFields& fields, Swatches& swatches,
                                std::uint64_t historyBudget)
-    : pictures_(initial), fields_(fields), swatches_(swatches), history_(historyBudget) {}
+    : pictures_(initial), fields_(fields), swatches_(swatches), history_(historyBudget) {
+  history_.clear(pictures_.shared(Slot::Image2));
+}
 
 void WindowDocument::load(Picture picture) {
   pictures_.assign(Slot::Image1, std::move(picture));
   pictures_.copy(Slot::Image2, Slot::Image1);
   pictures_.copy(Slot::Image3, Slot::Image1);
-  history_.clear();
+  history_.clear(pictures_.shared(Slot::Image2));
   typed_ = {};
 }
 
@@ -24,6 +26,7 @@ WindowState WindowDocument::current() const {
 void WindowDocument::runStep(const RecipeStep& step, const std::string& decimalSeparator,
                              const std::function<void(ActionContext&)>& action) {
   history_.record(step, current());
+  tellForgotten();
   ActionContext context{fields_, swatches_, pictures_, decimalSeparator};
   action(context);
   history_.succeeded();
@@ -64,13 +67,20 @@ PressFacts WindowDocument::press(const Inversion& inversion, CurveKind curve,
 bool WindowDocument::undo() {
   if (!canUndo()) return false;
   history_.undo(current())->restore(pictures_, fields_, swatches_, typed_);
+  tellForgotten();
   return true;
 }
 
 bool WindowDocument::redo() {
   if (!canRedo()) return false;
   history_.redo(current())->restore(pictures_, fields_, swatches_, typed_);
+  tellForgotten();
   return true;
+}
+
+void WindowDocument::tellForgotten() {
+  const std::size_t forgotten = history_.takeForgotten();
+  if (forgotten > 0 && notice_ != nullptr) notice_->stepsForgotten(forgotten);
 }
 
 }  // namespace unveil

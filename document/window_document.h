@@ -12,6 +12,7 @@
 
 #include "action_history.h"
 #include "estimate_doubts.h"
+#include "history_notice.h"
 #include "inversion.h"
 #include "picture_slots.h"
 #include "recipe.h"
@@ -55,6 +56,11 @@ class WindowDocument {
   bool undo();
   bool redo();
 
+  // Told whenever the history forgets steps to stay within its memory
+  // (null: no one is told).
+  void setHistoryNotice(HistoryNotice* notice) { notice_ = notice; }
+  const ActionHistory& history() const { return history_; }
+
   // The steps since the load that succeeded and are not undone.
   Recipe recipe() const { return history_.recipe(); }
   const TypedFields& typedFields() const { return typed_; }
@@ -63,12 +69,14 @@ class WindowDocument {
   void runStep(const RecipeStep& step, const std::string& decimalSeparator,
                const std::function<void(ActionContext&)>& action);
   WindowState current() const;
+  void tellForgotten();
 
   PictureSlots pictures_;
   TextFields& fields_;
   Swatches& swatches_;
   TypedFields typed_;
   ActionHistory history_;
+  HistoryNotice* notice_ = nullptr;
 };
 
 }  // namespace unveil

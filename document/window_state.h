@@ -4,23 +4,23 @@
 
 #include <array>
 #include <cstdint>
-#include <optional>
 #include <string>
 
-#include "picture.h"
+#include "held_picture.h"
 #include "picture_slots.h"
 #include "typed_fields.h"
 #include "window_access.h"
 
 namespace unveil {
 
-// The displayed picture, the work picture (kept only where it differs from
-// the displayed one, after a press that failed inside its pixel loop), every
+// The displayed picture, the work picture (kept only where it is not the
+// displayed one, after a press that failed inside its pixel loop), every
 // field's text, both swatches' fills, and which fields a finder or a pick
-// wrote. The loaded picture changes only with a load.
+// wrote. The pictures are the slots' own, shared, never copied. The loaded
+// picture changes only with a load.
 struct WindowState {
-  Picture displayed;
-  std::optional<Picture> work;
+  HeldPicture displayed;
+  HeldPicture work;
   std::array<std::string, kFieldCount> fields;
   std::array<PackedColor, 2> swatches{};
   TypedFields typed;
@@ -31,7 +31,9 @@ struct WindowState {
   // the displayed picture's change).
   void restore(PictureSlots& pictures, TextFields& fields, Swatches& swatches,
                TypedFields& typed) const;
-  std::uint64_t bytes() const;
+  // The fields' texts; the pictures are counted by whoever keeps states,
+  // once for each buffer however many states share it.
+  std::uint64_t textBytes() const;
 };
 
 }  // namespace unveil

@@ -44,7 +44,7 @@ std::int64_t runInversion(ActionContext& context, const Inversion& inversion, Cu
   const Estimate estimate = estimateFromFields(context.fields, context.swatches, inversion, curve,
                                                context.decimalSeparator)
                                 .estimate;
-  invertPixels(context.pictures.picture(Slot::Image1), context.pictures.picture(Slot::Image3),
+  invertPixels(context.pictures.picture(Slot::Image1), context.pictures.writable(Slot::Image3),
                *estimate.formulas, path);
   context.pictures.copy(Slot::Image1, Slot::Image3);
   return estimate.transparency;

@@ -96,6 +96,17 @@ void takeDensityFromExif(PictureMetadata& metadata) {
   if (density != PixelDensity{}) metadata.density = density;
 }
 
+int exifOrientation(const PictureMetadata& metadata) {
+  const MetadataItem* exif = metadata.find(MetadataKind::Exif);
+  if (exif == nullptr) return 1;
+  const ExifDataPointer data = exifDataOf(exif->bytes);
+  if (!data) return 1;
+  const ExifEntry* entry = exif_content_get_entry(data->ifd[EXIF_IFD_0], EXIF_TAG_ORIENTATION);
+  if (entry == nullptr || entry->format != EXIF_FORMAT_SHORT || entry->size < 2) return 1;
+  const ExifShort value = exif_get_short(entry->data, exif_data_get_byte_order(data.get()));
+  return value >= 1 && value <= 8 ? value : 1;
+}
+
 std::string_view metadataKindName(MetadataKind kind) {
   switch (kind) {
     case MetadataKind::Exif:

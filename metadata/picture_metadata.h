@@ -96,6 +96,11 @@ struct PictureMetadata {
 // own format's place.
 void takeDensityFromExif(PictureMetadata& metadata);
 
+// The EXIF Orientation of IFD0 (1 to 8), which says how a viewer turns the
+// stored picture upright; 1 when there is no EXIF, no such tag, or a value
+// outside 1 … 8.
+int exifOrientation(const PictureMetadata& metadata);
+
 // The metadata of a result with the same picture as the input it came from,
 // but new pixels: the EXIF thumbnail (which would show the old pixels) is
 // removed and the EXIF pixel dimensions, when present, are set to the

@@ -7,6 +7,8 @@
 #include <QApplication>
 #include <QLabel>
 #include <QMenu>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QToolTip>
@@ -142,6 +144,41 @@ class PictureToolsTest : public QObject {
     QEvent leave(QEvent::Leave);
     QApplication::sendEvent(view, &leave);
     QVERIFY(!tools->overlays().readout()->isVisible());
+  }
+
+  // With the pointer still, the readout follows every change of the picture
+  // (a press, its undo and redo) and of the view (Ctrl++ zooms around the
+  // pointer, Ctrl+0 and the scroll move other pixels under it).
+  void readoutStaysTrueWithAStillPointer() {
+    window->click(3);
+    const QPoint start(17, 11);
+    sendMouse(view, QEvent::MouseMove, viewPoint(view, start), Qt::NoButton, Qt::NoButton);
+    const auto expected = [&] {
+      const std::optional<QPoint> pixel = view->picturePixelAt(*view->pointerPosition());
+      const Picture& shown = window->form->pictures().picture(Slot::Image1);
+      return pixel ? unveil::readoutText(
+                         *pixel, unveil::splitColor(shown.readPixel(pixel->x(), pixel->y())),
+                         std::nullopt)
+                   : QString();
+    };
+    const QString before = tools->overlays().readout()->text();
+    window->click(9);
+    QCOMPARE(tools->overlays().readout()->text(), expected());
+    QVERIFY(tools->overlays().readout()->text() != before);
+    QTest::keySequence(window->form.get(), QKeySequence(Qt::CTRL | Qt::Key_Z));
+    QCOMPARE(tools->overlays().readout()->text(), before);
+    QTest::keySequence(window->form.get(), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z));
+    QCOMPARE(tools->overlays().readout()->text(), expected());
+    for (const QKeySequence& key :
+         {QKeySequence(Qt::CTRL | Qt::Key_Plus), QKeySequence(Qt::CTRL | Qt::Key_Plus),
+          QKeySequence(Qt::CTRL | Qt::Key_0), QKeySequence(Qt::CTRL | Qt::Key_1)}) {
+      QTest::keySequence(window->form.get(), key);
+      QVERIFY(tools->overlays().readout()->isVisible());
+      QCOMPARE(tools->overlays().readout()->text(), expected());
+    }
+    auto* scroller = qobject_cast<QScrollArea*>(window->form->centralWidget());
+    scroller->horizontalScrollBar()->setValue(scroller->horizontalScrollBar()->value() + 50);
+    QCOMPARE(tools->overlays().readout()->text(), expected());
   }
 
   // Each of the six items, reached from the top with Down (the heading is
@@ -325,6 +362,55 @@ class PictureToolsTest : public QObject {
     QVERIFY(!histogram->isVisible());
   }
 
+  // The markers are the points the fields hold now, in every form the
+  // fields accept, after a press and while typing.
+  void theHistogramMarksThePointsTheFieldsHold() {
+    QTest::keySequence(window->form.get(), QKeySequence(Qt::CTRL | Qt::Key_H));
+    const unveil::HistogramWidget* histogram = tools->overlays().histogram();
+    const char* white[] = {"$DE", "0xd2", " 200"};
+    const char* black[] = {"+12", "x1E", "40"};
+    for (int channel = 0; channel < 3; ++channel) {
+      window->edit(kAdditiveWhite + channel)->setText(QString::fromUtf8(white[channel]));
+      window->edit(kAdditiveBlack + channel)->setText(QString::fromUtf8(black[channel]));
+    }
+    const unveil::FoundPoints typed{{222, 210, 200}, {12, 30, 40}};
+    QVERIFY(histogram->markedPoints().has_value());
+    QCOMPARE(histogram->markedPoints()->white, typed.white);
+    QCOMPARE(histogram->markedPoints()->black, typed.black);
+    window->click(9);
+    QVERIFY(window->dialogs->errors.empty());
+    QCOMPARE(histogram->markedPoints()->white, typed.white);
+    QCOMPARE(histogram->markedPoints()->black, typed.black);
+    // A text the press refuses marks nothing.
+    window->edit(kAdditiveBlack)->setText(QStringLiteral("1.5"));
+    QVERIFY(!histogram->markedPoints().has_value());
+    QVERIFY(histogram->width() >= 512 && histogram->height() >= 200);
+  }
+
+  // Values spread apart by a press leave empty values between full ones;
+  // the bins merge them so that each holds about one value in use.
+  void histogramBinsMergeTheCombOfASpreadPicture() {
+    const struct {
+      int step;
+      int first;
+      int last;
+      int width;
+    } cases[] = {{1, 0, 255, 1},  {1, 40, 90, 1}, {3, 0, 255, 3},
+                 {5, 10, 250, 5}, {2, 0, 254, 2}, {64, 0, 255, 16}};
+    for (const auto& each : cases) {
+      Picture picture = Picture::directColour(256, 1);
+      const int values = (each.last - each.first) / each.step + 1;
+      for (int x = 0; x < 256; ++x) {
+        const int value = each.first + (x % values) * each.step;
+        picture.writePixel(x, 0, unveil::packColor(value, value, value));
+      }
+      unveil::ChannelHistograms histograms;
+      histograms.include(
+          unveil::BandView{picture.layout(), picture.row(0), picture.width(), picture.height()});
+      QCOMPARE(unveil::histogramBinWidth(histograms), each.width);
+    }
+  }
+
   // A white card and a black card in a veiled scene, slightly noisy: picking
   // each card's mean and pressing gives exactly the pixels that typing the
   // cards' veiled colours gives.
@@ -433,22 +519,31 @@ class PictureToolsTest : public QObject {
     QVERIFY(!view->clippingShown());
   }
 
-  // A single clipped pixel still marks the displayed pixel its block falls
-  // in when the picture is reduced.
-  void clippingMaskMarksEveryEndValue() {
+  // Every end value is marked at full size; reduced, a displayed pixel is
+  // marked in proportion to the share of its block that is clipped, so a
+  // few clipped pixels do not look like a clipped picture.
+  void clippingMaskMarksEveryEndValueAndItsShareWhenReduced() {
     Picture picture = Picture::directColour(4, 4);
     for (int y = 0; y < 4; ++y)
       for (int x = 0; x < 4; ++x) picture.writePixel(x, y, unveil::packColor(100, 100, 100));
-    picture.writePixel(3, 0, unveil::packColor(100, 255, 100));
-    picture.writePixel(0, 3, unveil::packColor(100, 0, 100));
+    // Top left block all at 255; top right one pixel of four; bottom left
+    // one at 255 and one at 0; bottom right none.
+    for (const auto& [x, y] : {std::pair{0, 0}, {1, 0}, {0, 1}, {1, 1}, {3, 0}, {0, 2}})
+      picture.writePixel(x, y, unveil::packColor(100, 255, 100));
+    picture.writePixel(1, 3, unveil::packColor(100, 0, 100));
     const QImage whole = unveil::clippingMask(picture, QRect(0, 0, 4, 4));
     QCOMPARE(whole.pixel(3, 0), 0xFFFF00FFu);
-    QCOMPARE(whole.pixel(0, 3), 0xFF00FFFFu);
-    QCOMPARE(qAlpha(whole.pixel(1, 1)), 0);
+    QCOMPARE(whole.pixel(1, 3), 0xFF00FFFFu);
+    QCOMPARE(qAlpha(whole.pixel(2, 2)), 0);
     const QImage reduced = unveil::reducedClippingMask(picture, QSize(2, 2));
-    QCOMPARE(reduced.pixel(1, 0), 0xFFFF00FFu);
-    QCOMPARE(reduced.pixel(0, 1), 0xFF00FFFFu);
-    QCOMPARE(qAlpha(reduced.pixel(1, 1)), 0);
+    QCOMPARE(reduced.format(), QImage::Format_ARGB32_Premultiplied);
+    const auto stored = [&](int x, int y) {
+      return reinterpret_cast<const QRgb*>(reduced.constScanLine(y))[x];
+    };
+    QCOMPARE(stored(0, 0), qRgba(255, 0, 255, 255));
+    QCOMPARE(stored(1, 0), qRgba(64, 0, 64, 64));
+    QCOMPARE(stored(0, 1), qRgba(64, 64, 128, 128));
+    QCOMPARE(stored(1, 1), 0u);
   }
 
  private:

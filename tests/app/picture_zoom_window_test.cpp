@@ -206,6 +206,37 @@ class PictureZoomWindowTest : public QObject {
     QCOMPARE(image1()->scale(), scale);
   }
 
+  // From fit, four Ctrl++ each keep the picture point under the still
+  // pointer where it is on the screen, within one display pixel; with the
+  // pointer off the picture, the point at the middle of the visible part.
+  void zoomingInFromFitKeepsTheAnchoredPoint_data() {
+    QTest::addColumn<bool>("pointer");
+    QTest::newRow("under the pointer") << true;
+    QTest::newRow("at the middle") << false;
+  }
+  void zoomingInFromFitKeepsTheAnchoredPoint() {
+    QFETCH(bool, pointer);
+    load(unveil::testing::gradient(2400, 1600));
+    press(window->form.get(), Key::Fit);
+    const QPointF pointerOnScreen = image1()->mapToGlobal(QPointF(700, 420));
+    if (pointer)
+      unveil::testing::sendMouse(image1(), QEvent::MouseMove, QPointF(700, 420), Qt::NoButton,
+                                 Qt::NoButton);
+    for (int step = 1; step <= 4; ++step) {
+      const QPointF onScreen =
+          pointer
+              ? pointerOnScreen
+              : image1()->mapToGlobal(QPointF(image1()->visibleRegion().boundingRect().center()));
+      const QPointF picturePoint = image1()->mapFromGlobal(onScreen) / image1()->scale();
+      press(window->form.get(), Key::In);
+      const QPointF now = image1()->mapFromGlobal(onScreen) / image1()->scale();
+      const double moved =
+          std::hypot(now.x() - picturePoint.x(), now.y() - picturePoint.y()) * image1()->scale();
+      QVERIFY2(moved <= 1.0,
+               qPrintable(QStringLiteral("step %1 moved %2 display pixels").arg(step).arg(moved)));
+    }
+  }
+
   void holdShowsTheLoadedPictureAndReturns_data() {
     QTest::addColumn<bool>("fitted");
     QTest::newRow("actual size") << false;

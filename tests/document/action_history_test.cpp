@@ -13,7 +13,7 @@ namespace {
 // pixels (3 bytes each).
 WindowState stateNamed(const std::string& name, std::int32_t pixels = 1) {
   WindowState state;
-  state.displayed = Picture::directColour(pixels, 1);
+  state.displayed = HeldPicture(std::make_shared<const Picture>(Picture::directColour(pixels, 1)));
   state.fields[0] = name;
   return state;
 }

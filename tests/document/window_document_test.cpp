@@ -207,5 +207,90 @@ TEST_F(WindowDocumentTest, ALoadStartsANewHistory) {
   EXPECT_EQ(document.typedFields(), TypedFields());
 }
 
+// The history under a budget that holds four pictures whole: every press
+// keeps its step, each picture coming back from the loaded one through
+// tables; finders and picks add no picture; and when even the tables do not
+// fit, the window is told how many steps went.
+struct HistoryMemoryTest : ::testing::Test, HistoryNotice {
+  static constexpr std::int32_t kWidth = 64;
+  static constexpr std::int32_t kHeight = 48;
+  static constexpr std::uint64_t kPictureBytes = kWidth * kHeight * 3;
+
+  void stepsForgotten(std::size_t steps) override { forgotten += steps; }
+
+  // A press whose points move a little each time, so that every press
+  // changes the picture.
+  void press(int number) {
+    for (int channel = 0; channel < 3; ++channel) {
+      fields.setText(kAdditivePanel.white[channel], std::to_string(250 - number % 3 - channel));
+      fields.setText(kAdditivePanel.black[channel], std::to_string(3 + number % 2 + channel));
+    }
+    document.press(kAdditiveInversion, CurveKind::Srgb, ".");
+  }
+
+  PlainTextFields fields;
+  PlainSwatches swatches;
+  WindowDocument document{gradient(kWidth, kHeight, 0), fields, swatches, 4 * kPictureBytes};
+  std::size_t forgotten = 0;
+};
+
+TEST_F(HistoryMemoryTest, TwentyPressesAreAllUndoneBackToTheLoadedPicture) {
+  document.setHistoryNotice(this);
+  std::vector<Picture> shown{document.pictures().picture(Slot::Image1)};
+  for (int number = 0; number < 20; ++number) {
+    press(number);
+    shown.push_back(document.pictures().picture(Slot::Image1));
+    ASSERT_NE(shown.back(), shown[shown.size() - 2]) << number;
+  }
+  EXPECT_LE(document.history().heldBytes(), 4 * kPictureBytes);
+  for (int number = 20; number-- > 0;) {
+    ASSERT_TRUE(document.undo()) << number;
+    EXPECT_EQ(document.pictures().picture(Slot::Image1), shown[number]) << number;
+    EXPECT_EQ(document.pictures().picture(Slot::Image3), shown[number]) << number;
+  }
+  EXPECT_FALSE(document.canUndo());
+  EXPECT_EQ(document.pictures().picture(Slot::Image1), document.pictures().picture(Slot::Image2));
+  for (int number = 1; number <= 20; ++number) {
+    ASSERT_TRUE(document.redo()) << number;
+    EXPECT_EQ(document.pictures().picture(Slot::Image1), shown[number]) << number;
+  }
+  EXPECT_EQ(forgotten, 0u);
+}
+
+// The state before the first pick holds the pressed picture the slots
+// show; every later one shares it.
+TEST_F(HistoryMemoryTest, FindersAndPicksKeepNoPicture) {
+  press(0);
+  RecipeStep pick;
+  pick.action = RecipeAction::Pick;
+  pick.area = {2, 2, 8, 8};
+  RecipeStep find;
+  find.action = RecipeAction::Find;
+  document.run(pick, ".");
+  const std::uint64_t afterPick = document.history().heldBytes();
+  for (int round = 0; round < 10; ++round) {
+    document.run(find, ".");
+    document.run(pick, ".");
+  }
+  // Their fields' texts only.
+  EXPECT_LT(document.history().heldBytes() - afterPick, 20u * 400u);
+  EXPECT_EQ(document.history().undoSteps(), 22u);
+}
+
+TEST_F(HistoryMemoryTest, TheWindowIsToldWhenStepsAreForgotten) {
+  WindowDocument tight{gradient(kWidth, kHeight, 0), fields, swatches, 3000};
+  tight.setHistoryNotice(this);
+  for (int number = 0; number < 20; ++number) {
+    for (int channel = 0; channel < 3; ++channel)
+      fields.setText(kAdditivePanel.white[channel], std::to_string(250 - number % 3 - channel));
+    tight.press(kAdditiveInversion, CurveKind::Srgb, ".");
+  }
+  const std::size_t kept = tight.history().undoSteps();
+  EXPECT_GT(kept, 0u);
+  EXPECT_LT(kept, 20u);
+  EXPECT_EQ(forgotten, 20u - kept);
+  EXPECT_LE(tight.history().heldBytes(), 3000u);
+}
+
 }  // namespace
 }  // namespace unveil

@@ -1,4 +1,5 @@
-// A window state: the work picture kept only where it differs, and
+// A window state: the work picture kept only where it is not the displayed
+// one, the slots' pictures shared rather than copied, and
 // everything an action may change coming back with it.
 
 #include "window_state.h"
@@ -16,7 +17,8 @@ TEST(WindowState, BringsBackPicturesFieldsSwatchesAndTypedFields) {
   PlainSwatches swatches;
   TypedFields typed;
   const WindowState start = WindowState::of(pictures, fields, swatches, typed);
-  EXPECT_FALSE(start.work.has_value());
+  EXPECT_TRUE(start.work.empty());
+  EXPECT_EQ(start.displayed.whole(), pictures.shared(Slot::Image1));
 
   Picture work = Picture::directColour(2, 2);
   work.writePixel(1, 1, packColor(9, 8, 7));
@@ -27,7 +29,7 @@ TEST(WindowState, BringsBackPicturesFieldsSwatchesAndTypedFields) {
   find.action = RecipeAction::Find;
   typed.measuredBy(find);
   const WindowState changed = WindowState::of(pictures, fields, swatches, typed);
-  ASSERT_TRUE(changed.work.has_value());
+  ASSERT_FALSE(changed.work.empty());
 
   start.restore(pictures, fields, swatches, typed);
   EXPECT_EQ(pictures.picture(Slot::Image3), Picture::directColour(2, 2));

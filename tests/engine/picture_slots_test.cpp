@@ -13,7 +13,7 @@ Picture markedPicture(PackedColor mark) {
 
 TEST(PictureSlots, StartWithThreeEqualIndependentCopies) {
   PictureSlots slots(markedPicture(packColor(1, 2, 3)));
-  slots.picture(Slot::Image3).writePixel(1, 1, packColor(9, 9, 9));
+  slots.writable(Slot::Image3).writePixel(1, 1, packColor(9, 9, 9));
   EXPECT_EQ(slots.picture(Slot::Image1), markedPicture(packColor(1, 2, 3)));
   EXPECT_EQ(slots.picture(Slot::Image2), markedPicture(packColor(1, 2, 3)));
   EXPECT_EQ(slots.picture(Slot::Image3).readPixel(1, 1), packColor(9, 9, 9));
@@ -25,10 +25,28 @@ TEST(PictureSlots, CopyGivesAnEqualIndependentPicture) {
   slots.copy(Slot::Image1, Slot::Image3);
   EXPECT_EQ(slots.picture(Slot::Image1), slots.picture(Slot::Image3));
 
-  slots.picture(Slot::Image3).writePixel(2, 0, 0xFFFFFFu);
+  slots.writable(Slot::Image3).writePixel(2, 0, 0xFFFFFFu);
   EXPECT_EQ(slots.picture(Slot::Image1).readPixel(2, 0), 0u);
   EXPECT_EQ(slots.picture(Slot::Image3).readPixel(2, 0), 0x808080u);
   EXPECT_EQ(slots.picture(Slot::Image2), markedPicture(0));
+}
+
+// A copy shares the picture rather than copying its pixels; a write copies
+// it first, so that whoever else holds it (another slot, the history)
+// keeps the picture it held.
+TEST(PictureSlots, CopiesShareUntilAWriteAndHoldersKeepTheirPicture) {
+  PictureSlots slots(markedPicture(0));
+  slots.copy(Slot::Image1, Slot::Image3);
+  EXPECT_EQ(slots.shared(Slot::Image1), slots.shared(Slot::Image3));
+  const std::shared_ptr<const Picture> held = slots.shared(Slot::Image3);
+  slots.writable(Slot::Image3).writePixel(1, 0, 0x010203u);
+  EXPECT_NE(slots.shared(Slot::Image3), held);
+  EXPECT_EQ(*held, markedPicture(0));
+  EXPECT_EQ(slots.picture(Slot::Image1), markedPicture(0));
+  // Held by no one else, the slot's picture is written in place.
+  const Picture* own = &slots.picture(Slot::Image3);
+  slots.writable(Slot::Image3).writePixel(1, 1, 0x040506u);
+  EXPECT_EQ(&slots.picture(Slot::Image3), own);
 }
 
 TEST(PictureSlots, AnnounceEveryChangeOfImage1AndNothingElse) {

@@ -289,5 +289,17 @@ TEST(PictureMetadata, TheDensityComesFromTheContainerThenTheExif) {
   }
 }
 
+// A camera's EXIF says how its photo is turned; without one, or without
+// the tag, the photo is upright.
+TEST(PictureMetadata, TheOrientationIsReadFromTheExif) {
+  PictureMetadata camera;
+  camera.items = {{MetadataKind::Exif, testing::cameraExif(64, 48, false), "", {}}};
+  EXPECT_EQ(exifOrientation(camera), 6);
+  EXPECT_EQ(exifOrientation(PictureMetadata{}), 1);
+  PictureMetadata broken;
+  broken.items = {{MetadataKind::Exif, {'I', 'I', 42, 0}, "", {}}};
+  EXPECT_EQ(exifOrientation(broken), 1);
+}
+
 }  // namespace
 }  // namespace unveil
