@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <functional>
 #include <vector>
@@ -98,6 +99,17 @@ void smearedSpecks(Scene& scene) {
   scene.paint(70, 50, 3, {0, 12, 40});
 }
 
+// Three pixels wide, as a scan's or a lens's black frame.
+Scene blackBorder(Scene scene) {
+  for (std::int32_t y = 0; y < scene.height; ++y) {
+    for (std::int32_t x = 0; x < scene.width; ++x) {
+      const bool frame = std::min({x, y, scene.width - 1 - x, scene.height - 1 - y}) < 3;
+      if (frame) scene.paint(x, y, 1, kBlack);
+    }
+  }
+  return scene;
+}
+
 constexpr std::int32_t kJpeg = 8;
 constexpr std::int32_t kLossless = 1;
 
@@ -117,6 +129,8 @@ TEST(AutomaticPointRule, FindsTheScenesWhiteAndBlackPastWhatWouldFoolIt) {
          return scene;
        },
        kLight, kDark},
+      {"JPEG: a black border", kJpeg, [] { return blackBorder(squares()); }, kLight, kDark},
+      {"lossless: a black border", kLossless, [] { return blackBorder(squares()); }, kLight, kDark},
       {"JPEG: ringing beside the squares' edges", kJpeg,
        [] {
          Scene scene = squares();
