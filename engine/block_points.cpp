@@ -1,6 +1,7 @@
 #include "block_points.h"
 
 #include <algorithm>
+#include <type_traits>
 
 #include "sample_walk.h"
 
@@ -38,7 +39,8 @@ void BlockPoints::include(const BandView& rows) {
   }
   const auto whiteSide = static_cast<std::size_t>(white_.blockSide);
   const std::size_t whitePerBlack = static_cast<std::size_t>(black_.blockSide) / whiteSide;
-  walkSamples(rows, 0, width_, [&](const auto& band) {
+  const std::int32_t maximum = maximum_;
+  const auto measure = [&](const auto& band, auto clippedPixels) {
     for (const auto run : band) {
       for (std::size_t block = 0; block < white_.blocks.size(); ++block) {
         const std::size_t first = block * whiteSide;
@@ -46,19 +48,21 @@ void BlockPoints::include(const BandView& rows) {
         // A row's part of the block, gathered apart so that it stays in
         // registers.
         Block part;
-        part.low.fill(maximum_);
+        part.low.fill(maximum);
         for (std::size_t x = first; x < end; ++x) {
-          bool allLow = true;
-          bool allHigh = true;
+          int atZero = 0;
+          int atMaximum = 0;
           for (int channel = 0; channel < 3; ++channel) {
             const std::int32_t value = run.value(x, channel);
             part.sum[channel] += static_cast<std::uint64_t>(value);
             part.low[channel] = std::min(part.low[channel], value);
             part.high[channel] = std::max(part.high[channel], value);
-            allLow = allLow && value == 0;
-            allHigh = allHigh && value == maximum_;
+            if constexpr (clippedPixels) {
+              atZero += value == 0;
+              atMaximum += value == maximum;
+            }
           }
-          part.clippedPixel = part.clippedPixel || allLow || allHigh;
+          if constexpr (clippedPixels) part.clippedPixel |= (atZero == 3) | (atMaximum == 3);
         }
         for (Block* into : {&white_.blocks[block], &black_.blocks[block / whitePerBlack]}) {
           for (int channel = 0; channel < 3; ++channel) {
@@ -75,6 +79,15 @@ void BlockPoints::include(const BandView& rows) {
           clear(*side);
         }
       }
+    }
+  };
+  // Only a rule that leaves out pixels clipped in every channel looks for
+  // them.
+  walkSamples(rows, 0, width_, [&](const auto& band) {
+    if (rule_.leftOut == ClippedBlocks::EveryChannel) {
+      measure(band, std::true_type{});
+    } else {
+      measure(band, std::false_type{});
     }
   });
 }
