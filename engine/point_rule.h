@@ -51,8 +51,9 @@ struct PointRule {
 // A lossless picture's points are its pixels' extremes, exact where the
 // scene holds a white and a black, over the small blocks that hold no pixel
 // at 0 or at the maximum in every channel: a clipped light, glint or dead
-// pixel is stored as the camera clipped it, where a coloured layer's own
-// white or black reaches an end in one channel at most.
+// pixel is stored as the camera clipped it, where a coloured veil's own white
+// or black reaches an end in one channel at most (a filter's black, 0 in
+// every channel, takes no part in its inversion).
 //
 // Where every block of a side is left out, that side is measured over all of
 // them.
