@@ -16,7 +16,7 @@
 #include "area_measure.h"
 #include "band_mapping.h"
 #include "bench_pictures.h"
-#include "block_mean_extremes.h"
+#include "block_points.h"
 #include "channel_tables.h"
 #include "point_finder.h"
 
@@ -144,7 +144,7 @@ void registerLayout(const Layout& entry) {
     benchmark::DoNotOptimize(area.mean());
   });
   add("block_means", [maximum](const BandView& view) {
-    BlockMeanExtremes means(8, maximum);
+    BlockPoints means(BlockRule{8, 8}, maximum);
     means.include(view);
     benchmark::DoNotOptimize(means.points());
   });

@@ -78,7 +78,7 @@ FoundPoints measurePoints(const Picture& picture, FinderMeasure measure) {
   constexpr std::int32_t kJpegBlock = 8;
   const PointRule rule = pointRuleOf(measure, kJpegBlock);
   // Single pixels are measured on several threads.
-  if (rule.meanBlockSize == 1) return findPoints(picture, rule.clip);
+  if (!rule.blocks) return findPoints(picture, rule.clip);
   RuleMeasure means(rule, picture.layout().maximum());
   means.include(BandView{picture.layout(), picture.row(0), picture.width(), picture.height()});
   return means.points();

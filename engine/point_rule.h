@@ -7,11 +7,12 @@
 // here, so that "auto" means one thing wherever it is asked for.
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <variant>
 
 #include "band_layout.h"
-#include "block_mean_extremes.h"
+#include "block_points.h"
 #include "channel_histograms.h"
 #include "point_finder.h"
 
@@ -29,21 +30,40 @@ struct PointRule {
   // Of single pixels: the share of each channel's brightest and darkest
   // values left out.
   ClipShare clip;
-  // Above 1: the extremes of the means of blocks this many pixels square
-  // (block_mean_extremes.h) instead of single pixels, clip unused.
-  std::int32_t meanBlockSize = 1;
+  // Set: the points of the picture's blocks (block_points.h) instead of
+  // single pixels, clip unused.
+  std::optional<BlockRule> blocks;
 };
 
 // The automatic rule for a picture whose codec stores it in lossy blocks of
-// that size (1 for a lossless codec): the block means, whose extremes are
-// the scene's where single pixels overshoot it at every hard edge; else the
-// pixels' own extremes, exactly.
+// that size (1 for a lossless codec); docs/quality.md has the measurements
+// that chose it.
+//
+// A lossy picture's white is the largest mean of the blocks half the codec's
+// side, its black the smallest mean of blocks twice its side: single pixels
+// ring past the scene's white and black beside every hard edge, the block
+// means do not, and the inversion stretches the shadows most, so the black
+// is measured on the larger, steadier blocks. Blocks holding a sample at 0 or
+// at the maximum in any channel are left out: the codec spreads a clipped
+// speck's colour over its neighbours, so that it is clipped in some channels
+// only.
+//
+// A lossless picture's points are its pixels' extremes, exact where the
+// scene holds a white and a black, over the small blocks that hold no pixel
+// at 0 or at the maximum in every channel: a clipped light, glint or dead
+// pixel is stored as the camera clipped it, where a coloured veil's own white
+// or black reaches an end in one channel at most (a filter's black, 0 in
+// every channel, takes no part in its inversion).
+//
+// Where every block of a side is left out, that side is measured over all of
+// them.
 PointRule automaticPointRule(std::int32_t lossyBlockSize);
 
 // The rule a finder's measure asks for on such a picture.
 PointRule pointRuleOf(const FinderMeasure& measure, std::int32_t lossyBlockSize);
 
-// What the rule measures, for reports: "pixels" or "8x8 block means".
+// What the rule measures, for reports: "pixels", "8x8 block means" or the
+// automatic rule's blocks.
 std::string measuredFrom(const PointRule& rule);
 
 // A rule's measure, fed the picture's rows in order, a band at a time, at
@@ -56,7 +76,7 @@ class RuleMeasure {
   FoundPoints points() const;
 
  private:
-  std::variant<PointMeasure, BlockMeanExtremes> measure_;
+  std::variant<PointMeasure, BlockPoints> measure_;
 };
 
 }  // namespace unveil

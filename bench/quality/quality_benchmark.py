@@ -12,15 +12,25 @@ scikit-image) against the true scene, leaving out pixels that are clipped
 (a channel at 0 or at its maximum) in the veiled file, which no method can
 give back.
 
-    bench/quality/quality_benchmark.py UNVEIL_CLI WORK_DIR [--json FILE]
+Each veiled picture is measured as it is (the plain scene) and with a few
+clipped specks (the specks scene): 3 x 3 pixels set to 0 and to the maximum
+in every channel after the veil and before encoding, as a camera clips a
+light, a glint or a dead pixel; the specks and a margin around them are
+left out of the score.
 
 unveil-cli runs with --depth 16, which reads a JPEG at its full depth; the
 rows "JPEG read at 8 bits" run without it, and the rows "the true layer
 typed" give the layer's own white and black as whole codes of the file.
 
-Prints one table per layer kind: per method and input kind, the mean over
-the inputs of each input's mean difference, the mean of each input's 95th
-percentile, and the worst input's mean.
+    bench/quality/quality_benchmark.py UNVEIL_CLI WORK_DIR [--json FILE]
+        [--photos a,b] [--layers a,b] [--scenes plain,specks]
+        [--encodings png16,jpeg92] [--methods TEXT,TEXT] [--reuse]
+
+Prints one table per layer kind, scene and input kind: per method, the mean
+over the inputs of each input's mean difference, the mean of each input's
+95th percentile, and the worst input's mean. The options run a subset for
+quick trials (--methods keeps the methods whose name holds one of the
+texts; --reuse keeps the veiled files a run before wrote).
 """
 
 import argparse
@@ -29,6 +39,7 @@ import json
 import os
 import subprocess
 import sys
+import zlib
 
 import numpy as np
 from skimage import color, io, transform
@@ -64,7 +75,16 @@ LAYERS = [
 ]
 
 ENCODINGS = ["png16", "jpeg92"]
-CLIP_SETTINGS = ["0", "0.01", "0.1", "0.5", "1", "auto"]
+CLIP_SETTINGS = ["0", "0.1", "0.5", "auto"]
+
+# The scenes each veiled photograph is measured in: as it is, and with
+# clipped specks. Eight specks of 3 x 3 pixels, four at 0 and four at the
+# maximum, are 0.008 % to 0.05 % of the pictures' pixels; the margin around
+# each (a JPEG macroblock) is where its compression reaches.
+SCENE_KINDS = ["plain", "specks"]
+SPECKS = 8
+SPECK_SIDE = 3
+SPECK_MARGIN = 16
 
 
 def srgb_to_linear(v):
@@ -85,10 +105,8 @@ def write_ppm16(path, srgb):
 
 
 def read_picture(path):
-    """Any picture file as sRGB values 0..1 and its channel maximum, through
-    ImageMagick's 16-bit PPM (which keeps 8-bit values exact: v * 257)."""
-    depth = subprocess.run(["identify", "-format", "%z", path], check=True,
-                           capture_output=True, text=True).stdout.strip()
+    """Any picture file as sRGB values 0..1, through ImageMagick's 16-bit PPM
+    (which keeps 8-bit values exact: v * 257)."""
     ppm = subprocess.run(["convert", path, "-depth", "16", "ppm:-"], check=True,
                          capture_output=True).stdout
     header, offset = [], 0
@@ -103,7 +121,7 @@ def read_picture(path):
     offset += 1
     width, height = int(header[1]), int(header[2])
     samples = np.frombuffer(ppm, dtype=">u2", count=width * height * 3, offset=offset)
-    return samples.reshape(height, width, 3).astype(np.float64) / 65535, int(depth)
+    return samples.reshape(height, width, 3).astype(np.float64) / 65535
 
 
 def load_scene(path):
@@ -123,6 +141,32 @@ def veil(scene_srgb, kind, parameters):
     else:
         veiled = linear * np.array(parameters)
     return linear_to_srgb(veiled)
+
+
+def speck_places(photo, shape):
+    """The top-left corners of the photo's specks and whether each is dark,
+    the same in every layer and on every run."""
+    generator = np.random.default_rng(zlib.crc32(photo.encode()))
+    height, width = shape[:2]
+    ys = generator.integers(SPECK_MARGIN, height - SPECK_MARGIN - SPECK_SIDE, SPECKS)
+    xs = generator.integers(SPECK_MARGIN, width - SPECK_MARGIN - SPECK_SIDE, SPECKS)
+    return [(int(y), int(x), index % 2 == 0) for index, (y, x) in enumerate(zip(ys, xs))]
+
+
+def add_specks(photo, veiled):
+    specked = veiled.copy()
+    for y, x, dark in speck_places(photo, veiled.shape):
+        specked[y:y + SPECK_SIDE, x:x + SPECK_SIDE] = 0.0 if dark else 1.0
+    return specked
+
+
+def speck_margins(photo, shape):
+    """Where the specks and their margins lie."""
+    covered = np.zeros(shape[:2], dtype=bool)
+    for y, x, _ in speck_places(photo, shape):
+        covered[max(y - SPECK_MARGIN, 0):y + SPECK_SIDE + SPECK_MARGIN,
+                max(x - SPECK_MARGIN, 0):x + SPECK_SIDE + SPECK_MARGIN] = True
+    return covered
 
 
 # --- the methods: each writes a result file from the veiled file ----------
@@ -187,7 +231,7 @@ def imagemagick_method(arguments, linear):
 def balance_method(gains_of):
     """Per-channel gains in linear light from the veiled picture itself."""
     def run(layer_kind, veiled_path, out_path):
-        veiled, _ = read_picture(veiled_path)
+        veiled = read_picture(veiled_path)
         linear = srgb_to_linear(veiled)
         write_ppm16(out_path + ".ppm", linear_to_srgb(linear * gains_of(linear)))
         subprocess.run(["convert", out_path + ".ppm", out_path], check=True)
@@ -225,50 +269,92 @@ def methods(cli):
 # --- scoring ----------------------------------------------------------------
 
 
-def score(truth_srgb, result_srgb, veiled, maximum):
-    clipped = ((veiled <= 0) | (veiled >= 1)).any(axis=2)
-    differences = color.deltaE_ciede2000(color.rgb2lab(truth_srgb), color.rgb2lab(result_srgb))
-    kept = differences[~clipped]
-    return float(kept.mean()), float(np.percentile(kept, 95))
+def scored_pixels(photo, scene_kind, veiled):
+    """The pixels a method can give back: none clipped in the veiled file,
+    none under a speck or its margin."""
+    kept = ~((veiled <= 0) | (veiled >= 1)).any(axis=2)
+    if scene_kind == "specks":
+        kept &= ~speck_margins(photo, veiled.shape)
+    return kept
 
 
-def prepare(work):
-    """Writes the veiled inputs; returns (scene, layer, kind, encoding, path)."""
+def score(truth_lab, result_srgb, kept):
+    differences = color.deltaE_ciede2000(truth_lab, color.rgb2lab(result_srgb))
+    kept_differences = differences[kept]
+    return float(kept_differences.mean()), float(np.percentile(kept_differences, 95))
+
+
+def prepare(work, selection, reuse):
+    """Writes the selected veiled inputs; returns (photo, layer, kind, scene
+    kind, encoding, path) for each."""
     inputs = []
     os.makedirs(work, exist_ok=True)
-    for scene_name, _, path, _ in SCENES:
-        scene = load_scene(path)
-        write_ppm16(f"{work}/{scene_name}.truth.ppm", scene)
+    for photo, _, path, _ in SCENES:
+        if photo not in selection["photos"]:
+            continue
+        truth_path = f"{work}/{photo}.truth.ppm"
+        scene = None
+        if not (reuse and os.path.exists(truth_path)):
+            scene = load_scene(path)
+            write_ppm16(truth_path, scene)
         for layer_name, kind, parameters in LAYERS:
-            base = f"{work}/{scene_name}.{layer_name}"
-            write_ppm16(base + ".ppm", veil(scene, kind, parameters))
-            subprocess.run(["convert", base + ".ppm", base + ".png16.png"], check=True)
-            subprocess.run(["convert", base + ".ppm", "-depth", "8", "-quality", "92",
-                            "-sampling-factor", "2x2", base + ".jpeg92.jpg"], check=True)
-            os.remove(base + ".ppm")
-            for encoding, suffix in (("png16", ".png16.png"), ("jpeg92", ".jpeg92.jpg")):
-                inputs.append((scene_name, layer_name, kind, encoding, base + suffix))
+            if layer_name not in selection["layers"]:
+                continue
+            for scene_kind in selection["scenes"]:
+                base = f"{work}/{photo}.{layer_name}.{scene_kind}"
+                written = {"png16": base + ".png16.png", "jpeg92": base + ".jpeg92.jpg"}
+                wanted = [e for e in ENCODINGS if e in selection["encodings"]]
+                if not (reuse and all(os.path.exists(written[e]) for e in wanted)):
+                    if scene is None:
+                        scene = load_scene(path)
+                    veiled = veil(scene, kind, parameters)
+                    if scene_kind == "specks":
+                        veiled = add_specks(photo, veiled)
+                    write_ppm16(base + ".ppm", veiled)
+                    subprocess.run(["convert", base + ".ppm", written["png16"]], check=True)
+                    subprocess.run(["convert", base + ".ppm", "-depth", "8", "-quality", "92",
+                                    "-sampling-factor", "2x2", written["jpeg92"]], check=True)
+                    os.remove(base + ".ppm")
+                for encoding in wanted:
+                    inputs.append((photo, layer_name, kind, scene_kind, encoding, written[encoding]))
     return inputs
 
 
-def run_input(cli, work, item):
-    scene_name, layer_name, kind, encoding, path = item
-    truth, _ = read_picture(f"{work}/{scene_name}.truth.ppm")
-    veiled, depth = read_picture(path)
+def run_input(cli, work, item, method_texts):
+    photo, layer_name, kind, scene_kind, encoding, path = item
+    truth = read_picture(f"{work}/{photo}.truth.ppm")
+    truth_lab = color.rgb2lab(truth)
+    veiled = read_picture(path)
+    kept = scored_pixels(photo, scene_kind, veiled)
     rows = []
     for index, (method_name, applies_to, method) in enumerate(methods(cli)):
-        if applies_to not in ("all", kind):
+        if applies_to not in ("all", kind) or not chosen(method_name, method_texts):
             continue
         out_path = f"{path}.method{index}.png"
         report = method(kind, path, out_path)
         if report is None:
             rows.append((method_name, float("nan"), float("nan"), None))
             continue
-        result, _ = read_picture(out_path)
+        result = read_picture(out_path)
         os.remove(out_path)
-        mean, p95 = score(truth, result, veiled, depth)
+        mean, p95 = score(truth_lab, result, kept)
         rows.append((method_name, mean, p95, report.get("found_on") if report else None))
     return item, rows
+
+
+def chosen(method_name, method_texts):
+    return method_texts is None or any(text in method_name for text in method_texts)
+
+
+def listed(text, every):
+    """A comma-separated option's names, each one of `every`."""
+    if text is None:
+        return list(every)
+    names = text.split(",")
+    unknown = [name for name in names if name not in every]
+    if unknown:
+        sys.exit(f"unknown: {', '.join(unknown)}; known: {', '.join(every)}")
+    return names
 
 
 def main():
@@ -277,39 +363,59 @@ def main():
     parser.add_argument("work")
     parser.add_argument("--json", help="every input's scores, as one JSON document")
     parser.add_argument("--jobs", type=int, default=os.cpu_count())
+    parser.add_argument("--photos", help="the photographs to veil (default: all)")
+    parser.add_argument("--layers", help="the layers to lay (default: all)")
+    parser.add_argument("--scenes", help="plain, specks or both (default: both)")
+    parser.add_argument("--encodings", help="png16, jpeg92 or both (default: both)")
+    parser.add_argument("--methods", help="the methods whose name holds one of these texts")
+    parser.add_argument("--reuse", action="store_true",
+                        help="keep the veiled files a run before wrote in WORK_DIR")
     arguments = parser.parse_args()
 
-    inputs = prepare(arguments.work)
+    selection = {
+        "photos": listed(arguments.photos, [scene[0] for scene in SCENES]),
+        "layers": listed(arguments.layers, [layer[0] for layer in LAYERS]),
+        "scenes": listed(arguments.scenes, SCENE_KINDS),
+        "encodings": listed(arguments.encodings, ENCODINGS),
+    }
+    method_texts = arguments.methods.split(",") if arguments.methods else None
+    inputs = prepare(arguments.work, selection, arguments.reuse)
     results = []
     with concurrent.futures.ProcessPoolExecutor(arguments.jobs) as pool:
-        futures = [pool.submit(run_input, arguments.cli, arguments.work, item) for item in inputs]
+        futures = [pool.submit(run_input, arguments.cli, arguments.work, item, method_texts)
+                   for item in inputs]
         for future in concurrent.futures.as_completed(futures):
             results.append(future.result())
             print(f"\r{len(results)}/{len(inputs)} inputs", end="", file=sys.stderr)
     print(file=sys.stderr)
 
     table = {}
-    for (scene, layer, kind, encoding, _), rows in results:
+    for (photo, layer, kind, scene_kind, encoding, _), rows in results:
         for method_name, mean, p95, _ in rows:
-            table.setdefault((kind, encoding, method_name), []).append((mean, p95, scene, layer))
+            table.setdefault((kind, scene_kind, encoding, method_name), []).append((mean, p95))
     for kind in ("additive", "multiplicative"):
-        for encoding in ENCODINGS:
-            print(f"\n{kind} layers, {encoding} inputs ({len(SCENES)} scenes x "
-                  f"{sum(1 for layer in LAYERS if layer[1] == kind)} layers): mean CIEDE2000")
-            print(f"  {'method':58} {'mean':>6} {'p95':>6} {'worst':>6}")
-            for method_name, applies_to, _ in methods(arguments.cli):
-                entries = table.get((kind, encoding, method_name))
-                if not entries:
+        layers = sum(1 for layer in LAYERS if layer[1] == kind and layer[0] in selection["layers"])
+        for scene_kind in selection["scenes"]:
+            for encoding in selection["encodings"]:
+                if not layers:
                     continue
-                means = np.array([e[0] for e in entries])
-                p95s = np.array([e[1] for e in entries])
-                print(f"  {method_name:58} {np.nanmean(means):6.2f} {np.nanmean(p95s):6.2f} "
-                      f"{np.nanmax(means):6.2f}")
+                print(f"\n{kind} layers, {scene_kind} scene, {encoding} inputs "
+                      f"({len(selection['photos'])} photos x {layers} layers): mean CIEDE2000")
+                print(f"  {'method':58} {'mean':>6} {'p95':>6} {'worst':>6}")
+                for method_name, _, _ in methods(arguments.cli):
+                    entries = table.get((kind, scene_kind, encoding, method_name))
+                    if not entries:
+                        continue
+                    means = np.array([e[0] for e in entries])
+                    p95s = np.array([e[1] for e in entries])
+                    print(f"  {method_name:58} {np.nanmean(means):6.2f} {np.nanmean(p95s):6.2f} "
+                          f"{np.nanmax(means):6.2f}")
     if arguments.json:
         with open(arguments.json, "w") as f:
-            json.dump([{"scene": s, "layer": l, "kind": k, "encoding": e,
-                        "scores": [{"method": m, "mean": a, "p95": b, "found_on": c} for m, a, b, c in rows]}
-                       for (s, l, k, e, _), rows in results], f, indent=1)
+            json.dump([{"photo": p, "layer": l, "kind": k, "scene": s, "encoding": e,
+                        "scores": [{"method": m, "mean": a, "p95": b, "found_on": c}
+                                   for m, a, b, c in rows]}
+                       for (p, l, k, s, e, _), rows in results], f, indent=1)
 
 
 if __name__ == "__main__":

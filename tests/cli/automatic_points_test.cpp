@@ -1,7 +1,8 @@
 // --clip auto: a lossless file's points are its pixels' extremes, exactly as
-// --clip 0; a JPEG's are the extremes of its 8 × 8 block means, which the
-// compression's ringing beside hard edges does not reach; the reports say
-// which.
+// --clip 0 where no pixel is clipped in every channel; a JPEG's are the
+// extremes of its block means, which the compression's ringing beside hard
+// edges does not reach; the reports say which. (engine/point_rule_test.cpp
+// has the rule's cases.)
 
 #include <gtest/gtest.h>
 
@@ -28,6 +29,7 @@ Picture hardEdges() {
 }
 
 TEST(AutomaticPoints, OnALosslessFileAreThePixelsExtremesAsWithClipZero) {
+  // Clipped in two channels, not in every one: the pixel counts.
   TemporaryFolder folder;
   Picture picture = hardEdges();
   picture.writePixel(3, 60, packColor(255, 0, 7));
@@ -41,7 +43,8 @@ TEST(AutomaticPoints, OnALosslessFileAreThePixelsExtremesAsWithClipZero) {
     EXPECT_EQ(automatic.outcome.reading.white, exact.outcome.reading.white) << name;
     EXPECT_EQ(automatic.outcome.reading.black, exact.outcome.reading.black) << name;
     EXPECT_EQ(contentsOf(folder / "auto.png"), contentsOf(folder / "exact.png")) << name;
-    EXPECT_EQ(nlohmann::json::parse(automatic.json())["found_on"], "pixels") << name;
+    EXPECT_EQ(nlohmann::json::parse(automatic.json())["found_on"], "pixels of unclipped 4x4 blocks")
+        << name;
   }
 }
 
@@ -60,15 +63,18 @@ TEST(AutomaticPoints, OnAJpegLeaveOutTheRingingBesideHardEdges) {
   }
   ASSERT_GE(overshoot, 4);
 
+  // The white's 4 × 4 blocks keep a little of the ringing beside the edge;
+  // the black's 16 × 16 blocks next to none.
   const CliRun automatic = succeedingRun({"find", "--clip", "auto", folder / "edges.jpg"});
   for (int channel = 0; channel < 3; ++channel) {
-    EXPECT_NEAR(automatic.outcome.reading.white[channel], channels(kLightSquare)[channel], 1)
+    EXPECT_NEAR(automatic.outcome.reading.white[channel], channels(kLightSquare)[channel], 2)
         << channel;
     EXPECT_NEAR(automatic.outcome.reading.black[channel], channels(kDarkSquare)[channel], 1)
         << channel;
   }
-  EXPECT_EQ(nlohmann::json::parse(automatic.json())["found_on"], "8x8 block means");
-  EXPECT_NE(automatic.readable().find(" found on 8x8 block means"), std::string::npos)
+  const std::string means = "unclipped 4x4 (white) and 16x16 (black) block means";
+  EXPECT_EQ(nlohmann::json::parse(automatic.json())["found_on"], means);
+  EXPECT_NE(automatic.readable().find(" found on " + means), std::string::npos)
       << automatic.readable();
 }
 

@@ -19,7 +19,7 @@
 #include "area_measure.h"
 #include "band_mapping.h"
 #include "band_rows.h"
-#include "block_mean_extremes.h"
+#include "block_points.h"
 #include "channel_histograms.h"
 #include "channel_tables.h"
 #include "point_finder.h"
@@ -188,7 +188,7 @@ TEST(SampleWalk, TheAreaMeasureAndTheBlockMeansSumEveryColourSample) {
     }
 
     AreaMeasure areaMeasure(area, band.maximum());
-    BlockMeanExtremes blockMeasure(kBlock, band.maximum());
+    BlockPoints blockMeasure(BlockRule{kBlock, kBlock}, band.maximum());
     for (std::int32_t y = 0; y < kHeight; y += kBandRows) {
       const BandView rows = band.rowsFrom(y, std::min(kBandRows, kHeight - y));
       areaMeasure.include(rows, y);

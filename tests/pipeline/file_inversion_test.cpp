@@ -161,7 +161,7 @@ TEST(FileInversion, PointsMeasuredByBandsAreTheWholePicturesPoints) {
   for (const std::int64_t perMillion : {0, 10, 20'000}) {
     const PictureInput input(folder / "large.jpg");
     FilePicture file(input);
-    const FoundPoints measured = measurePoints(file, PointRule{{perMillion}});
+    const FoundPoints measured = measurePoints(file, PointRule{{perMillion}, std::nullopt});
     const FoundPoints whole = findPoints(decoded, {perMillion});
     EXPECT_EQ(measured.white, whole.white) << perMillion;
     EXPECT_EQ(measured.black, whole.black) << perMillion;

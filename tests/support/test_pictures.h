@@ -28,9 +28,9 @@ inline Picture gradient(std::int32_t width, std::int32_t height, std::int32_t se
 }
 
 // A 64 × 64 ground with a light and a dark square, 16 pixels a side on the
-// 8 × 8 grid of a JPEG's blocks, so that the blocks inside them are the
-// squares' colours while single pixels beside their hard edges ring past
-// them.
+// 8 × 8 grid of a JPEG's blocks, the dark one on the 16 × 16 grid its black
+// is measured on, so that the blocks inside them are the squares' colours
+// while single pixels beside their hard edges ring past them.
 inline constexpr Channels kLightSquare{230, 220, 210};
 inline constexpr Channels kDarkSquare{25, 30, 35};
 
@@ -39,7 +39,7 @@ inline Picture squaresOnGround(Channels ground) {
   for (std::int32_t y = 0; y < 64; ++y) {
     for (std::int32_t x = 0; x < 64; ++x) {
       const bool light = x >= 8 && x < 24 && y >= 8 && y < 24;
-      const bool dark = x >= 40 && x < 56 && y >= 32 && y < 48;
+      const bool dark = x >= 32 && x < 48 && y >= 32 && y < 48;
       const Channels c = light ? kLightSquare : dark ? kDarkSquare : ground;
       picture.writePixel(x, y, packColor(c.R, c.G, c.B));
     }
