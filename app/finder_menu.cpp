@@ -19,7 +19,7 @@ void installFinderMenu(QPushButton* button, std::function<void(FinderMeasure)> f
         {"明るい側と暗い側の 0.1 % を除いて求める", {ClipShare{1'000}, false}},
         {"明るい側と暗い側の 0.5 % を除いて求める", {ClipShare{5'000}, false}},
         {"明るい側と暗い側の 2 % を除いて求める", {ClipShare{20'000}, false}},
-        {"自動（JPEG の 8×8 ブロックの平均から）で求める", {ClipShare{}, true}},
+        {"自動（白飛び・黒つぶれのないブロックの平均から）で求める", {ClipShare{}, true}},
     };
     for (const auto& [text, measure] : items) {
       QObject::connect(menu->addAction(QString::fromUtf8(text)), &QAction::triggered, menu,
