@@ -108,7 +108,9 @@ const char* const kDescriptionAfterFormatLabel =
     "                         for another format is refused\n"
     "  --strip-metadata       write none of the input's metadata (EXIF, XMP,\n"
     "                         IPTC, colour profile, comments, density)\n"
-    "Options of every command:\n"
+    "Options of every command:\n";
+
+const char* const kDescriptionAfterEveryCommandDepth =
     "  --json                 one JSON object per file on standard output\n"
     "  --jobs N               files processed in parallel (default: the number\n"
     "                         of cores)\n"
@@ -182,6 +184,7 @@ void addCommonOptions(CLI::App& command, TypedOptions& typed) {
   command.add_flag("--json", typed.json);
   typed.jobsOption = command.add_option("--jobs", typed.jobs);
   typed.memoryOption = command.add_option("--memory", typed.memory);
+  typed.depthOption = command.add_option("--depth", typed.depth)->check(CLI::IsMember({"8", "16"}));
   // Required, but checked once the names after "--" have joined them.
   command.add_option("INPUT", typed.names);
 }
@@ -218,7 +221,6 @@ void addInversionOptions(CLI::App& command, TypedOptions& typed) {
   typed.gammaOption = command.add_option("--gamma", typed.gamma);
   typed.maxLuminanceOption = command.add_option("--max-luminance", typed.maxLuminance);
   command.add_option("--passes", typed.passes);
-  typed.depthOption = command.add_option("--depth", typed.depth)->check(CLI::IsMember({"8", "16"}));
   addOutputOptions(command, typed);
   addPointOptions(command, typed);
   addCommonOptions(command, typed);
@@ -524,6 +526,13 @@ Recipe recipeFile(const std::string& path) {
 }
 
 // inversion is null for find.
+// The outputs' depth; 16 also reads a JPEG at its full depth, for every
+// command (find's points are then found at 16 bits).
+void setDepth(Plan& plan, const TypedOptions& typed) {
+  if (typed.depthOption->count() != 0) plan.settings.depth = std::stoi(typed.depth);
+  if (plan.settings.depth == 16) plan.settings.readDepth = ReadDepth::Full;
+}
+
 Plan planOf(const Inversion* inversion, const TypedOptions& typed, unsigned defaultJobs) {
   Plan plan;
   plan.settings.inversion = inversion;
@@ -538,6 +547,7 @@ Plan planOf(const Inversion* inversion, const TypedOptions& typed, unsigned defa
   if (typed.memoryOption->count() != 0) plan.memoryLimit = memorySize(typed.memory);
   plan.settings.whiteArea = areaOption(typed.whiteAreaOption, typed.whiteArea);
   plan.settings.blackArea = areaOption(typed.blackAreaOption, typed.blackArea);
+  setDepth(plan, typed);
   if (inversion == nullptr) {
     for (const std::string& input : typed.names) plan.files.push_back({input, ""});
     requireStandardStreamsUsable(plan.files, false, nullptr);
@@ -555,8 +565,6 @@ Plan planOf(const Inversion* inversion, const TypedOptions& typed, unsigned defa
   plan.settings.gamma = rowTexts(typed.gammaOption, typed.gamma);
   plan.settings.maxLuminance = rowTexts(typed.maxLuminanceOption, typed.maxLuminance);
   plan.settings.passes = countOption("--passes", typed.passes, kMaximumPasses);
-  if (typed.depthOption->count() != 0) plan.settings.depth = std::stoi(typed.depth);
-  if (plan.settings.depth == 16) plan.settings.readDepth = ReadDepth::Full;
   setOutputs(plan, typed);
   return plan;
 }
@@ -568,6 +576,7 @@ Plan applyPlanOf(const TypedOptions& typed, unsigned defaultJobs) {
   if (typed.recipeOption->count() == 0) throw UsageError("apply needs --recipe FILE");
   if (typed.names.empty()) throw UsageError("INPUT is required");
   if (typed.memoryOption->count() != 0) plan.memoryLimit = memorySize(typed.memory);
+  setDepth(plan, typed);
   // A recipe on standard input is read once the inputs are known not to
   // need it.
   const bool recipeFromInput = namesStandardStream(typed.recipe);
@@ -680,10 +689,10 @@ CommandLine parseCommandLine(const std::vector<std::string>& allArguments, unsig
 std::string helpText() {
   return std::string(kSynopsis) + kDescriptionHead + listed(kInitialGamma) +
          kDescriptionAfterGamma + listed(kInitialMaxLuminance) + kDescriptionAfterMaxLuminance +
-         std::to_string(kMaximumPasses) + kDescriptionAfterPasses + depthOptionHelp() +
-         kDescriptionAfterDepth + qualityOptionHelp() + kDescriptionAfterQuality +
-         formatOptionLabel() + kDescriptionAfterFormatLabel + standardStreamsHelp() + "\n" +
-         inputsAndOutputsHelp() + kDescriptionAfterInputs;
+         std::to_string(kMaximumPasses) + kDescriptionAfterPasses + kDescriptionAfterDepth +
+         qualityOptionHelp() + kDescriptionAfterQuality + formatOptionLabel() +
+         kDescriptionAfterFormatLabel + depthOptionHelp() + kDescriptionAfterEveryCommandDepth +
+         standardStreamsHelp() + "\n" + inputsAndOutputsHelp() + kDescriptionAfterInputs;
 }
 
 std::string usageReminder() {

@@ -157,8 +157,9 @@ std::string depthOptionHelp() {
   const std::string holds = shallow.empty() ? ""
                                             : "; " + listedInWords(shallow, "and") +
                                                   (shallow.size() == 1 ? " holds 8" : " hold 8");
-  return optionHelp("--depth 8|16",
-                    "bits per channel of the output (default: the input's" + holds + ")");
+  return optionHelp("--depth 8|16", "bits per channel of the output (default: the input's" + holds +
+                                        "); 16 reads a " + lossyFormatNames() +
+                                        " at its full depth, also for find");
 }
 
 std::string qualityOptionHelp() {

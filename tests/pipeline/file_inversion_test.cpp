@@ -246,6 +246,22 @@ TEST(FileInversion, AJpegAtDepth16IsInvertedFromItsFullDepth) {
     EXPECT_EQ(found.outcome.reading.black[channel], darkest) << channel;
   }
 
+  // find and apply read it as deep: the same points, a 16-bit result.
+  const CliRun findRun = succeedingRun({"find", "--depth", "16", in});
+  EXPECT_EQ(findRun.outcome.reading.white, found.outcome.reading.white);
+  EXPECT_EQ(findRun.outcome.reading.black, found.outcome.reading.black);
+  writeText(
+      folder / "find-press.json",
+      R"({"unveil_recipe": 1, "steps": [{"action": "find", "panel": "additive", "clip": "0"},)"
+      R"({"action": "press", "inversion": "additive", "curve": "srgb",)"
+      R"( "decimal_separator": ".", "typed": {}}]})");
+  const std::string applied = folder / "applied.png";
+  const CliRun applyRun = succeedingRun(
+      {"apply", "--depth", "16", "--recipe", folder / "find-press.json", in, applied});
+  ASSERT_EQ(applyRun.outcome.presses.size(), 1u);
+  EXPECT_EQ(applyRun.outcome.presses[0].white, found.outcome.reading.white);
+  EXPECT_EQ(contentsOf(applied), contentsOf(out));
+
   const CliRun shallow = succeedingRun(
       {"additive", "--white", "200,190,180", "--black", "10,20,30", in, folder / "shallow.png"});
   EXPECT_EQ(shallow.outcome.reading.bits, 8);
