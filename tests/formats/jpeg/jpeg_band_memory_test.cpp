@@ -13,6 +13,7 @@
 
 #include "file_io.h"
 #include "jpeg_writer.h"
+#include "peak_memory.h"
 #include "picture_codecs.h"
 #include "test_files.h"
 
@@ -99,7 +100,10 @@ TEST(JpegBandMemory, ABaseline24MegapixelPictureNeverLiesWholeInMemory) {
   }
   const long estimateKiB =
       static_cast<long>((header->readerBytes + header->layout.rowBytes(kWidth) * kBand) >> 10);
-  EXPECT_LT(statusKiB("VmHWM:") - before, estimateKiB) << "decoding at full depth";
+  // AddressSanitizer's quarantine keeps every freed buffer resident, so the
+  // estimate bounds the peak only without it.
+  if (!testing::kUnderAddressSanitizer)
+    EXPECT_LT(statusKiB("VmHWM:") - before, estimateKiB) << "decoding at full depth";
 }
 
 }  // namespace
