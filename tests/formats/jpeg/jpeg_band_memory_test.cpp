@@ -102,8 +102,9 @@ TEST(JpegBandMemory, ABaseline24MegapixelPictureNeverLiesWholeInMemory) {
       static_cast<long>((header->readerBytes + header->layout.rowBytes(kWidth) * kBand) >> 10);
   // AddressSanitizer's quarantine keeps every freed buffer resident, so the
   // estimate bounds the peak only without it.
-  if (!testing::kUnderAddressSanitizer)
+  if (!testing::kUnderAddressSanitizer) {
     EXPECT_LT(statusKiB("VmHWM:") - before, estimateKiB) << "decoding at full depth";
+  }
 }
 
 }  // namespace
