@@ -157,10 +157,10 @@ int readCoefficients(Decompression* decompression, std::vector<CoefficientPlane>
     plane.width = static_cast<std::int32_t>(component.downsampled_width);
     plane.height = static_cast<std::int32_t>(component.downsampled_height);
     plane.widthInBlocks = static_cast<std::int32_t>(component.width_in_blocks);
-    // A component no scan reached has no table latched, and only zeros.
-    const JQUANT_TBL* table = component.quant_table != nullptr
-                                  ? component.quant_table
-                                  : info->quant_tbl_ptrs[component.quant_tbl_no];
+    // A component no scan reached has no table latched, and only zeros,
+    // which any quantiser leaves zero; its table number was never checked,
+    // so it is not looked up.
+    const JQUANT_TBL* table = component.quant_table;
     for (std::size_t k = 0; k < 64; ++k) plane.quantisers[k] = table ? table->quantval[k] : 0;
     for (JDIMENSION row = 0; row < component.height_in_blocks; ++row) {
       JBLOCKARRAY blocks = (*info->mem->access_virt_barray)(reinterpret_cast<j_common_ptr>(info),
