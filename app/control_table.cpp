@@ -11,7 +11,7 @@ using enum ControlKind;
 constexpr int noFocus = -1;
 
 // Text fields start with the engine's initial texts.
-constexpr ControlSpec controls[] = {
+constexpr ControlRow controls[] = {
     // Additive panel.
     {"Label8", Label, 37, 14, 118, 19, "推定された加法色", 16, noFocus},
     {"Shape1", Swatch, 50, 39, 90, 31, "", 0, noFocus},
@@ -101,7 +101,7 @@ constexpr ControlSpec controls[] = {
 
 }  // namespace
 
-std::span<const ControlSpec> controlTable() {
+std::span<const ControlRow> controlTable() {
   return controls;
 }
 

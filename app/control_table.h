@@ -12,7 +12,7 @@ namespace unveil {
 
 enum class ControlKind { Label, TextField, Button, Swatch, RadioGroup, Picture };
 
-struct ControlSpec {
+struct ControlRow {
   const char* name;
   ControlKind kind;
   int left;
@@ -28,7 +28,7 @@ struct ControlSpec {
   bool visible = true;
 };
 
-std::span<const ControlSpec> controlTable();
+std::span<const ControlRow> controlTable();
 
 // The window's own properties.
 inline constexpr const char* windowCaption =

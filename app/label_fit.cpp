@@ -6,9 +6,9 @@
 
 namespace unveil {
 
-int labelRoom(const ControlSpec& label, std::span<const ControlSpec> controls) {
+int labelRoom(const ControlRow& label, std::span<const ControlRow> controls) {
   int room = 0;
-  for (const ControlSpec& other : controls) {
+  for (const ControlRow& other : controls) {
     if (std::string_view(other.name) == label.name || !other.visible) continue;
     const bool sharesARow =
         other.top < label.top + label.height && label.top < other.top + other.height;

@@ -16,7 +16,7 @@ namespace unveil {
 // The width a label's text may take: from its left edge to the nearest
 // visible control that starts right of that edge and shares one of its rows;
 // 0 when nothing lies there.
-int labelRoom(const ControlSpec& label, std::span<const ControlSpec> controls);
+int labelRoom(const ControlRow& label, std::span<const ControlRow> controls);
 
 // `font` condensed (to 75 % at most) until `text` fits `room`; unchanged when
 // it fits already or when `room` is 0.

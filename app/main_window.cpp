@@ -74,7 +74,7 @@ std::string currentDecimalSeparator() {
   return QString::fromUcs4(&first, 1).toStdString();
 }
 
-QWidget* createControl(const ControlSpec& entry, QWidget* canvas) {
+QWidget* createControl(const ControlRow& entry, QWidget* canvas) {
   switch (entry.kind) {
     case ControlKind::Label: {
       auto* label = new QLabel(fromUtf8(entry.text), canvas);
@@ -154,7 +154,7 @@ TForm1::~TForm1() = default;
 void TForm1::buildControls() {
   std::array<QLineEdit*, kFieldCount> edits{};
   std::vector<std::pair<int, QWidget*>> tabStops;
-  for (const ControlSpec& entry : controlTable()) {
+  for (const ControlRow& entry : controlTable()) {
     QWidget* widget = createControl(entry, canvas_);
     widget->setObjectName(fromUtf8(entry.name));
     if (entry.fontPixelHeight != 0) widget->setFont(windowFont(entry.fontPixelHeight));

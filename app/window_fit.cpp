@@ -6,9 +6,9 @@
 
 namespace unveil {
 
-QSize openingOuterSize(QSize specified, const QScreen* screen) {
-  if (screen == nullptr) return specified;
-  return specified.boundedTo(screen->availableGeometry().size());
+QSize openingOuterSize(QSize fullSize, const QScreen* screen) {
+  if (screen == nullptr) return fullSize;
+  return fullSize.boundedTo(screen->availableGeometry().size());
 }
 
 PictureAreaPin::PictureAreaPin(QScrollArea* window, QWidget* pictureArea, int top)

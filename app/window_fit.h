@@ -18,9 +18,9 @@ class QWidget;
 
 namespace unveil {
 
-// The window's outer size on `screen`: `specified`, cut to the screen's
+// The window's outer size on `screen`: `fullSize`, cut to the screen's
 // available area (in the screen's logical pixels, after its scaling).
-QSize openingOuterSize(QSize specified, const QScreen* screen);
+QSize openingOuterSize(QSize fullSize, const QScreen* screen);
 
 class PictureAreaPin : public QObject {
   Q_OBJECT

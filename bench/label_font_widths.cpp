@@ -24,7 +24,7 @@ void measure(const QString& family) {
   double worst = 0;
   QStringList condensed;
   QString shown;
-  for (const unveil::ControlSpec& control : unveil::controlTable()) {
+  for (const unveil::ControlRow& control : unveil::controlTable()) {
     if (control.kind != unveil::ControlKind::Label) continue;
     // As the window asks for it: Tahoma first, which Debian lacks.
     QFont font;

@@ -16,8 +16,8 @@
 
 namespace {
 
-const unveil::ControlSpec& entry(const char* name) {
-  for (const unveil::ControlSpec& control : unveil::controlTable()) {
+const unveil::ControlRow& entry(const char* name) {
+  for (const unveil::ControlRow& control : unveil::controlTable()) {
     if (std::string_view(control.name) == name) return control;
   }
   qFatal("no control %s", name);
@@ -46,7 +46,7 @@ class LabelFitTest : public QObject {
   void roomReachesTheNextControlOnTheLabelsRows() {
     QFETCH(QString, label);
     QFETCH(int, room);
-    const unveil::ControlSpec& control = entry(label.toUtf8().constData());
+    const unveil::ControlRow& control = entry(label.toUtf8().constData());
     QCOMPARE(unveil::labelRoom(control, unveil::controlTable()), room);
     // Alone, nothing bounds it.
     QCOMPARE(unveil::labelRoom(control, std::span(&control, 1)), 0);
@@ -79,7 +79,7 @@ class LabelFitTest : public QObject {
              "the window's Japanese font is missing: install fonts-horai-umefont "
              "(scripts/install-deps.sh)");
     unveil::testing::WindowUnderTest window;
-    for (const unveil::ControlSpec& control : unveil::controlTable()) {
+    for (const unveil::ControlRow& control : unveil::controlTable()) {
       if (control.kind != unveil::ControlKind::Label) continue;
       auto* label = window.find<QLabel>(QString::fromUtf8(control.name));
       QVERIFY2(stretchOf(label->font()) == 100, control.name);

@@ -1,7 +1,7 @@
 // The window on the screen it starts on, run on three (see CMakeLists.txt):
 // 1920 × 1080 at 96 dpi, which holds the window, and 1366 × 768 and
 // 1920 × 1080 scaled by 1.25, which do not. Where the screen holds it the
-// window is as specified and nothing scrolls; elsewhere it opens on the
+// window keeps its full size and nothing scrolls; elsewhere it opens on the
 // screen's available area, every control can be scrolled into view and
 // pressed, Ctrl+0 fits the picture to the part of the window that shows it,
 // and the fitted picture stays in view while the controls scroll.
@@ -30,8 +30,8 @@ class WindowFitTest : public QObject {
 
   void theWindowOpensOnTheScreen() {
     const QRect available = window->form->screen()->availableGeometry();
-    const QSize specified(unveil::windowOuterWidth, unveil::windowOuterHeight);
-    QTRY_COMPARE(window->form->frameGeometry().size(), specified.boundedTo(available.size()));
+    const QSize fullSize(unveil::windowOuterWidth, unveil::windowOuterHeight);
+    QTRY_COMPARE(window->form->frameGeometry().size(), fullSize.boundedTo(available.size()));
     QVERIFY(!holdsTheWindow() || !area()->verticalScrollBar()->isVisible());
     QVERIFY(available.contains(window->form->frameGeometry()) || holdsTheWindow());
   }
@@ -43,12 +43,12 @@ class WindowFitTest : public QObject {
     for (const bool fitted : {false, true}) {
       if (fitted) QTest::keyClick(window->form.get(), Qt::Key_0, Qt::ControlModifier);
       const QRect picture = shownPicture();
-      for (const unveil::ControlSpec& spec : unveil::controlTable()) {
-        if (!spec.visible || QByteArray(spec.name) == "Image1") continue;
-        auto* control = window->find<QWidget>(QString::fromUtf8(spec.name));
+      for (const unveil::ControlRow& row : unveil::controlTable()) {
+        if (!row.visible || QByteArray(row.name) == "Image1") continue;
+        auto* control = window->find<QWidget>(QString::fromUtf8(row.name));
         area()->ensureWidgetVisible(control, 0, 0);
-        QVERIFY2(viewportRect().contains(onWindow(control)), spec.name);
-        QVERIFY2(onScreen(control), spec.name);
+        QVERIFY2(viewportRect().contains(onWindow(control)), row.name);
+        QVERIFY2(onScreen(control), row.name);
         if (fitted) QCOMPARE(shownPicture(), picture);
       }
     }
