@@ -18,6 +18,7 @@
 #include "file_bytes.h"
 #include "file_processing.h"
 #include "metadata_fixtures.h"
+#include "shell_output.h"
 #include "temporary_folder.h"
 
 namespace unveil {
@@ -25,16 +26,6 @@ namespace {
 
 using namespace unveil::testing;
 using nlohmann::json;
-
-std::string outputOf(const std::string& command) {
-  std::unique_ptr<FILE, decltype(&pclose)> pipe(popen(command.c_str(), "r"), &pclose);
-  std::string text;
-  if (!pipe) return text;
-  std::array<char, 4096> buffer{};
-  while (const std::size_t read = std::fread(buffer.data(), 1, buffer.size(), pipe.get()))
-    text.append(buffer.data(), read);
-  return text;
-}
 
 std::string quoted(const std::vector<std::string>& paths) {
   std::string list;
@@ -45,7 +36,8 @@ std::string quoted(const std::vector<std::string>& paths) {
 // exiftool's reading of the files, by path: every tag by group, as numbers.
 std::map<std::string, json> exiftoolOf(const std::vector<std::string>& paths) {
   std::map<std::string, json> tags;
-  const json all = json::parse(outputOf("exiftool -j -G1 -n -q" + quoted(paths)), nullptr, false);
+  const json all =
+      json::parse(shellOutput("exiftool -j -G1 -n -q" + quoted(paths)), nullptr, false);
   if (!all.is_array()) return tags;
   for (const json& file : all) tags[file.value("SourceFile", "")] = file;
   return tags;
@@ -54,7 +46,7 @@ std::map<std::string, json> exiftoolOf(const std::vector<std::string>& paths) {
 // The warnings of exiftool's validator for each file, by path.
 std::map<std::string, std::set<std::string>> warningsOf(const std::vector<std::string>& paths) {
   std::map<std::string, std::set<std::string>> warnings;
-  const std::string text = outputOf("exiftool -validate -warning -a -s3" + quoted(paths));
+  const std::string text = shellOutput("exiftool -validate -warning -a -s3" + quoted(paths));
   const std::string separator = "======== ";
   std::string path = paths.size() == 1 ? paths[0] : "";
   std::size_t at = 0;

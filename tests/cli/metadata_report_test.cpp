@@ -21,6 +21,7 @@
 #include "metadata_fixtures.h"
 #include "png_chunks.h"
 #include "png_format.h"
+#include "shell_output.h"
 #include "temporary_folder.h"
 
 namespace unveil {
@@ -28,16 +29,6 @@ namespace {
 
 using namespace unveil::testing;
 using nlohmann::json;
-
-std::string outputOf(const std::string& command) {
-  std::unique_ptr<FILE, decltype(&pclose)> pipe(popen(command.c_str(), "r"), &pclose);
-  std::string text;
-  if (!pipe) return text;
-  std::array<char, 4096> buffer{};
-  while (const std::size_t read = std::fread(buffer.data(), 1, buffer.size(), pipe.get()))
-    text.append(buffer.data(), read);
-  return text;
-}
 
 // What exiftool finds in a file: the report's kinds, and the PNG texts'
 // tag names.
@@ -56,7 +47,7 @@ const std::set<std::string> kPngHeaderTags = {"ImageWidth", "ImageHeight", "BitD
 
 Found foundIn(const std::string& path) {
   Found found;
-  const json all = json::parse(outputOf("exiftool -j -G1 -n -q '" + path + "'"), nullptr, false);
+  const json all = json::parse(shellOutput("exiftool -j -G1 -n -q '" + path + "'"), nullptr, false);
   if (!all.is_array() || all.empty()) return found;
   for (const auto& [key, value] : all[0].items()) {
     const std::string group = key.substr(0, key.find(':'));
