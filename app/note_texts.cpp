@@ -16,10 +16,6 @@ QString channelList(const std::array<bool, 3>& channels) {
   return names.join(QString::fromUtf8("、"));
 }
 
-QString listed(const std::array<std::int32_t, 3>& values) {
-  return QStringLiteral("%1,%2,%3").arg(values[0]).arg(values[1]).arg(values[2]);
-}
-
 }  // namespace
 
 QString shareText(std::int64_t count, std::int64_t whole) {
@@ -65,7 +61,9 @@ QStringList doubtLines(const PressFacts& press) {
         lines.append(
             QString::fromUtf8(
                 "白の点 %1 が黒の点 %2 より大きくありません（%3）。点がこの画像に合っていません。")
-                .arg(listed(press.white), listed(press.black), channelList(doubt.whiteChannels)));
+                .arg(QString::fromStdString(listedValues(press.white)),
+                     QString::fromStdString(listedValues(press.black)),
+                     channelList(doubt.whiteChannels)));
         break;
       case DoubtKind::PointAtChannelEnd: {
         QStringList ends;

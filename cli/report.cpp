@@ -3,6 +3,7 @@
 #include <nlohmann/json.hpp>
 #include <optional>
 
+#include "estimate_doubts.h"
 #include "inversion.h"
 #include "printable_text.h"
 
@@ -14,11 +15,6 @@ std::string nameOf(CurveKind kind) {
     if (curve.curve == kind) return std::string(curve.name);
   }
   return "";
-}
-
-std::string listed(const std::array<std::int32_t, 3>& values) {
-  return std::to_string(values[0]) + "," + std::to_string(values[1]) + "," +
-         std::to_string(values[2]);
 }
 
 std::string dumped(const nlohmann::ordered_json& object) {
@@ -111,7 +107,8 @@ std::string jsonFailureLine(const FileTask& task, const std::string& failureText
 std::string readableLine(const FileTask& task, const Settings& settings,
                          const FileOutcome& outcome) {
   const PanelReading& reading = outcome.reading;
-  const std::string points = "white " + listed(reading.white) + ", black " + listed(reading.black) +
+  const std::string points = "white " + listedValues(reading.white) + ", black " +
+                             listedValues(reading.black) +
                              (reading.foundOn.empty() ? "" : " found on " + reading.foundOn);
   const std::string depth = reading.bits != 8 ? std::to_string(reading.bits) + " bits" : "";
   if (settings.applying()) {
@@ -122,16 +119,16 @@ std::string readableLine(const FileTask& task, const Settings& settings,
     for (std::size_t index = 0; index < outcome.presses.size(); ++index) {
       const PressReading& press = outcome.presses[index];
       line += "; press " + std::to_string(index + 1) + ": transparency " +
-              std::to_string(press.transparency) + ", colour " + listed(press.colour) + " (" +
-              press.inversion + ", " + nameOf(press.curve) + ", white " + listed(press.white) +
-              ", black " + listed(press.black) + ")";
+              std::to_string(press.transparency) + ", colour " + listedValues(press.colour) + " (" +
+              press.inversion + ", " + nameOf(press.curve) + ", white " +
+              listedValues(press.white) + ", black " + listedValues(press.black) + ")";
     }
     return line;
   }
   if (!settings.inverting())
     return printableText(task.input) + ": " + points + (depth.empty() ? "" : " (" + depth + ")");
   std::string line = arrow(task) + ": transparency " + std::to_string(reading.transparency) +
-                     ", colour " + listed(reading.colour) + " (" +
+                     ", colour " + listedValues(reading.colour) + " (" +
                      std::string(settings.inversion->name) + ", " + nameOf(settings.curve) + ", " +
                      points + ", passes " + std::to_string(settings.passes) +
                      (depth.empty() ? "" : ", " + depth) + ")";

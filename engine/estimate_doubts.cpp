@@ -7,11 +7,6 @@ namespace {
 
 constexpr const char* kChannelNames[] = {"R", "G", "B"};
 
-std::string listed(const std::array<std::int32_t, 3>& values) {
-  return std::to_string(values[0]) + "," + std::to_string(values[1]) + "," +
-         std::to_string(values[2]);
-}
-
 // "R", "R and B", "R, G and B".
 std::string channelList(const std::array<bool, 3>& chosen) {
   std::vector<std::string> names;
@@ -32,6 +27,11 @@ bool any(const std::array<bool, 3>& flags) {
 
 }  // namespace
 
+std::string listedValues(const std::array<std::int32_t, 3>& values) {
+  return std::to_string(values[0]) + "," + std::to_string(values[1]) + "," +
+         std::to_string(values[2]);
+}
+
 std::vector<EstimateDoubt> estimateDoubts(const PressFacts& press) {
   std::vector<EstimateDoubt> doubts;
   const std::string transparency = "transparency " + std::to_string(press.transparency) + " %";
@@ -51,9 +51,9 @@ std::vector<EstimateDoubt> estimateDoubts(const PressFacts& press) {
     notAbove[channel] = press.white[channel] <= press.black[channel];
   if (any(notAbove)) {
     doubts.push_back({DoubtKind::WhiteNotAboveBlack,
-                      "the white point " + listed(press.white) + " is not above the black point " +
-                          listed(press.black) + " in " + channelList(notAbove) +
-                          ": the points do not fit this picture",
+                      "the white point " + listedValues(press.white) +
+                          " is not above the black point " + listedValues(press.black) + " in " +
+                          channelList(notAbove) + ": the points do not fit this picture",
                       notAbove, notAbove});
   }
   std::array<bool, 3> whiteAtEnd{};

@@ -43,6 +43,9 @@ struct PressFacts {
   std::int32_t channelMaximum = 255;
 };
 
+// "200,190,180": three channel values as the reports and notes write a point.
+std::string listedValues(const std::array<std::int32_t, 3>& values);
+
 // The doubts that apply, in the order of DoubtKind.
 std::vector<EstimateDoubt> estimateDoubts(const PressFacts& press);
 
