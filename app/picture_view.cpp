@@ -41,11 +41,16 @@ void PictureView::showPicture(const Picture& picture) {
   reportPointerAgain();
 }
 
+// Made again at the next paint, for a new scale or orientation.
+void PictureView::dropReducedImages() {
+  current_.reduced = current_.reducedClipping = QImage();
+  if (held_) held_->reduced = held_->reducedClipping = QImage();
+}
+
 void PictureView::setScale(double scale) {
   if (scale == scale_) return;
   scale_ = scale;
-  current_.reduced = current_.reducedClipping = QImage();
-  if (held_) held_->reduced = held_->reducedClipping = QImage();
+  dropReducedImages();
   update();
   reportPointerAgain();
 }
@@ -59,8 +64,7 @@ void PictureView::setClippingShown(bool shown) {
 void PictureView::setOrientation(PictureOrientation orientation) {
   if (orientation == orientation_) return;
   orientation_ = orientation;
-  current_.reduced = current_.reducedClipping = QImage();
-  if (held_) held_->reduced = held_->reducedClipping = QImage();
+  dropReducedImages();
   update();
 }
 

@@ -94,6 +94,7 @@ class PictureView : public QWidget {
   void moveEvent(QMoveEvent* event) override;
 
  private:
+  void dropReducedImages();
   // A picture as shown: its pixels, and a reduced copy made when first
   // painted at a scale below 1 and kept until the picture or scale changes.
   struct Shown {
