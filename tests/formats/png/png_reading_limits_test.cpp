@@ -213,6 +213,41 @@ TEST(PngReadingLimits, EachDamagedChunkIsDroppedAloneAndSaidWhy) {
   }
 }
 
+// A file that really fails, after damaged chunks that each cost only
+// themselves, says why it failed: not the metadata bound, which those chunks
+// no longer reach, and with what it quotes from the file escaped.
+TEST(PngReadingLimits, AFailureAfterDamagedChunksNamesItsOwnCause) {
+  const struct {
+    const char* name;
+    std::function<void(std::vector<std::uint8_t>&)> failing;
+    std::string message;
+  } cases[] = {
+      {"a second header",
+       [](std::vector<std::uint8_t>& bytes) {
+         const std::vector<std::uint8_t> header(bytes.begin() + 16, bytes.begin() + 29);
+         appendChunk(bytes, "IHDR", header);
+       },
+       "PNG エラー: IHDR: out of place"},
+      {"a critical chunk of an unknown type holding an escape",
+       [](std::vector<std::uint8_t>& bytes) { appendChunk(bytes, "E\x1bHE", textOf("x")); },
+       "PNG エラー: E[1B]HE: invalid chunk type"},
+  };
+  for (const auto& c : cases) {
+    std::vector<std::uint8_t> bytes = pngStart();
+    for (int index = 0; index < 6; ++index) appendChunk(bytes, "iTXt", itxt("K", {'x'}, true));
+    // Once refused the memory the damaged chunks had used up.
+    appendChunk(bytes, "tEXt", textOf(std::string("Good") + '\0' + "text"));
+    c.failing(bytes);
+    appendPixels(bytes);
+    try {
+      pngFormat().openReader(bytes);
+      ADD_FAILURE() << c.name << ": read";
+    } catch (const PngFailure& failure) {
+      EXPECT_EQ(std::string(failure.what()), c.message) << c.name;
+    }
+  }
+}
+
 // Metadata within the 32 MiB is kept, though libpng holds a chunk twice
 // while it reads it: 200 texts of 100 KB and an XMP of 7.9 MB.
 TEST(PngReadingLimits, MetadataWithinTheBoundIsKept) {
