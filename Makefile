@@ -73,7 +73,7 @@ bench: build
 	bash scripts/run-benchmarks.sh $(BUILD_DIR)
 
 # How close unveil-cli and its peers come to the true scene of real photos
-# under known layers (bench/quality/quality_benchmark.py); about ten minutes.
+# under known layers (bench/quality/quality_benchmark.py); about half an hour.
 bench-quality: build
 	@bash scripts/install-deps.sh --quality-bench
 	/usr/bin/python3 bench/quality/quality_benchmark.py $(BUILD_DIR)/cli/unveil-cli \

@@ -16,14 +16,19 @@ Each veiled picture is measured as it is (the plain scene) and with a few
 clipped specks (the specks scene): 3 x 3 pixels set to 0 and to the maximum
 in every channel after the veil and before encoding, as a camera clips a
 light, a glint or a dead pixel; the specks and a margin around them are
-left out of the score.
+left out of the score. The cards scene holds a white card and a black card
+(the scene's own 1 and 0) laid before the veil, as on a copy stand: their
+means through the veil are the layer's own white and black, measured by
+--white-area and --black-area at the depth the file is read at; the cards
+and a margin around them are left out of the score.
 
 unveil-cli runs with --depth 16, which reads a JPEG at its full depth; the
-rows "JPEG read at 8 bits" run without it, and the rows "the true layer
-typed" give the layer's own white and black as whole codes of the file.
+rows "JPEG read at 8 bits" run without it, the rows "the true layer
+typed" give the layer's own white and black as whole codes of the file, and
+the rows "card areas" measure them on the cards.
 
     bench/quality/quality_benchmark.py UNVEIL_CLI WORK_DIR [--json FILE]
-        [--photos a,b] [--layers a,b] [--scenes plain,specks]
+        [--photos a,b] [--layers a,b] [--scenes plain,specks,cards]
         [--encodings png16,jpeg92] [--methods TEXT,TEXT] [--reuse]
 
 Prints one table per layer kind, scene and input kind: per method, the mean
@@ -77,14 +82,26 @@ LAYERS = [
 ENCODINGS = ["png16", "jpeg92"]
 CLIP_SETTINGS = ["0", "0.1", "0.5", "auto"]
 
-# The scenes each veiled photograph is measured in: as it is, and with
-# clipped specks. Eight specks of 3 x 3 pixels, four at 0 and four at the
+# The scenes each veiled photograph is measured in: as it is, with clipped
+# specks, and with a white and a black card. Eight specks of 3 x 3 pixels, four at 0 and four at the
 # maximum, are 0.008 % to 0.05 % of the pictures' pixels; the margin around
 # each (a JPEG macroblock) is where its compression reaches.
-SCENE_KINDS = ["plain", "specks"]
+SCENE_KINDS = ["plain", "specks", "cards"]
 SPECKS = 8
 SPECK_SIDE = 3
 SPECK_MARGIN = 16
+
+# The cards scene's white and black cards: 64 x 64 pixels each near the
+# top-left corner, on JPEG's 16-pixel grid, their top-left (row, column).
+# The areas measured are their inner 48 x 48, clear of the ringing that
+# compression lays along their edges. A card as a camera sees it carries the
+# sensor's noise (here 1 code of 8 bits, laid after the veil): a card of one
+# value throughout would give every block of it the same compression error,
+# which its mean could not average away.
+CARDS = {"white": (32, 32), "black": (32, 112)}
+CARD_SIDE = 64
+CARD_INSET = 8
+CARD_NOISE = 1 / 255
 
 
 def srgb_to_linear(v):
@@ -96,11 +113,12 @@ def linear_to_srgb(v):
     return np.where(v <= 0.0031308, v * 12.92, 1.055 * v ** (1 / 2.4) - 0.055)
 
 
-def write_ppm16(path, srgb):
-    """srgb in 0..1 as a 16-bit binary PPM."""
-    samples = np.round(np.clip(srgb, 0, 1) * 65535).astype(">u2")
+def write_ppm(path, srgb, maximum):
+    """srgb in 0..1 as a binary PPM of 8 bits (maximum 255) or 16 (65535),
+    each value rounded to the nearest."""
+    samples = np.round(np.clip(srgb, 0, 1) * maximum).astype(">u2" if maximum > 255 else "u1")
     with open(path, "wb") as f:
-        f.write(b"P6 %d %d 65535\n" % (srgb.shape[1], srgb.shape[0]))
+        f.write(b"P6 %d %d %d\n" % (srgb.shape[1], srgb.shape[0], maximum))
         f.write(samples.tobytes())
 
 
@@ -160,6 +178,39 @@ def add_specks(photo, veiled):
     return specked
 
 
+def add_cards(scene):
+    carded = scene.copy()
+    for name, (y, x) in CARDS.items():
+        carded[y:y + CARD_SIDE, x:x + CARD_SIDE] = 1.0 if name == "white" else 0.0
+    return carded
+
+
+def add_card_noise(photo, veiled):
+    """The sensor's noise on the veiled cards, the same on every run."""
+    generator = np.random.default_rng(zlib.crc32(photo.encode()))
+    noisy = veiled.copy()
+    for y, x in CARDS.values():
+        card = noisy[y:y + CARD_SIDE, x:x + CARD_SIDE]
+        card += generator.normal(0.0, CARD_NOISE, card.shape)
+    return np.clip(noisy, 0.0, 1.0)
+
+
+def card_margins(shape):
+    """Where the cards and their margins lie."""
+    covered = np.zeros(shape[:2], dtype=bool)
+    for y, x in CARDS.values():
+        covered[max(y - SPECK_MARGIN, 0):y + CARD_SIDE + SPECK_MARGIN,
+                max(x - SPECK_MARGIN, 0):x + CARD_SIDE + SPECK_MARGIN] = True
+    return covered
+
+
+def card_area(name):
+    """unveil-cli's X,Y,W,H of a card's inner part."""
+    y, x = CARDS[name]
+    side = CARD_SIDE - 2 * CARD_INSET
+    return f"{x + CARD_INSET},{y + CARD_INSET},{side},{side}"
+
+
 def speck_margins(photo, shape):
     """Where the specks and their margins lie."""
     covered = np.zeros(shape[:2], dtype=bool)
@@ -215,6 +266,17 @@ def unveil_8bit_method(cli, clip):
     return run
 
 
+def unveil_card_method(cli, depth_arguments):
+    """The points measured on the scene's cards, at the depth the file is
+    read at (a JPEG's full depth with --depth 16, else its 8 bits)."""
+    def run(layer_kind, veiled_path, out_path):
+        result = subprocess.run([cli, layer_kind, "--white-area", card_area("white"),
+                                 "--black-area", card_area("black"), *depth_arguments, "--json",
+                                 veiled_path, out_path], capture_output=True, text=True)
+        return {} if result.returncode == 0 else None
+    return run
+
+
 def imagemagick_method(arguments, linear):
     def run(layer_kind, veiled_path, out_path):
         command = ["convert", veiled_path, "-depth", "16"]
@@ -233,7 +295,7 @@ def balance_method(gains_of):
     def run(layer_kind, veiled_path, out_path):
         veiled = read_picture(veiled_path)
         linear = srgb_to_linear(veiled)
-        write_ppm16(out_path + ".ppm", linear_to_srgb(linear * gains_of(linear)))
+        write_ppm(out_path + ".ppm", linear_to_srgb(linear * gains_of(linear)), 65535)
         subprocess.run(["convert", out_path + ".ppm", out_path], check=True)
         os.remove(out_path + ".ppm")
         return {}
@@ -250,19 +312,33 @@ def white_patch_gains(linear):
 
 
 def methods(cli):
-    listed = [(f"unveil-cli --clip {clip}", "all", unveil_method(cli, clip)) for clip in CLIP_SETTINGS]
-    listed.append(("unveil-cli --clip auto, JPEG read at 8 bits", "all", unveil_8bit_method(cli, "auto")))
-    listed.append(("unveil-cli, the true layer typed", "all",
+    """(name, the layer kind it serves or "all", the scene kinds it runs on,
+    method). The cards scene is for the routes that take the layer from
+    the cards or as typed; the finders are measured on the other two."""
+    found = ("plain", "specks")
+    listed = [(f"unveil-cli --clip {clip}", "all", found, unveil_method(cli, clip))
+              for clip in CLIP_SETTINGS]
+    listed.append(("unveil-cli --clip auto, JPEG read at 8 bits", "all", found,
+                   unveil_8bit_method(cli, "auto")))
+    listed.append(("unveil-cli, the true layer typed", "all", SCENE_KINDS,
                    unveil_true_layer_method(cli, ["--depth", "16"])))
-    listed.append(("unveil-cli, the true layer typed, JPEG read at 8 bits", "all",
+    listed.append(("unveil-cli, the true layer typed, JPEG read at 8 bits", "all", SCENE_KINDS,
                    unveil_true_layer_method(cli, [])))
+    listed.append(("unveil-cli, card areas", "all", ("cards",),
+                   unveil_card_method(cli, ["--depth", "16"])))
+    listed.append(("unveil-cli, card areas, JPEG read at 8 bits", "all", ("cards",),
+                   unveil_card_method(cli, [])))
     for space, linear in (("sRGB", False), ("linear", True)):
-        listed.append((f"magick -auto-level ({space})", "all", imagemagick_method(["-auto-level"], linear)))
+        listed.append((f"magick -auto-level ({space})", "all", found,
+                       imagemagick_method(["-auto-level"], linear)))
         for share in ("0.1%", "1%"):
-            listed.append((f"magick -channel RGB -contrast-stretch {share} ({space})", "all",
-                           imagemagick_method(["-channel", "RGB", "-contrast-stretch", share], linear)))
-    listed.append(("grey world (linear)", "multiplicative", balance_method(grey_world_gains)))
-    listed.append(("white patch (linear)", "multiplicative", balance_method(white_patch_gains)))
+            listed.append((f"magick -channel RGB -contrast-stretch {share} ({space})", "all", found,
+                           imagemagick_method(["-channel", "RGB", "-contrast-stretch", share],
+                                              linear)))
+    listed.append(("grey world (linear)", "multiplicative", found,
+                   balance_method(grey_world_gains)))
+    listed.append(("white patch (linear)", "multiplicative", found,
+                   balance_method(white_patch_gains)))
     return listed
 
 
@@ -271,10 +347,12 @@ def methods(cli):
 
 def scored_pixels(photo, scene_kind, veiled):
     """The pixels a method can give back: none clipped in the veiled file,
-    none under a speck or its margin."""
+    none under a speck or a card or their margins."""
     kept = ~((veiled <= 0) | (veiled >= 1)).any(axis=2)
     if scene_kind == "specks":
         kept &= ~speck_margins(photo, veiled.shape)
+    if scene_kind == "cards":
+        kept &= ~card_margins(veiled.shape)
     return kept
 
 
@@ -296,7 +374,7 @@ def prepare(work, selection, reuse):
         scene = None
         if not (reuse and os.path.exists(truth_path)):
             scene = load_scene(path)
-            write_ppm16(truth_path, scene)
+            write_ppm(truth_path, scene, 65535)
         for layer_name, kind, parameters in LAYERS:
             if layer_name not in selection["layers"]:
                 continue
@@ -307,12 +385,20 @@ def prepare(work, selection, reuse):
                 if not (reuse and all(os.path.exists(written[e]) for e in wanted)):
                     if scene is None:
                         scene = load_scene(path)
-                    veiled = veil(scene, kind, parameters)
+                    veiled = veil(add_cards(scene) if scene_kind == "cards" else scene, kind,
+                                  parameters)
                     if scene_kind == "specks":
                         veiled = add_specks(photo, veiled)
-                    write_ppm16(base + ".ppm", veiled)
+                    if scene_kind == "cards":
+                        veiled = add_card_noise(photo, veiled)
+                    write_ppm(base + ".ppm", veiled, 65535)
                     subprocess.run(["convert", base + ".ppm", written["png16"]], check=True)
-                    subprocess.run(["convert", base + ".ppm", "-depth", "8", "-quality", "92",
+                    # The JPEG is encoded from the veiled scene rounded to 8
+                    # bits, as a camera holds it: ImageMagick's own -depth 8
+                    # drops the fraction instead, which would lay half a code
+                    # of bias under every JPEG input.
+                    write_ppm(base + ".ppm", veiled, 255)
+                    subprocess.run(["convert", base + ".ppm", "-quality", "92",
                                     "-sampling-factor", "2x2", written["jpeg92"]], check=True)
                     os.remove(base + ".ppm")
                 for encoding in wanted:
@@ -327,8 +413,9 @@ def run_input(cli, work, item, method_texts):
     veiled = read_picture(path)
     kept = scored_pixels(photo, scene_kind, veiled)
     rows = []
-    for index, (method_name, applies_to, method) in enumerate(methods(cli)):
-        if applies_to not in ("all", kind) or not chosen(method_name, method_texts):
+    for index, (method_name, applies_to, scene_kinds, method) in enumerate(methods(cli)):
+        if (applies_to not in ("all", kind) or scene_kind not in scene_kinds
+                or not chosen(method_name, method_texts)):
             continue
         out_path = f"{path}.method{index}.png"
         report = method(kind, path, out_path)
@@ -365,7 +452,7 @@ def main():
     parser.add_argument("--jobs", type=int, default=os.cpu_count())
     parser.add_argument("--photos", help="the photographs to veil (default: all)")
     parser.add_argument("--layers", help="the layers to lay (default: all)")
-    parser.add_argument("--scenes", help="plain, specks or both (default: both)")
+    parser.add_argument("--scenes", help="plain, specks, cards (default: all three)")
     parser.add_argument("--encodings", help="png16, jpeg92 or both (default: both)")
     parser.add_argument("--methods", help="the methods whose name holds one of these texts")
     parser.add_argument("--reuse", action="store_true",
@@ -402,7 +489,7 @@ def main():
                 print(f"\n{kind} layers, {scene_kind} scene, {encoding} inputs "
                       f"({len(selection['photos'])} photos x {layers} layers): mean CIEDE2000")
                 print(f"  {'method':58} {'mean':>6} {'p95':>6} {'worst':>6}")
-                for method_name, _, _ in methods(arguments.cli):
+                for method_name, _, _, _ in methods(arguments.cli):
                     entries = table.get((kind, scene_kind, encoding, method_name))
                     if not entries:
                         continue
