@@ -83,9 +83,10 @@ ENCODINGS = ["png16", "jpeg92"]
 CLIP_SETTINGS = ["0", "0.1", "0.5", "auto"]
 
 # The scenes each veiled photograph is measured in: as it is, with clipped
-# specks, and with a white and a black card. Eight specks of 3 x 3 pixels, four at 0 and four at the
-# maximum, are 0.008 % to 0.05 % of the pictures' pixels; the margin around
-# each (a JPEG macroblock) is where its compression reaches.
+# specks, and with a white and a black card. Eight specks of 3 x 3 pixels,
+# four at 0 and four at the maximum, are 0.008 % to 0.05 % of the pictures'
+# pixels; the margin around each (a JPEG macroblock) is where its
+# compression reaches, and the cards take the same margin.
 SCENE_KINDS = ["plain", "specks", "cards"]
 SPECKS = 8
 SPECK_SIDE = 3
