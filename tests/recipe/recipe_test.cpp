@@ -7,11 +7,11 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdio>
 #include <string>
 
 #include "file_bytes.h"
 #include "plain_window.h"
+#include "shell_output.h"
 #include "temporary_folder.h"
 
 namespace unveil {
@@ -30,13 +30,9 @@ std::string recipeThroughTheShell(const std::string& commandLine) {
   writeText(folder / "show.sh",
             "cat " + commandLine.substr(prefix.size(),
                                         commandLine.size() - prefix.size() - suffix.size()));
-  std::string printed;
-  FILE* shell = popen(("bash " + (folder / "show.sh")).c_str(), "r");
-  if (shell == nullptr) return printed;
-  char buffer[4096];
-  for (std::size_t got; (got = fread(buffer, 1, sizeof buffer, shell)) > 0;)
-    printed.append(buffer, got);
-  EXPECT_EQ(pclose(shell), 0);
+  int status = -1;
+  const std::string printed = shellOutput("bash " + (folder / "show.sh"), &status);
+  EXPECT_EQ(status, 0);
   return printed;
 }
 
