@@ -198,11 +198,7 @@ def add_card_noise(photo, veiled):
 
 def card_margins(shape):
     """Where the cards and their margins lie."""
-    covered = np.zeros(shape[:2], dtype=bool)
-    for y, x in CARDS.values():
-        covered[max(y - SPECK_MARGIN, 0):y + CARD_SIDE + SPECK_MARGIN,
-                max(x - SPECK_MARGIN, 0):x + CARD_SIDE + SPECK_MARGIN] = True
-    return covered
+    return margins_around(shape, CARDS.values(), CARD_SIDE)
 
 
 def card_area(name):
@@ -214,23 +210,38 @@ def card_area(name):
 
 def speck_margins(photo, shape):
     """Where the specks and their margins lie."""
+    return margins_around(shape, [(y, x) for y, x, _ in speck_places(photo, shape)], SPECK_SIDE)
+
+
+def margins_around(shape, corners, side):
+    """Squares of `side` at these top-left (row, column) corners, each with
+    the margin a JPEG's macroblock spreads it over."""
     covered = np.zeros(shape[:2], dtype=bool)
-    for y, x, _ in speck_places(photo, shape):
-        covered[max(y - SPECK_MARGIN, 0):y + SPECK_SIDE + SPECK_MARGIN,
-                max(x - SPECK_MARGIN, 0):x + SPECK_SIDE + SPECK_MARGIN] = True
+    for y, x in corners:
+        covered[max(y - SPECK_MARGIN, 0):y + side + SPECK_MARGIN,
+                max(x - SPECK_MARGIN, 0):x + side + SPECK_MARGIN] = True
     return covered
 
 
 # --- the methods: each writes a result file from the veiled file ----------
 
 
-def unveil_method(cli, clip):
+def unveil_cli(cli, layer_kind, arguments, veiled_path, out_path):
+    """unveil-cli's inversion of the veiled file with these options: its JSON
+    report, or None where it failed."""
+    result = subprocess.run([cli, layer_kind, *arguments, "--json", veiled_path, out_path],
+                            capture_output=True, text=True)
+    if result.returncode != 0:
+        return None
+    return json.loads(result.stdout.splitlines()[-1]) if result.stdout else {}
+
+
+def unveil_clip_method(cli, clip, depth_arguments):
+    """The points found by the --clip rule; without --depth 16 a JPEG is
+    inverted as its codec stores it, at 8 bits."""
     def run(layer_kind, veiled_path, out_path):
-        result = subprocess.run(
-            [cli, layer_kind, "--clip", clip, "--depth", "16", "--json", veiled_path, out_path],
-            capture_output=True, text=True)
-        report = json.loads(result.stdout.splitlines()[-1]) if result.stdout else {}
-        return report if result.returncode == 0 else None
+        return unveil_cli(cli, layer_kind, ["--clip", clip, *depth_arguments], veiled_path,
+                          out_path)
     return run
 
 
@@ -251,19 +262,8 @@ def unveil_true_layer_method(cli, depth_arguments):
     def run(layer_kind, veiled_path, out_path):
         layer_name = next(name for name, _, _ in LAYERS if f".{name}." in os.path.basename(veiled_path))
         white, black = true_points(layer_name, 255 if veiled_path.endswith(".jpg") else 65535)
-        result = subprocess.run([cli, layer_kind, "--white", white, "--black", black,
-                                 *depth_arguments, "--json", veiled_path, out_path],
-                                capture_output=True, text=True)
-        return {} if result.returncode == 0 else None
-    return run
-
-
-def unveil_8bit_method(cli, clip):
-    """A JPEG as its codec stores it, inverted at 8 bits (without --depth 16)."""
-    def run(layer_kind, veiled_path, out_path):
-        result = subprocess.run([cli, layer_kind, "--clip", clip, "--json", veiled_path, out_path],
-                                capture_output=True, text=True)
-        return {} if result.returncode == 0 else None
+        return unveil_cli(cli, layer_kind, ["--white", white, "--black", black, *depth_arguments],
+                          veiled_path, out_path)
     return run
 
 
@@ -271,10 +271,9 @@ def unveil_card_method(cli, depth_arguments):
     """The points measured on the scene's cards, at the depth the file is
     read at (a JPEG's full depth with --depth 16, else its 8 bits)."""
     def run(layer_kind, veiled_path, out_path):
-        result = subprocess.run([cli, layer_kind, "--white-area", card_area("white"),
-                                 "--black-area", card_area("black"), *depth_arguments, "--json",
-                                 veiled_path, out_path], capture_output=True, text=True)
-        return {} if result.returncode == 0 else None
+        return unveil_cli(cli, layer_kind, ["--white-area", card_area("white"), "--black-area",
+                                            card_area("black"), *depth_arguments],
+                          veiled_path, out_path)
     return run
 
 
@@ -317,10 +316,10 @@ def methods(cli):
     method). The cards scene is for the routes that take the layer from
     the cards or as typed; the finders are measured on the other two."""
     found = ("plain", "specks")
-    listed = [(f"unveil-cli --clip {clip}", "all", found, unveil_method(cli, clip))
-              for clip in CLIP_SETTINGS]
+    listed = [(f"unveil-cli --clip {clip}", "all", found,
+               unveil_clip_method(cli, clip, ["--depth", "16"])) for clip in CLIP_SETTINGS]
     listed.append(("unveil-cli --clip auto, JPEG read at 8 bits", "all", found,
-                   unveil_8bit_method(cli, "auto")))
+                   unveil_clip_method(cli, "auto", [])))
     listed.append(("unveil-cli, the true layer typed", "all", SCENE_KINDS,
                    unveil_true_layer_method(cli, ["--depth", "16"])))
     listed.append(("unveil-cli, the true layer typed, JPEG read at 8 bits", "all", SCENE_KINDS,
