@@ -428,8 +428,8 @@ class PictureToolsTest : public QObject {
     // exactly, where a coloured one's moves by a step or two through the
     // colour conversion and the halved chroma.
     const double layer[3] = {0.6, 0.6, 0.6};
-    int white[3];
-    int black[3];
+    std::array<std::int32_t, 3> white{};
+    std::array<std::int32_t, 3> black{};
     for (int channel = 0; channel < 3; ++channel) {
       white[channel] = veiled(255, layer[channel]);
       black[channel] = veiled(0, layer[channel]);
@@ -468,10 +468,8 @@ class PictureToolsTest : public QObject {
     QTest::keyClick(openMenu(*window), Qt::Key_Down);
     QTest::keyClick(openMenu(*window), Qt::Key_Down);
     QTest::keyClick(openMenu(*window), Qt::Key_Return);
-    const QString typedWhite = QStringLiteral("%1,%2,%3").arg(white[0]).arg(white[1]).arg(white[2]);
-    const QString typedBlack = QStringLiteral("%1,%2,%3").arg(black[0]).arg(black[1]).arg(black[2]);
-    QCOMPARE(row(*window, kAdditiveWhite), typedWhite);
-    QCOMPARE(row(*window, kAdditiveBlack), typedBlack);
+    QCOMPARE(row(*window, kAdditiveWhite), texts(white));
+    QCOMPARE(row(*window, kAdditiveBlack), texts(black));
     window->click(9);
     const Picture picked = window->form->pictures().picture(Slot::Image1);
 
